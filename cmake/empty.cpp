@@ -1,0 +1,1 @@
+// Keeps the subsystem library valid while some of its folders are still empty.

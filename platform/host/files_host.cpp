@@ -1,0 +1,52 @@
+// Linux stand-in for files and folders: Windows paths mapped below the host root.
+#include <fstream>
+#include <system_error>
+
+#include "platform/files.h"
+#include "platform/host/host_root.h"
+
+namespace platform {
+
+std::optional<std::string> ReadFileBytes(std::u16string_view path) {
+    std::ifstream in(host::MapPath(path), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+bool WriteFileBytes(std::u16string_view path, std::string_view bytes) {
+    std::ofstream out(host::MapPath(path), std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+std::int64_t FileSize(std::u16string_view path) {
+    while (!path.empty() && (path.back() == u'\\' || path.back() == u'/')) path.remove_suffix(1);
+    if (path.empty()) return -1;
+    std::error_code ec;
+    const std::filesystem::path mapped = host::MapPath(path);
+    const auto status = std::filesystem::status(mapped, ec);
+    if (ec || !std::filesystem::exists(status)) return -1;
+    if (std::filesystem::is_directory(status)) return -2;
+    const auto size = std::filesystem::file_size(mapped, ec);
+    return ec ? -1 : static_cast<std::int64_t>(size);
+}
+
+bool CreateFolder(std::u16string_view path) {
+    std::error_code ec;
+    const std::filesystem::path mapped = host::MapPath(path);
+    std::filesystem::create_directory(mapped, ec);
+    return std::filesystem::is_directory(mapped, ec);
+}
+
+bool DeleteFileAt(std::u16string_view path) {
+    std::error_code ec;
+    const std::filesystem::path mapped = host::MapPath(path);
+    if (!std::filesystem::is_regular_file(mapped, ec)) return false;
+    return std::filesystem::remove(mapped, ec);
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+// Linux stand-in: where Windows paths live on this machine.
+//
+// A Windows path such as "C:\Users\User\Documents\VirtualDJ\settings.xml" maps
+// to "<root>/c/Users/User/Documents/VirtualDJ/settings.xml", each part matched
+// without regard to case against what already exists, as Windows matches
+// names. UNC paths ("\\server\share\...") map below "<root>/unc". A relative
+// path is taken from the program folder, the stand-in's working folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform::host {
+
+// The folder that holds every mapped drive. Defaults to $VDJVLT_HOST_ROOT, or
+// ".vdjvlt-host" in the home folder.
+void SetRoot(const std::filesystem::path& root);
+std::filesystem::path Root();
+
+// The Linux path of a Windows path.
+std::filesystem::path MapPath(std::u16string_view windowsPath);
+
+// The path that the stand-in reports as the running executable.
+void SetProgramFilePath(std::u16string_view windowsPath);
+std::u16string ProgramFile();
+
+}  // namespace platform::host

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "support/test_env.h"
+
+namespace {
+
+TEST(KnownFolders, PointIntoTheTestTree) {
+    testsupport::TestFolders folders;
+    EXPECT_EQ(platform::GetKnownFolder(platform::KnownFolder::Documents), folders.Documents());
+    EXPECT_EQ(platform::GetKnownFolder(platform::KnownFolder::Program), folders.Program());
+    for (auto id : {platform::KnownFolder::Documents, platform::KnownFolder::AppData,
+                    platform::KnownFolder::Downloads, platform::KnownFolder::Temp,
+                    platform::KnownFolder::Program}) {
+        const std::u16string path = platform::GetKnownFolder(id);
+        EXPECT_FALSE(path.empty());
+        EXPECT_NE(path.back(), u'\\');
+        EXPECT_EQ(platform::FileSize(path), -2);
+    }
+}
+
+TEST(Files, WindowsPathsMatchNamesWithoutRegardToCase) {
+    testsupport::TestFolders folders;
+    const std::u16string docs = folders.Documents();
+    folders.Write(docs + u"\\VirtualDJ\\settings.xml", "<settings/>");
+
+    const auto read = platform::ReadFileBytes(docs + u"\\VIRTUALDJ\\Settings.XML");
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, "<settings/>");
+    EXPECT_EQ(platform::FileSize(docs + u"\\virtualdj\\SETTINGS.xml"), 11);
+    EXPECT_EQ(platform::FileSize(docs + u"/VirtualDJ/"), -2);
+    EXPECT_EQ(platform::FileSize(docs + u"\\VirtualDJ\\"), -2);
+
+    // Writing through a differently cased path changes the existing file
+    // instead of making a second one.
+    ASSERT_TRUE(platform::WriteFileBytes(docs + u"\\virtualdj\\SETTINGS.XML", "new"));
+    EXPECT_EQ(folders.Read(docs + u"\\VirtualDJ\\settings.xml"), "new");
+}
+
+TEST(Files, SizeMissingCreateAndDelete) {
+    testsupport::TestFolders folders;
+    const std::u16string docs = folders.Documents();
+    EXPECT_EQ(platform::FileSize(u""), -1);
+    EXPECT_EQ(platform::FileSize(u"\\"), -1);
+    EXPECT_EQ(platform::FileSize(docs + u"\\nothing.txt"), -1);
+    EXPECT_FALSE(platform::ReadFileBytes(docs + u"\\nothing.txt").has_value());
+
+    EXPECT_TRUE(platform::CreateFolder(docs + u"\\Corvalen"));
+    EXPECT_TRUE(platform::CreateFolder(docs + u"\\corvalen"));  // exists already
+    EXPECT_FALSE(platform::CreateFolder(docs + u"\\a\\b"));     // parent missing
+    ASSERT_TRUE(platform::WriteFileBytes(docs + u"\\Corvalen\\x.bin", std::string("\0\r\n", 3)));
+    EXPECT_EQ(platform::FileSize(docs + u"\\Corvalen\\x.bin"), 3);
+    EXPECT_FALSE(platform::DeleteFileAt(docs + u"\\Corvalen"));
+    EXPECT_TRUE(platform::DeleteFileAt(docs + u"\\Corvalen\\X.BIN"));
+    EXPECT_EQ(platform::FileSize(docs + u"\\Corvalen\\x.bin"), -1);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// What the test suites share: a private folder tree per test with the known
+// folders pointing into it, and the manual clock.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+// Gives the test a fresh, empty folder tree and points the known folders into
+// it (Documents, AppData, Downloads, Temp and the program folder). On Linux
+// the Windows paths are "C:\Users\tester\..." below a private host root; on
+// Windows they lie in a fresh folder under the system's temporary folder.
+// Everything is removed again when the object goes.
+class TestFolders {
+public:
+    TestFolders();
+    ~TestFolders();
+    TestFolders(const TestFolders&) = delete;
+    TestFolders& operator=(const TestFolders&) = delete;
+
+    // The Windows path that stands for the user's profile folder.
+    const std::u16string& Profile() const { return profile_; }
+    std::u16string Documents() const;
+    std::u16string Program() const;
+    // The real path on this machine of a Windows path.
+    std::filesystem::path Native(std::u16string_view windowsPath) const;
+
+    // Writes a file (creating its folders) and reads one back; for fixtures.
+    void Write(std::u16string_view windowsPath, std::string_view bytes) const;
+    std::string Read(std::u16string_view windowsPath) const;
+
+private:
+    std::filesystem::path native_;
+    std::u16string profile_;
+};
+
+// Switches the program's clock to manual mode for the life of the object.
+class ManualClock {
+public:
+    explicit ManualClock(std::int64_t startMs = 1'000'000);
+    ~ManualClock();
+    void Advance(std::int64_t ms);
+    std::int64_t Now() const;
+};
+
+}  // namespace testsupport
