@@ -1,0 +1,22 @@
+// The common end of the program without its exit sequence.
+//
+// Refusals at start-up, fatal errors, the crash handler, a missing system
+// library and the hand-over to the updater all end here: the runtime's end
+// routines run (open files are written out and closed, static objects
+// destroyed) and the process ends. Settings are not saved on this path.
+#pragma once
+
+#include <functional>
+
+namespace core {
+
+// Ends the process with exit code 0 after the registered handler (if any)
+// has run. Never returns.
+[[noreturn]] void EndProgram();
+
+// Registers what runs first when the program ends this way; the handler may
+// also leave by throwing, which is how tests observe an end of the program
+// without losing the test process. An empty function removes the handler.
+void SetEndProgramHandler(std::function<void()> handler);
+
+}  // namespace core
