@@ -23,9 +23,9 @@ function(vdj_embed_resources target)
     file(RELATIVE_PATH rel ${ARG_BASE} ${file})
     set(sym vdjres_${ARG_NAME}_${index})
     string(APPEND decls
-      "__asm__(\".pushsection \" VDJ_RES_SECTION \"\\n.balign 16\\n.globl \" VDJ_RES_SYM(${sym}) \"\\n\"\n"
+      "__asm__(VDJ_RES_SECTION_BEGIN \"\\n.balign 16\\n.globl \" VDJ_RES_SYM(${sym}) \"\\n\"\n"
       "        VDJ_RES_SYM(${sym}) \":\\n.incbin \\\"${file}\\\"\\n.globl \" VDJ_RES_SYM(${sym}_end) \"\\n\"\n"
-      "        VDJ_RES_SYM(${sym}_end) \":\\n.byte 0\\n.popsection\\n\");\n"
+      "        VDJ_RES_SYM(${sym}_end) \":\\n.byte 0\\n\" VDJ_RES_SECTION_END \"\\n\");\n"
       "extern \"C\" const unsigned char ${sym}[];\n"
       "extern \"C\" const unsigned char ${sym}_end[];\n")
     string(APPEND table "    {\"${rel}\", ${sym}, ${sym}_end},\n")
@@ -52,10 +52,14 @@ const std::vector<std::string_view>& ${ARG_NAME}Names();
 #define VDJ_RES_STR2(x) #x
 #define VDJ_RES_STR(x) VDJ_RES_STR2(x)
 #define VDJ_RES_SYM(name) VDJ_RES_STR(__USER_LABEL_PREFIX__) #name
+// PE objects have no section stack: the data goes to the read-only data
+// section and the assembler returns to code afterwards.
 #ifdef _WIN32
-#define VDJ_RES_SECTION \".rdata,\\\"dr\\\"\"
+#define VDJ_RES_SECTION_BEGIN \".section .rdata,\\\"dr\\\"\"
+#define VDJ_RES_SECTION_END \".text\"
 #else
-#define VDJ_RES_SECTION \".rodata\"
+#define VDJ_RES_SECTION_BEGIN \".pushsection .rodata\"
+#define VDJ_RES_SECTION_END \".popsection\"
 #endif
 
 ${decls}

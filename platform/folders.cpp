@@ -5,7 +5,8 @@
 
 namespace platform {
 
-// Implemented by each side: the system's own answer.
+// Implemented by each side: the system's own answer for every folder but the
+// program folder, which is the folder of ProgramFilePath().
 std::u16string SystemKnownFolder(KnownFolder folder);
 
 namespace {
@@ -19,7 +20,14 @@ std::u16string GetKnownFolder(KnownFolder folder) {
         const std::u16string& o = g_overrides[static_cast<std::size_t>(folder)];
         if (!o.empty()) return o;
     }
-    std::u16string path = SystemKnownFolder(folder);
+    std::u16string path;
+    if (folder == KnownFolder::Program) {
+        path = ProgramFilePath();
+        const std::size_t cut = path.rfind(u'\\');
+        path.resize(cut == std::u16string::npos ? 0 : cut);
+    } else {
+        path = SystemKnownFolder(folder);
+    }
     while (path.size() > 3 && (path.back() == u'\\' || path.back() == u'/')) path.pop_back();
     return path;
 }

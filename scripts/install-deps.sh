@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the tests need.
-#   scripts/install-deps.sh build   what building the program needs
-#   scripts/install-deps.sh test    that, plus what the tests need
+#   scripts/install-deps.sh build   what building the Windows programs needs
+#   scripts/install-deps.sh run     that, plus Wine and a virtual display to start them
+#   scripts/install-deps.sh test    that, plus the Linux build's libraries and test tools
 set -euo pipefail
 what=${1:-build}
 
-packages=(cmake ninja-build g++ pkg-config)
+# The mingw-w64 cross compilers (posix threads) with Windows's zlib, and what
+# scripts/build-windows-deps.sh needs to fetch and unpack Debian's sources;
+# googletest holds the Google Test sources that the Windows test build compiles.
+packages=(cmake ninja-build g++ pkg-config dpkg-dev xz-utils
+          g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev mingw-w64-tools
+          googletest)
+if [ "$what" = run ] || [ "$what" = test ]; then
+  # 64-bit Wine only: wine32 cannot run here and breaks wine64 when installed.
+  packages+=(wine wine64 xvfb xauth)
+fi
 if [ "$what" = test ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev
+             libcurl4-openssl-dev libarchive-dev libexpat1-dev libpcre2-dev libvorbis-dev libogg-dev
+             zlib1g-dev)
 fi
 
 missing=()

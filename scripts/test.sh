@@ -1,14 +1,29 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds every test suite and runs them all:
-# on Linux under AddressSanitizer and UndefinedBehaviorSanitizer. The plain
-# host build (with the benchmarks) is built too, so that it cannot rot.
+# on Linux under AddressSanitizer and UndefinedBehaviorSanitizer, and on
+# Windows's API under 64-bit Wine. The plain host build (with the benchmarks)
+# is built too, so that it cannot rot, and so is the 32-bit updater, whose
+# imports are checked (32-bit programs cannot run under Wine here).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
+
+# The Windows libraries come from a cache outside the work tree; they are
+# built only when the cache lacks them (several minutes) and the configure
+# steps below find them there.
+scripts/build-windows-deps.sh x86_64 >/dev/null
+scripts/build-windows-deps.sh i686 >/dev/null
 
 cmake --preset host-asan >/dev/null
 cmake --build --preset host-asan
 cmake --preset host >/dev/null
 cmake --build --preset host
-
 ctest --preset host-asan
+
+cmake --preset win64 >/dev/null
+cmake --build --preset win64
+scripts/wine-session.sh ctest --preset win64
+
+cmake --preset win32 >/dev/null
+cmake --build --preset win32
+ctest --preset win32

@@ -104,11 +104,7 @@ std::u16string SystemKnownFolder(KnownFolder folder) {
         case KnownFolder::AppData: return u"C:\\Users\\User\\AppData\\Roaming";
         case KnownFolder::Downloads: return u"C:\\Users\\User\\Downloads";
         case KnownFolder::Temp: return u"C:\\Users\\User\\AppData\\Local\\Temp";
-        case KnownFolder::Program: {
-            const std::u16string file = ProgramFilePath();
-            const std::size_t cut = file.rfind(u'\\');
-            return cut == std::u16string::npos ? std::u16string{} : file.substr(0, cut);
-        }
+        case KnownFolder::Program: return {};  // taken from ProgramFilePath() by the caller
     }
     return {};
 }

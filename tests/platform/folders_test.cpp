@@ -57,3 +57,28 @@ TEST(Files, SizeMissingCreateAndDelete) {
 }
 
 }  // namespace
+
+#ifdef _WIN32
+namespace {
+
+// Without the test tree the system's own answers come through: real folders
+// that exist, in the program's form.
+TEST(KnownFolders, SystemAnswersAreExistingFolders) {
+    for (auto id : {platform::KnownFolder::Documents, platform::KnownFolder::AppData,
+                    platform::KnownFolder::Downloads, platform::KnownFolder::Temp,
+                    platform::KnownFolder::Program}) {
+        const std::u16string path = platform::GetKnownFolder(id);
+        ASSERT_GE(path.size(), 3u);
+        EXPECT_EQ(path.substr(1, 2), u":\\");
+        EXPECT_NE(path.back(), u'\\');
+        EXPECT_EQ(platform::FileSize(path), -2);
+    }
+    const std::u16string exe = platform::ProgramFilePath();
+    ASSERT_GT(exe.size(), 4u);
+    EXPECT_EQ(exe.substr(exe.size() - 4), u".exe");
+    EXPECT_GT(platform::FileSize(exe), 0);
+    EXPECT_EQ(exe.substr(0, exe.rfind(u'\\')), platform::GetKnownFolder(platform::KnownFolder::Program));
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,65 @@
+// Windows side of the known folders: the shell's known-folder store, the
+// temporary folder and the running executable's path.
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "platform/folders.h"
+
+namespace platform {
+namespace {
+
+std::u16string FromWide(const wchar_t* text, std::size_t length) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text), length);
+}
+
+std::u16string ShellFolder(REFKNOWNFOLDERID id) {
+    PWSTR path = nullptr;
+    std::u16string result;
+    // KF_FLAG_DONT_VERIFY is not given: a folder that has gone missing is
+    // created again rather than handed out as a path that does not exist.
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &path)) && path != nullptr) {
+        result = FromWide(path, wcslen(path));
+    }
+    CoTaskMemFree(path);
+    return result;
+}
+
+std::u16string TempFolder() {
+    std::wstring buffer(MAX_PATH + 1, L'\0');
+    for (;;) {
+        const DWORD n = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+        if (n == 0) return {};
+        if (n < buffer.size()) return FromWide(buffer.data(), n);
+        buffer.resize(n + 1);
+    }
+}
+
+}  // namespace
+
+std::u16string ProgramFilePath() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return {};
+        // A full buffer means the path was cut short: try again with more room.
+        if (n < buffer.size()) return FromWide(buffer.data(), n);
+        if (buffer.size() >= 32768) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::u16string SystemKnownFolder(KnownFolder folder) {
+    switch (folder) {
+        case KnownFolder::Documents: return ShellFolder(FOLDERID_Documents);
+        case KnownFolder::AppData: return ShellFolder(FOLDERID_RoamingAppData);
+        case KnownFolder::Downloads: return ShellFolder(FOLDERID_Downloads);
+        case KnownFolder::Temp: return TempFolder();
+        case KnownFolder::Program: return {};  // taken from ProgramFilePath() by the caller
+    }
+    return {};
+}
+
+}  // namespace platform
