@@ -58,8 +58,4 @@ struct VDJDataEntry {
 // speech commands change.
 extern std::vector<VDJDataEntry> VDJData;
 
-// The user's own speech commands in list order; the settings fill and save
-// them, and the command table takes them over when it is built.
-extern std::vector<VDJDataEntry> UserSpeechCommands;
-
 }  // namespace vdjlink

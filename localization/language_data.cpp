@@ -1,0 +1,106 @@
+#include "localization/language_data.h"
+
+#include <span>
+
+#include "core/program_end.h"
+#include "core/text.h"
+#include "embedded/Data.h"
+#include "localization/override_file.h"
+#include "localization/line_check_pending.h"
+#include "localization/pending_deps.h"
+#include "localization/test_language.h"
+#include "platform/files.h"
+
+namespace localization {
+
+LanguageData Languagefiledata;
+LanguageData LanguageOverrideData;
+
+namespace {
+constexpr std::u16string_view kEntrySeparator = u" = \"";
+
+bool IsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
+}  // namespace
+
+void LanguageData::Set(std::u16string text) {
+    index_.clear();
+    text_ = std::move(text);
+    const std::u16string_view all(text_);
+    std::size_t lineStart = 0;
+    // A byte-order mark in front of the first line is not part of its key.
+    if (!all.empty() && all[0] == u'\uFEFF') lineStart = 1;
+    while (lineStart < all.size()) {
+        std::size_t lineEnd = lineStart;
+        while (lineEnd < all.size() && !IsLineEnd(all[lineEnd])) ++lineEnd;
+        const std::u16string_view line = all.substr(lineStart, lineEnd - lineStart);
+        // Every " = \"" of the line ends a candidate key, so the index answers
+        // exactly like a search for key + " = \"" at the start of the line.
+        for (std::size_t at = line.find(kEntrySeparator); at != std::u16string_view::npos;
+             at = line.find(kEntrySeparator, at + 1)) {
+            if (at == 0) continue;
+            const std::size_t valueStart = lineStart + at + kEntrySeparator.size();
+            const std::size_t close = all.find(u'"', valueStart);
+            const std::u16string_view value =
+                close == std::u16string_view::npos ? std::u16string_view()
+                                                   : all.substr(valueStart, close - valueStart);
+            index_.emplace(line.substr(0, at), value);
+        }
+        lineStart = lineEnd + 1;
+    }
+}
+
+std::u16string_view LanguageData::Find(std::u16string_view key) const {
+    const auto found = index_.find(key);
+    return found == index_.end() ? std::u16string_view() : found->second;
+}
+
+std::u16string ReadLanguageData(std::u16string_view key, std::u16string_view defaultText) {
+    std::u16string result(defaultText);
+    if (key.empty()) {
+        pending::ShowMessage(u"Internal Error.", u"Error. Supplyed key for Language is empty.");
+        core::EndProgram();
+    }
+    if (key.size() > 1 && !(Languagefiledata.Empty() && LanguageOverrideData.Empty())) {
+        if (Languagefiledata.Size() < 2) {
+            const std::u16string_view found = LanguageOverrideData.Find(key);
+            if (!found.empty()) result = found;
+        } else if (const std::u16string_view own = LanguageOverrideData.Find(key); own.size() >= 2) {
+            result = own;
+        } else if (const std::u16string_view text = Languagefiledata.Find(key); text.size() >= 2) {
+            result = text;
+        } else if (TranslatorTestModeOn() && !defaultText.empty() && defaultText != u"@@") {
+            std::u16string line(key);
+            line += kEntrySeparator;
+            line += defaultText;
+            line += u'"';
+            if (line.size() > 15) AppendToErrorLog(line + u"\r\n");
+        }
+    }
+    result = core::ReplaceAll(result, u"\"", u"");
+    return core::ReplaceAll(result, u"^", u"\r\n");
+}
+
+bool OpenLanguageData(std::u16string_view languageId) {
+    for (const std::u16string_view id : kBuiltInLanguages) {
+        if (languageId != id) continue;
+        const std::span<const unsigned char> bytes =
+            embedded::Data("lang/" + core::ToUtf8(id) + ".lang");
+        Languagefiledata.Set(core::FromUtf8(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+        return true;
+    }
+    if (languageId != u"test") return false;
+
+    const std::optional<std::string> bytes = platform::ReadFileBytes(TestLanguagePath());
+    if (!bytes) return false;
+    std::u16string data = Languagefiledata.Text();
+    for (const std::u16string& line : core::SplitLines(core::FromUtf8(*bytes))) {
+        if (IsRejectedLine(line)) continue;
+        data += line;
+        data += u"\r\n";
+    }
+    Languagefiledata.Set(std::move(data));
+    return Languagefiledata.Size() >= 20;
+}
+
+}  // namespace localization

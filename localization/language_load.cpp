@@ -1,0 +1,53 @@
+#include "localization/language_load.h"
+
+#include "core/text.h"
+#include "localization/language_data.h"
+#include "localization/override_file.h"
+#include "localization/pending_deps.h"
+
+namespace localization {
+
+std::vector<LanguageTextEntry> AccessKeys;
+std::vector<LanguageTextEntry> LangDeviceMapper;
+std::vector<LanguageTextEntry> LangOptionsHelp;
+std::u16string GeneratedFileNote;
+
+namespace {
+
+constexpr std::u16string_view kNewLanguageVersions =
+    u"You are currently using a test Language.^^Please be aware, that this new version of the "
+    u"speech software,^has some new language strings.^Please import your latest edited version of "
+    u"your language file,^by pressing CTRL + ALT + SHIFT + L', and restarting this software.^and "
+    u"then re-export it by pressing,^'CTRL + ALT + SHIFT + C' to create a new version for "
+    u"editing.^Thank you.";
+
+template <typename Table>
+void BuildList(std::vector<LanguageTextEntry>& list, const Table& table) {
+    std::vector<LanguageTextEntry> built;
+    built.reserve(table.size());
+    for (const auto& row : table)
+        built.push_back({std::u16string(row.Key), ReadLanguageData(row.Key, row.English)});
+    list = std::move(built);
+}
+
+}  // namespace
+
+bool LoadLanguage(std::u16string_view languageId) {
+    const std::u16string id = core::ToLower(languageId);
+    bool result = true;
+    if (id != u"en") {
+        if (id == u"test" && pending::CurrentBuild > pending::LastVersion)
+            pending::ShowMessage(u"New Language Versions", core::ReplaceAll(kNewLanguageVersions, u"^", u"\r"));
+        result = OpenLanguageData(id);
+    }
+    OpenExternalOverideFile();
+    GeneratedFileNote = kGeneratedFileNote;
+    for (const auto& row : pending::LangKeyTable()) *row.Slot = ReadLanguageData(row.Key, row.English);
+    BuildList(AccessKeys, pending::AccessKeysTable());
+    BuildList(LangDeviceMapper, pending::DeviceMapperTable());
+    BuildList(LangOptionsHelp, pending::OptionsHelpTable());
+    Languagefiledata.Clear();
+    return result;
+}
+
+}  // namespace localization

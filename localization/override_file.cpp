@@ -1,0 +1,79 @@
+#include "localization/override_file.h"
+
+#include <optional>
+
+#include "core/text.h"
+#include "localization/language_data.h"
+#include "localization/line_check_pending.h"
+#include "localization/pending_deps.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+
+namespace localization {
+
+std::u16string ErrorLogPath() {
+    std::u16string folder = pending::GetVDJAppFolder();
+    if (folder.empty()) folder = platform::GetKnownFolder(platform::KnownFolder::Documents) + u"\\";
+    return folder + std::u16string(kErrorLogName);
+}
+
+bool AppendToErrorLog(std::u16string_view text) {
+    // Only the GUI thread writes the log, so reading what stands and writing
+    // it back with the text added appends.
+    const std::u16string path = ErrorLogPath();
+    std::string bytes;
+    if (platform::FileSize(path) >= 0) {
+        std::optional<std::string> existing = platform::ReadFileBytes(path);
+        if (!existing) return false;
+        bytes = std::move(*existing);
+    }
+    bytes += core::ToUtf8(text);
+    return platform::WriteFileBytes(path, bytes);
+}
+
+OverrideLineKind ClassifyOverrideLine(std::u16string_view line) {
+    if (IsRejectedLine(line)) return OverrideLineKind::Malformed;
+    if (!line.empty() && line[0] != u';' && core::CountOf(line, u"\"") == 2)
+        return OverrideLineKind::Accepted;
+    return OverrideLineKind::Skipped;
+}
+
+bool OpenExternalOverideFile() {
+    const std::u16string docs = pending::GetVDJDocsPath();
+    // Working out the log's place makes the program data folder when missing.
+    ErrorLogPath();
+    if (docs.empty()) return false;
+    const std::u16string path = docs + u"\\Corvalen\\" + std::u16string(kOverrideFileName);
+    if (platform::FileSize(path) == -1) return false;
+
+    LanguageOverrideData.Clear();
+    bool result = false;
+    std::u16string errors;
+    std::optional<std::string> bytes;
+    if (platform::FileSize(path) >= 0) bytes = platform::ReadFileBytes(path);
+    if (bytes) {
+        std::u16string accepted;
+        for (const std::u16string& line : core::SplitLines(core::FromUtf8(*bytes))) {
+            switch (ClassifyOverrideLine(line)) {
+                case OverrideLineKind::Malformed:
+                    errors += kMalformedLinePrefix;
+                    errors += line;
+                    errors += u"\r\n";
+                    break;
+                case OverrideLineKind::Accepted:
+                    accepted += line;
+                    accepted += u"\r\n";
+                    break;
+                case OverrideLineKind::Skipped:
+                    break;
+            }
+        }
+        LanguageOverrideData.Set(std::move(accepted));
+        result = LanguageOverrideData.Size() >= 20;
+    }
+    if (errors.size() > 5)
+        AppendToErrorLog(u"** Language File Load Errors **\r\n" + errors + u"\r\n\r\n");
+    return result;
+}
+
+}  // namespace localization

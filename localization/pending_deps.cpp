@@ -1,0 +1,42 @@
+#include "localization/pending_deps.h"
+#include "platform/files.h"
+namespace pending {
+std::u16string VDJDocsPath;
+std::u16string GetVDJDocsPath() { return VDJDocsPath; }
+std::u16string GetVDJAppFolder() {
+    if (VDJDocsPath.empty()) return u"";
+    std::u16string folder = VDJDocsPath + u"\\Corvalen";
+    if (!platform::CreateFolder(folder)) return u"";
+    return folder + u"\\";
+}
+std::int64_t TM = 0;
+std::int64_t NowSeconds = 0;
+std::int32_t LastVersion = 0;
+std::int32_t CurrentBuild = 2601281;
+std::u16string LanguageID = u"en";
+}  // namespace pending
+namespace pending {
+std::vector<Shown> Messages;
+void ShowMessage(std::u16string_view title, std::u16string_view text) { Messages.push_back({std::u16string(title), std::u16string(text)}); }
+std::u16string ChosenFile;
+std::u16string ChooseFile(std::u16string_view, std::u16string_view, std::u16string_view) { return ChosenFile; }
+std::u16string LangError = u"Error";
+}  // namespace pending
+#include "platform/host/host_root.h"
+#include <filesystem>
+namespace pending {
+bool ReplaceFileContents(std::u16string_view path, std::string_view bytes) { return platform::WriteFileBytes(path, bytes); }
+bool DeleteEmptyFolder(std::u16string_view path) { std::error_code ec; return std::filesystem::remove(platform::host::MapPath(path), ec); }
+}
+namespace pending {
+std::u16string LangRemoved, LangTestA, LangTestB;
+namespace { const LangKeyRow kRows[] = {{u"PadEditor", u"LangTestA", u"Alpha^line", &LangTestA}, {u"PadEditor", u"LangRemoved", u"removed", &LangRemoved}, {u"Formating", u"LangTestB", u"Beta @@", &LangTestB}, {u"Formating", u"LangRemoved", u"removed", &LangRemoved}};
+const HelpRow kAk[] = {{u"KBHescape", u"Interrupt current speech output."}, {u"SavingPreparedStems", u"Saving stems"}};
+const HelpRow kDm[] = {{u"DevTotalLength", u"Total Length"}, {u"DevElapsed", u"Played"}, {u"DevTotalLength", u"Total Time"}};
+const HelpRow kOh[] = {{u"!autoGain!", u"Gain"}, {u"!overclock!", u""}};
+}
+std::span<const LangKeyRow> LangKeyTable() { return kRows; }
+std::span<const HelpRow> AccessKeysTable() { return kAk; }
+std::span<const HelpRow> DeviceMapperTable() { return kDm; }
+std::span<const HelpRow> OptionsHelpTable() { return kOh; }
+}

@@ -1,0 +1,138 @@
+#include "localization/test_language.h"
+
+#include <optional>
+#include <utility>
+
+#include "core/text.h"
+#include "localization/line_check_pending.h"
+#include "localization/override_file.h"
+#include "localization/pending_deps.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+
+namespace localization {
+namespace {
+
+constexpr std::u16string_view kSectionMark = u"[AccessKeys]";
+
+// Old section names of earlier language files and their names now, applied
+// in this order.
+constexpr std::pair<std::u16string_view, std::u16string_view> kOldSections[] = {
+    {u"[Programe display strings]", u"[Gui]"},
+    {u"Menu Items]", u"[GuiMenu]"},
+    {u"Messages]", u"[MessageBoxes]"},
+    {u"Formating\"]", u"[Formating]"},
+    {u"Control Positions\"]", u"[Control Positions]"},
+    {u"VDJ Speech Commands\"]", u"[VDJ Speech Commands]"},
+    {u"Midi\"]", u"[Midi]"},
+    {u"AutoAnnounce\"]", u"[AutoAnnounce]"},
+    {u"VDJStartupChecks\"]", u"[VDJStartupChecks]"},
+    {u"VDJOptionsWindow\"]", u"[VDJOptionsWindow]"},
+};
+
+// The language files that the program itself ever kept in its "Languages"
+// folder; the clean-up removes these and nothing else found there.
+constexpr std::u16string_view kOwnLanguageFiles[] = {u"test.lang", u"es.lang", u"de.lang",
+                                                     u"bz.lang",   u"fr.lang", u"pl.lang"};
+constexpr std::u16string_view kRetiredLanguageFiles[] = {u"es.lang", u"de.lang", u"bz.lang"};
+
+// A language file is a few hundred kilobytes; a far larger file is not one,
+// and is not read whole into memory.
+constexpr std::int64_t kMaxLanguageFileBytes = 64 * 1024 * 1024;
+
+std::u16string InLanguagesFolder(std::u16string_view name) {
+    return LanguagesFolder() + u"\\" + std::u16string(name);
+}
+
+bool IsFolder(std::u16string_view path) { return platform::FileSize(path) == -2; }
+
+bool Import() {
+    const std::u16string chosen =
+        pending::ChooseFile(u"Please choose language file to import",
+                            platform::GetKnownFolder(platform::KnownFolder::Documents),
+                            u"Text (*.txt)|*.txt|Language File (*.lang)|*.lang|All files (*.*)|*.*");
+    if (chosen.empty()) return false;
+
+    // The chosen file is only read, and others may keep it open meanwhile.
+    const std::int64_t size = platform::FileSize(chosen);
+    std::optional<std::string> bytes;
+    if (size >= 0 && size <= kMaxLanguageFileBytes) bytes = platform::ReadFileBytes(chosen);
+    if (!bytes) {
+        pending::ShowMessage(pending::LangError, u"Cannot open language file.");
+        return false;
+    }
+
+    std::u16string imported;
+    std::u16string errors;
+    for (const std::u16string& line : core::SplitLines(core::FromUtf8(*bytes))) {
+        if (IsRejectedLine(line)) {
+            errors += kMalformedLinePrefix;
+            errors += line;
+            errors += u"\r\n";
+        }
+        imported += line;
+        imported += u"\r\n";
+    }
+
+    bool result = false;
+    if (!core::Contains(imported, kSectionMark)) {
+        pending::ShowMessage(pending::LangError, u"This does not appear to be a language file.");
+    } else {
+        imported = RenameOldSections(std::move(imported));
+        const std::u16string folder = LanguagesFolder();
+        if (!IsFolder(folder)) platform::CreateFolder(folder);
+        // The earlier test language is replaced only by a complete new one.
+        if (errors.empty())
+            result = pending::ReplaceFileContents(TestLanguagePath(), core::ToUtf8(imported + u"\r\n"));
+        if (!result)
+            pending::ShowMessage(u"error Importing Language File",
+                                 u"Cannot Create test Language File. Or Language File Contains Errors.\"Find the error log at " +
+                                     ErrorLogPath());
+    }
+
+    if (errors.size() > 5) {
+        AppendToErrorLog(u"** Language File Import Errors **\r\n" + errors + u"\r\n\r\n\r\n");
+        pending::ShowMessage(u"Language File Read Error",
+                             u"There were errors importing the Language File \r\nPlease find the log file at " +
+                                 ErrorLogPath());
+    }
+    return result;
+}
+
+void CleanUp() {
+    if (platform::FileSize(TestLanguagePath()) > 0 && pending::TM < pending::NowSeconds) {
+        for (const std::u16string_view name : kOwnLanguageFiles)
+            platform::DeleteFileAt(InLanguagesFolder(name));
+        pending::DeleteEmptyFolder(LanguagesFolder());
+    }
+    if (IsFolder(LanguagesFolder())) {
+        for (const std::u16string_view name : kRetiredLanguageFiles)
+            platform::DeleteFileAt(InLanguagesFolder(name));
+    }
+}
+
+}  // namespace
+
+std::u16string LanguagesFolder() {
+    return platform::GetKnownFolder(platform::KnownFolder::Program) + u"\\Languages";
+}
+
+std::u16string TestLanguagePath() { return InLanguagesFolder(u"test.lang"); }
+
+bool TranslatorTestModeOn() { return pending::TM > pending::NowSeconds; }
+
+std::u16string RenameOldSections(std::u16string text) {
+    for (const auto& [old, now] : kOldSections) text = core::ReplaceAll(text, old, now);
+    return text;
+}
+
+bool ExtractLanguageFiles(int mode, int import) {
+    // The error log's place is worked out first; that makes the program
+    // data folder when it is missing.
+    ErrorLogPath();
+    if (import == 1 && TranslatorTestModeOn()) return Import();
+    CleanUp();
+    return false;
+}
+
+}  // namespace localization

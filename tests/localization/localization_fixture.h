@@ -1,0 +1,60 @@
+// What the localization suites share: a private folder tree with VirtualDJ's
+// documents folder, the translator's test mode, and the message boxes shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "localization/language_data.h"
+#include "localization/pending_deps.h"
+#include "support/test_env.h"
+
+namespace loctest {
+
+class LocalizationTest : public testing::Test {
+protected:
+    LocalizationTest() {
+        pending::VDJDocsPath = folders.Documents() + u"\\VirtualDJ";
+        folders.Write(pending::VDJDocsPath + u"\\settings.xml", "");
+        pending::Messages.clear();
+        pending::ChosenFile.clear();
+        pending::TM = 0;
+        pending::NowSeconds = 1'700'000'000;
+        localization::Languagefiledata.Clear();
+        localization::LanguageOverrideData.Clear();
+    }
+    ~LocalizationTest() override {
+        localization::Languagefiledata.Clear();
+        localization::LanguageOverrideData.Clear();
+        pending::VDJDocsPath.clear();
+        pending::TM = 0;
+    }
+
+    std::u16string AppFolder() const { return pending::VDJDocsPath + u"\\Corvalen\\"; }
+    std::u16string OverridePath() const { return AppFolder() + u"Speech.Corvalen"; }
+    std::u16string ErrorLog() const { return AppFolder() + u"VDJ Speech Errors.log"; }
+    void WriteOverride(std::string_view bytes) const { folders.Write(OverridePath(), bytes); }
+    std::string ReadErrorLog() const {
+        return std::filesystem::exists(folders.Native(ErrorLog())) ? folders.Read(ErrorLog()) : "";
+    }
+    void StartTestMode() { pending::TM = pending::NowSeconds + 3600; }
+    void EndTestMode() { pending::TM = pending::NowSeconds - 1; }
+    void NoDocumentsFolder() { pending::VDJDocsPath.clear(); }
+    void ChooseFile(std::u16string path) { pending::ChosenFile = std::move(path); }
+
+    struct Shown {
+        std::u16string title, text;
+    };
+    std::vector<Shown> MessagesShown() const {
+        std::vector<Shown> shown;
+        for (const auto& m : pending::Messages) shown.push_back({m.title, m.text});
+        return shown;
+    }
+
+    testsupport::TestFolders folders;
+};
+
+}  // namespace loctest
