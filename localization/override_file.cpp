@@ -6,6 +6,7 @@
 #include "localization/language_data.h"
 #include "localization/line_check_pending.h"
 #include "localization/pending_deps.h"
+#include "core/file_helpers.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 
@@ -44,7 +45,7 @@ bool OpenExternalOverideFile() {
     ErrorLogPath();
     if (docs.empty()) return false;
     const std::u16string path = docs + u"\\Corvalen\\" + std::u16string(kOverrideFileName);
-    if (platform::FileSize(path) == -1) return false;
+    if (!core::FileExists(path)) return false;
 
     LanguageOverrideData.Clear();
     bool result = false;

@@ -20,17 +20,15 @@ std::vector<Shown> Messages;
 void ShowMessage(std::u16string_view title, std::u16string_view text) { Messages.push_back({std::u16string(title), std::u16string(text)}); }
 std::u16string ChosenFile;
 std::u16string ChooseFile(std::u16string_view, std::u16string_view, std::u16string_view) { return ChosenFile; }
-std::u16string LangError = u"Error";
 }  // namespace pending
 #include "platform/host/host_root.h"
 #include <filesystem>
 namespace pending {
 bool ReplaceFileContents(std::u16string_view path, std::string_view bytes) { return platform::WriteFileBytes(path, bytes); }
-bool DeleteEmptyFolder(std::u16string_view path) { std::error_code ec; return std::filesystem::remove(platform::host::MapPath(path), ec); }
 }
 namespace pending {
-std::u16string LangRemoved, LangTestA, LangTestB;
-namespace { const LangKeyRow kRows[] = {{u"PadEditor", u"LangTestA", u"Alpha^line", &LangTestA}, {u"PadEditor", u"LangRemoved", u"removed", &LangRemoved}, {u"Formating", u"LangTestB", u"Beta @@", &LangTestB}, {u"Formating", u"LangRemoved", u"removed", &LangRemoved}};
+std::u16string LangRemoved, LangTestA, LangTestB, LangError;
+namespace { const LangKeyRow kRows[] = {{u"PadEditor", u"LangTestA", u"Alpha^line", &LangTestA}, {u"PadEditor", u"LangRemoved", u"removed", &LangRemoved}, {u"Formating", u"LangTestB", u"Beta @@", &LangTestB}, {u"MessageBoxes", u"LangError", u"Error", &LangError}, {u"Formating", u"LangRemoved", u"removed", &LangRemoved}};
 const HelpRow kAk[] = {{u"KBHescape", u"Interrupt current speech output."}, {u"SavingPreparedStems", u"Saving stems"}};
 const HelpRow kDm[] = {{u"DevTotalLength", u"Total Length"}, {u"DevElapsed", u"Played"}, {u"DevTotalLength", u"Total Time"}};
 const HelpRow kOh[] = {{u"!autoGain!", u"Gain"}, {u"!overclock!", u""}};

@@ -20,11 +20,9 @@ extern std::vector<Shown> Messages;
 void ShowMessage(std::u16string_view title, std::u16string_view text);
 extern std::u16string ChosenFile;  // "" = cancelled
 std::u16string ChooseFile(std::u16string_view title, std::u16string_view folder, std::u16string_view patterns);
-extern std::u16string LangError;
 }  // namespace pending
 namespace pending {
 bool ReplaceFileContents(std::u16string_view path, std::string_view bytes);
-bool DeleteEmptyFolder(std::u16string_view path);
 }
 #include <span>
 namespace pending {
@@ -34,5 +32,5 @@ struct HelpRow { std::u16string_view Key, English; };
 std::span<const HelpRow> AccessKeysTable();
 std::span<const HelpRow> DeviceMapperTable();
 std::span<const HelpRow> OptionsHelpTable();
-extern std::u16string LangRemoved, LangTestA, LangTestB;
+extern std::u16string LangRemoved, LangTestA, LangTestB, LangError;
 }

@@ -7,6 +7,8 @@
 #include "localization/line_check_pending.h"
 #include "localization/override_file.h"
 #include "localization/pending_deps.h"
+#include "core/file_helpers.h"
+#include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 
@@ -44,8 +46,6 @@ std::u16string InLanguagesFolder(std::u16string_view name) {
     return LanguagesFolder() + u"\\" + std::u16string(name);
 }
 
-bool IsFolder(std::u16string_view path) { return platform::FileSize(path) == -2; }
-
 bool Import() {
     const std::u16string chosen =
         pending::ChooseFile(u"Please choose language file to import",
@@ -80,7 +80,7 @@ bool Import() {
     } else {
         imported = RenameOldSections(std::move(imported));
         const std::u16string folder = LanguagesFolder();
-        if (!IsFolder(folder)) platform::CreateFolder(folder);
+        if (!core::IsDirectory(folder)) platform::CreateFolder(folder);
         // The earlier test language is replaced only by a complete new one.
         if (errors.empty())
             result = pending::ReplaceFileContents(TestLanguagePath(), core::ToUtf8(imported + u"\r\n"));
@@ -102,12 +102,12 @@ bool Import() {
 void CleanUp() {
     if (platform::FileSize(TestLanguagePath()) > 0 && pending::TM < pending::NowSeconds) {
         for (const std::u16string_view name : kOwnLanguageFiles)
-            platform::DeleteFileAt(InLanguagesFolder(name));
-        pending::DeleteEmptyFolder(LanguagesFolder());
+            platform::DeleteFileForced(InLanguagesFolder(name));
+        platform::DeleteEmptyFolder(LanguagesFolder());
     }
-    if (IsFolder(LanguagesFolder())) {
+    if (core::IsDirectory(LanguagesFolder())) {
         for (const std::u16string_view name : kRetiredLanguageFiles)
-            platform::DeleteFileAt(InLanguagesFolder(name));
+            platform::DeleteFileForced(InLanguagesFolder(name));
     }
 }
 

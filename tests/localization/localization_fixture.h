@@ -23,6 +23,7 @@ protected:
         pending::ChosenFile.clear();
         pending::TM = 0;
         pending::NowSeconds = 1'700'000'000;
+        pending::LastVersion = pending::CurrentBuild;
         localization::Languagefiledata.Clear();
         localization::LanguageOverrideData.Clear();
     }

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "core/text.h"
+#include "localization/language_data.h"
+#include "localization/language_load.h"
+#include "localization/test_language.h"
+#include "localization_fixture.h"
+
+namespace {
+
+using localization::LoadLanguage;
+
+const localization::LanguageTextEntry* Entry(const std::vector<localization::LanguageTextEntry>& list,
+                                             std::u16string_view key) {
+    for (const auto& e : list)
+        if (e.Key == key) return &e;
+    return nullptr;
+}
+
+class LoadLanguageTest : public loctest::LocalizationTest {
+protected:
+    void WriteTestLanguage(std::string_view entries) {
+        folders.Write(localization::TestLanguagePath(),
+                      "\xEF\xBB\xBF; Language File Version: 2601281\r\n; Language ID: \"test\"\r\n" +
+                          std::string(entries));
+    }
+};
+
+TEST_F(LoadLanguageTest, EnglishInAnyCaseGivesTheDefaultsWithTheOverrides) {
+    WriteOverride("LangError = \"Problem\"\r\n!overclock! = \"Run the processor faster\"\r\n");
+    for (const char16_t* id : {u"en", u"EN", u"En"}) {
+        EXPECT_TRUE(LoadLanguage(id));
+        EXPECT_EQ(pending::LangError, u"Problem");
+        EXPECT_EQ(pending::LangRemoved, u"removed");
+        ASSERT_NE(Entry(localization::LangOptionsHelp, u"!overclock!"), nullptr);
+        EXPECT_EQ(Entry(localization::LangOptionsHelp, u"!overclock!")->Text, u"Run the processor faster");
+        EXPECT_EQ(localization::GeneratedFileNote, localization::kGeneratedFileNote);
+    }
+    // The lists keep their tables' order and repeated keys.
+    ASSERT_GE(localization::LangDeviceMapper.size(), 2u);
+    std::vector<std::u16string> totals;
+    for (const auto& e : localization::LangDeviceMapper)
+        if (e.Key == u"DevTotalLength") totals.push_back(e.Text);
+    EXPECT_EQ(totals, (std::vector<std::u16string>{u"Total Length", u"Total Time"}));
+}
+
+TEST_F(LoadLanguageTest, AnUnknownLanguageFailsButEveryTextIsSet) {
+    pending::LangError.clear();
+    EXPECT_FALSE(LoadLanguage(u"xx"));
+    EXPECT_EQ(pending::LangError, u"Error");
+    EXPECT_TRUE(localization::Languagefiledata.Empty());
+    EXPECT_EQ(Entry(localization::AccessKeys, u"KBHescape")->Text, u"Interrupt current speech output.");
+}
+
+TEST_F(LoadLanguageTest, ALanguageFillsWhatItHasAndEnglishTheRest) {
+    WriteTestLanguage("[MessageBoxes]\r\nLangError = \"Fehler\"\r\n[LangDeviceMapper]\r\n"
+                      "DevTotalLength = \"Gesamtl\xC3\xA4nge\"\r\nDevElapsed = \"\"\r\n"
+                      "[AccessKeys]\r\nLangSavingPreparedStems = \"Stems werden gespeichert\"\r\n");
+    WriteOverride("LangRemoved = \"x\"\r\n");  // one character: ignored once a language is loaded
+    EXPECT_TRUE(LoadLanguage(u"TEST"));
+    EXPECT_EQ(pending::LangError, u"Fehler");
+    EXPECT_EQ(pending::LangRemoved, u"removed");
+    // Both device-mapper rows of one key take the language's one entry.
+    for (const auto& e : localization::LangDeviceMapper)
+        if (e.Key == u"DevTotalLength") EXPECT_EQ(e.Text, u"Gesamtl\u00E4nge");
+    EXPECT_EQ(Entry(localization::LangDeviceMapper, u"DevElapsed")->Text, u"Played");
+    // A key that ends a longer key does not take the longer key's text.
+    EXPECT_NE(Entry(localization::AccessKeys, u"SavingPreparedStems")->Text, u"Stems werden gespeichert");
+    EXPECT_TRUE(localization::Languagefiledata.Empty());
+    EXPECT_TRUE(MessagesShown().empty());
+}
+
+TEST_F(LoadLanguageTest, TheTestLanguageWarnsOnTheFirstRunAfterAnUpdate) {
+    WriteTestLanguage("LangError = \"Fehler beim Test\"\r\n");
+    pending::LastVersion = pending::CurrentBuild - 10;
+    EXPECT_TRUE(LoadLanguage(u"test"));
+    ASSERT_EQ(MessagesShown().size(), 1u);
+    EXPECT_EQ(MessagesShown()[0].title, u"New Language Versions");
+    EXPECT_TRUE(MessagesShown()[0].text.starts_with(u"You are currently using a test Language.\r\rPlease be aware"));
+    EXPECT_FALSE(core::Contains(MessagesShown()[0].text, u"^"));
+
+    pending::Messages.clear();
+    pending::LastVersion = pending::CurrentBuild;
+    EXPECT_TRUE(LoadLanguage(u"test"));
+    EXPECT_TRUE(MessagesShown().empty());
+}
+
+}  // namespace
