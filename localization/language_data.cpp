@@ -80,6 +80,16 @@ std::u16string ReadLanguageData(std::u16string_view key, std::u16string_view def
     return core::ReplaceAll(result, u"^", u"\r\n");
 }
 
+std::u16string AcceptedTestLanguageLines(std::u16string_view fileText) {
+    std::u16string data;
+    for (const std::u16string& line : core::SplitLines(fileText)) {
+        if (IsRejectedLine(line)) continue;
+        data += line;
+        data += u"\r\n";
+    }
+    return data;
+}
+
 bool OpenLanguageData(std::u16string_view languageId) {
     for (const std::u16string_view id : kBuiltInLanguages) {
         if (languageId != id) continue;
@@ -93,13 +103,7 @@ bool OpenLanguageData(std::u16string_view languageId) {
 
     const std::optional<std::string> bytes = platform::ReadFileBytes(TestLanguagePath());
     if (!bytes) return false;
-    std::u16string data = Languagefiledata.Text();
-    for (const std::u16string& line : core::SplitLines(core::FromUtf8(*bytes))) {
-        if (IsRejectedLine(line)) continue;
-        data += line;
-        data += u"\r\n";
-    }
-    Languagefiledata.Set(std::move(data));
+    Languagefiledata.Set(Languagefiledata.Text() + AcceptedTestLanguageLines(core::FromUtf8(*bytes)));
     return Languagefiledata.Size() >= 20;
 }
 

@@ -58,6 +58,10 @@ std::u16string ReadLanguageData(std::u16string_view key, std::u16string_view def
 // compared exactly. True when it now holds a language.
 bool OpenLanguageData(std::u16string_view languageId);
 
+// The lines of a test language's text that pass the line check, each
+// followed by CR LF.
+std::u16string AcceptedTestLanguageLines(std::u16string_view fileText);
+
 // The five built-in language ids.
 inline constexpr std::u16string_view kBuiltInLanguages[] = {u"es", u"de", u"bz", u"fr", u"pl"};
 

@@ -1,6 +1,7 @@
 #include "localization/language_load.h"
 
 #include "core/text.h"
+#include "localization/help_tables.h"
 #include "localization/language_data.h"
 #include "localization/override_file.h"
 #include "localization/pending_deps.h"
@@ -21,12 +22,19 @@ constexpr std::u16string_view kNewLanguageVersions =
     u"then re-export it by pressing,^'CTRL + ALT + SHIFT + C' to create a new version for "
     u"editing.^Thank you.";
 
-template <typename Table>
-void BuildList(std::vector<LanguageTextEntry>& list, const Table& table) {
+// The English tables are built into the program and never change: read once.
+const std::vector<HelpTableRow>& EnglishTable(HelpTable table) {
+    static const std::vector<HelpTableRow> tables[] = {ReadHelpTable(HelpTable::AccessKeys),
+                                                       ReadHelpTable(HelpTable::DeviceMapper),
+                                                       ReadHelpTable(HelpTable::OptionsHelp)};
+    return tables[static_cast<int>(table)];
+}
+
+void BuildList(std::vector<LanguageTextEntry>& list, HelpTable table) {
     std::vector<LanguageTextEntry> built;
-    built.reserve(table.size());
-    for (const auto& row : table)
-        built.push_back({std::u16string(row.Key), ReadLanguageData(row.Key, row.English)});
+    built.reserve(EnglishTable(table).size());
+    for (const HelpTableRow& row : EnglishTable(table))
+        built.push_back({row.Key, ReadLanguageData(row.Key, row.Text)});
     list = std::move(built);
 }
 
@@ -43,9 +51,9 @@ bool LoadLanguage(std::u16string_view languageId) {
     OpenExternalOverideFile();
     GeneratedFileNote = kGeneratedFileNote;
     for (const auto& row : pending::LangKeyTable()) *row.Slot = ReadLanguageData(row.Key, row.English);
-    BuildList(AccessKeys, pending::AccessKeysTable());
-    BuildList(LangDeviceMapper, pending::DeviceMapperTable());
-    BuildList(LangOptionsHelp, pending::OptionsHelpTable());
+    BuildList(AccessKeys, HelpTable::AccessKeys);
+    BuildList(LangDeviceMapper, HelpTable::DeviceMapper);
+    BuildList(LangOptionsHelp, HelpTable::OptionsHelp);
     Languagefiledata.Clear();
     return result;
 }

@@ -39,6 +39,26 @@ OverrideLineKind ClassifyOverrideLine(std::u16string_view line) {
     return OverrideLineKind::Skipped;
 }
 
+std::u16string AcceptedOverrideLines(std::u16string_view fileText, std::u16string& errors) {
+    std::u16string accepted;
+    for (const std::u16string& line : core::SplitLines(fileText)) {
+        switch (ClassifyOverrideLine(line)) {
+            case OverrideLineKind::Malformed:
+                errors += kMalformedLinePrefix;
+                errors += line;
+                errors += u"\r\n";
+                break;
+            case OverrideLineKind::Accepted:
+                accepted += line;
+                accepted += u"\r\n";
+                break;
+            case OverrideLineKind::Skipped:
+                break;
+        }
+    }
+    return accepted;
+}
+
 bool OpenExternalOverideFile() {
     const std::u16string docs = pending::GetVDJDocsPath();
     // Working out the log's place makes the program data folder when missing.
@@ -53,23 +73,7 @@ bool OpenExternalOverideFile() {
     std::optional<std::string> bytes;
     if (platform::FileSize(path) >= 0) bytes = platform::ReadFileBytes(path);
     if (bytes) {
-        std::u16string accepted;
-        for (const std::u16string& line : core::SplitLines(core::FromUtf8(*bytes))) {
-            switch (ClassifyOverrideLine(line)) {
-                case OverrideLineKind::Malformed:
-                    errors += kMalformedLinePrefix;
-                    errors += line;
-                    errors += u"\r\n";
-                    break;
-                case OverrideLineKind::Accepted:
-                    accepted += line;
-                    accepted += u"\r\n";
-                    break;
-                case OverrideLineKind::Skipped:
-                    break;
-            }
-        }
-        LanguageOverrideData.Set(std::move(accepted));
+        LanguageOverrideData.Set(AcceptedOverrideLines(core::FromUtf8(*bytes), errors));
         result = LanguageOverrideData.Size() >= 20;
     }
     if (errors.size() > 5)

@@ -36,6 +36,10 @@ enum class OverrideLineKind {
 };
 OverrideLineKind ClassifyOverrideLine(std::u16string_view line);
 
+// The accepted lines of an override file's text, each followed by CR LF; the
+// malformed ones are added to `errors` as the error log reports them.
+std::u16string AcceptedOverrideLines(std::u16string_view fileText, std::u16string& errors);
+
 // Reads the override file into `LanguageOverrideData` and reports malformed
 // lines to the error log. When there is no documents folder or no override
 // file, the text of the previous load stays. True when the file was read and

@@ -29,12 +29,6 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes) { ret
 namespace pending {
 std::u16string LangRemoved, LangTestA, LangTestB, LangError;
 namespace { const LangKeyRow kRows[] = {{u"PadEditor", u"LangTestA", u"Alpha^line", &LangTestA}, {u"PadEditor", u"LangRemoved", u"removed", &LangRemoved}, {u"Formating", u"LangTestB", u"Beta @@", &LangTestB}, {u"MessageBoxes", u"LangError", u"Error", &LangError}, {u"Formating", u"LangRemoved", u"removed", &LangRemoved}};
-const HelpRow kAk[] = {{u"KBHescape", u"Interrupt current speech output."}, {u"SavingPreparedStems", u"Saving stems"}};
-const HelpRow kDm[] = {{u"DevTotalLength", u"Total Length"}, {u"DevElapsed", u"Played"}, {u"DevTotalLength", u"Total Time"}};
-const HelpRow kOh[] = {{u"!autoGain!", u"Gain"}, {u"!overclock!", u""}};
 }
 std::span<const LangKeyRow> LangKeyTable() { return kRows; }
-std::span<const HelpRow> AccessKeysTable() { return kAk; }
-std::span<const HelpRow> DeviceMapperTable() { return kDm; }
-std::span<const HelpRow> OptionsHelpTable() { return kOh; }
 }

@@ -28,9 +28,5 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes);
 namespace pending {
 struct LangKeyRow { std::u16string_view Section, Key, English; std::u16string* Slot; };
 std::span<const LangKeyRow> LangKeyTable();
-struct HelpRow { std::u16string_view Key, English; };
-std::span<const HelpRow> AccessKeysTable();
-std::span<const HelpRow> DeviceMapperTable();
-std::span<const HelpRow> OptionsHelpTable();
 extern std::u16string LangRemoved, LangTestA, LangTestB, LangError;
 }
