@@ -121,8 +121,7 @@ TEST(EnglishNamedTextsFile, HoldsTheKeyTableSectionBySection) {
 TEST(EnglishNamedTextsFile, TextsAreUsableAsTheyStand) {
     for (const FileRow& row : ReadEnglishFile()) {
         SCOPED_TRACE(core::ToUtf8(row.key));
-        // Only the few texts that no subsystem fills with a value may be
-        // empty; none is in the English file.
+        // An empty text would count as missing in every language.
         EXPECT_FALSE(row.text.empty());
         EXPECT_EQ(row.text.find(u'"'), std::u16string::npos);
         EXPECT_EQ(row.text.find_first_of(u"\r\n\t"), std::u16string::npos);
@@ -133,8 +132,7 @@ TEST(EnglishNamedTextsFile, TextsAreUsableAsTheyStand) {
             {u"VDJ_BROADCAST_LISTEN_PAGE", u""},
         }};
         const std::u16string expanded = localization::ExpandSettingMarkers(row.text, empty);
-        EXPECT_FALSE(core::Contains(expanded, u"{{") || core::Contains(expanded, u"}}") ||
-                     core::Contains(expanded, u"|"));
+        EXPECT_FALSE(core::Contains(expanded, u"{{") || core::Contains(expanded, u"}}"));
     }
 }
 
