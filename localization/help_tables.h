@@ -3,8 +3,9 @@
 // device-mapper words written into the mapper that VirtualDJ loads, and the
 // help of each option of the options editor.
 //
-// Each table lives as a language text under resources/lang/ ("Key = "Text""
-// lines in table order, after one section line). The language loader turns
+// Each table lives as an English language text under resources/lang/: the
+// two header comments, one section line, then one "Key = "Text"" line per row
+// in table order. The end of the file ends the table. The loader turns
 // the rows into the AccessKeys, LangDeviceMapper and LangOptionsHelp lists,
 // looking each English text up in the chosen language first.
 #pragma once

@@ -76,15 +76,20 @@ TEST(HelpTables, FilesAreLanguageTextsWhoseEveryLineIsAnEntry) {
         EXPECT_EQ(core::CountOf(text, u"\r"), core::CountOf(text, u"\r\n"));
         EXPECT_EQ(core::CountOf(text, u"\n"), core::CountOf(text, u"\r\n"));
 
+        // The header comments of a language text, the table's section line,
+        // then nothing but entries that the readers accept, so that no row
+        // can be lost to a reader that checks lines.
         const std::vector<std::u16string> lines = core::SplitLines(text);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines[0], u"[" + std::u16string(localization::HelpTableSection(facts.table)) + u"]");
-        // Every other line is an entry that the readers accept, so no row can
-        // be lost to a reader that checks lines.
-        EXPECT_EQ(lines.size() - 1, facts.rows);
-        for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::size_t first = 0;
+        while (first < lines.size() && !lines[first].empty() && lines[first][0] == u';') ++first;
+        ASSERT_LT(first, lines.size());
+        EXPECT_EQ(lines[first], u"[" + std::u16string(localization::HelpTableSection(facts.table)) + u"]");
+        EXPECT_EQ(lines.size() - first - 1, facts.rows);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_TRUE(PassesLineCheck(lines[i])) << "line " << i + 1;
+        }
+        for (std::size_t i = first + 1; i < lines.size(); ++i) {
             const std::u16string& line = lines[i];
-            EXPECT_TRUE(PassesLineCheck(line)) << "line " << i + 1;
             EXPECT_EQ(core::CountOf(line, u"\""), 2u) << "line " << i + 1;
             EXPECT_NE(line.find(u" = \""), core::npos) << "line " << i + 1;
         }
