@@ -6,7 +6,7 @@
 #include "core/text.h"
 #include "embedded/Data.h"
 #include "localization/override_file.h"
-#include "localization/line_check_pending.h"
+#include "localization/language_file.h"
 #include "localization/pending_deps.h"
 #include "localization/test_language.h"
 #include "platform/files.h"
@@ -76,14 +76,13 @@ std::u16string ReadLanguageData(std::u16string_view key, std::u16string_view def
             if (line.size() > 15) AppendToErrorLog(line + u"\r\n");
         }
     }
-    result = core::ReplaceAll(result, u"\"", u"");
-    return core::ReplaceAll(result, u"^", u"\r\n");
+    return DecodeLanguageText(result);
 }
 
 std::u16string AcceptedTestLanguageLines(std::u16string_view fileText) {
     std::u16string data;
     for (const std::u16string& line : core::SplitLines(fileText)) {
-        if (IsRejectedLine(line)) continue;
+        if (!PassesLineCheck(line)) continue;
         data += line;
         data += u"\r\n";
     }

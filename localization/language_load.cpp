@@ -3,6 +3,7 @@
 #include "core/text.h"
 #include "localization/help_tables.h"
 #include "localization/language_data.h"
+#include "localization/named_texts.h"
 #include "localization/override_file.h"
 #include "localization/pending_deps.h"
 
@@ -50,7 +51,10 @@ bool LoadLanguage(std::u16string_view languageId) {
     }
     OpenExternalOverideFile();
     GeneratedFileNote = kGeneratedFileNote;
-    for (const auto& row : pending::LangKeyTable()) *row.Slot = ReadLanguageData(row.Key, row.English);
+    std::vector<std::u16string> texts(kNamedTextCount);
+    for (const LangKeyRow& row : LangKeyTable())
+        texts[static_cast<std::size_t>(row.slot)] = ReadLanguageData(row.key, row.english);
+    SetNamedTexts(std::move(texts));
     BuildList(AccessKeys, HelpTable::AccessKeys);
     BuildList(LangDeviceMapper, HelpTable::DeviceMapper);
     BuildList(LangOptionsHelp, HelpTable::OptionsHelp);

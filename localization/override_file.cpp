@@ -1,10 +1,11 @@
 #include "localization/override_file.h"
 
 #include <optional>
+#include <utility>
 
 #include "core/text.h"
 #include "localization/language_data.h"
-#include "localization/line_check_pending.h"
+#include "localization/language_file.h"
 #include "localization/pending_deps.h"
 #include "core/file_helpers.h"
 #include "platform/files.h"
@@ -30,13 +31,6 @@ bool AppendToErrorLog(std::u16string_view text) {
     }
     bytes += core::ToUtf8(text);
     return platform::WriteFileBytes(path, bytes);
-}
-
-OverrideLineKind ClassifyOverrideLine(std::u16string_view line) {
-    if (IsRejectedLine(line)) return OverrideLineKind::Malformed;
-    if (!line.empty() && line[0] != u';' && core::CountOf(line, u"\"") == 2)
-        return OverrideLineKind::Accepted;
-    return OverrideLineKind::Skipped;
 }
 
 std::u16string AcceptedOverrideLines(std::u16string_view fileText, std::u16string& errors) {

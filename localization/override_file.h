@@ -28,14 +28,6 @@ std::u16string ErrorLogPath();
 // False when it cannot be written (the text is then lost).
 bool AppendToErrorLog(std::u16string_view text);
 
-// How the override reader takes one line of the file.
-enum class OverrideLineKind {
-    Malformed,  // " = " after the first character and not exactly two double quotes
-    Accepted,   // does not begin with ";" and holds exactly two double quotes
-    Skipped,    // anything else: blank, section, comment lines, plain text
-};
-OverrideLineKind ClassifyOverrideLine(std::u16string_view line);
-
 // The accepted lines of an override file's text, each followed by CR LF; the
 // malformed ones are added to `errors` as the error log reports them.
 std::u16string AcceptedOverrideLines(std::u16string_view fileText, std::u16string& errors);

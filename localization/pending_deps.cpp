@@ -26,9 +26,3 @@ std::u16string ChooseFile(std::u16string_view, std::u16string_view, std::u16stri
 namespace pending {
 bool ReplaceFileContents(std::u16string_view path, std::string_view bytes) { return platform::WriteFileBytes(path, bytes); }
 }
-namespace pending {
-std::u16string LangRemoved, LangTestA, LangTestB, LangError;
-namespace { const LangKeyRow kRows[] = {{u"PadEditor", u"LangTestA", u"Alpha^line", &LangTestA}, {u"PadEditor", u"LangRemoved", u"removed", &LangRemoved}, {u"Formating", u"LangTestB", u"Beta @@", &LangTestB}, {u"MessageBoxes", u"LangError", u"Error", &LangError}, {u"Formating", u"LangRemoved", u"removed", &LangRemoved}};
-}
-std::span<const LangKeyRow> LangKeyTable() { return kRows; }
-}

@@ -26,7 +26,4 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes);
 }
 #include <span>
 namespace pending {
-struct LangKeyRow { std::u16string_view Section, Key, English; std::u16string* Slot; };
-std::span<const LangKeyRow> LangKeyTable();
-extern std::u16string LangRemoved, LangTestA, LangTestB, LangError;
 }

@@ -4,7 +4,8 @@
 #include <utility>
 
 #include "core/text.h"
-#include "localization/line_check_pending.h"
+#include "localization/language_file.h"
+#include "localization/named_texts.h"
 #include "localization/override_file.h"
 #include "localization/pending_deps.h"
 #include "core/file_helpers.h"
@@ -58,14 +59,14 @@ bool Import() {
     std::optional<std::string> bytes;
     if (size >= 0 && size <= kMaxLanguageFileBytes) bytes = platform::ReadFileBytes(chosen);
     if (!bytes) {
-        pending::ShowMessage(pending::LangError, u"Cannot open language file.");
+        pending::ShowMessage(LangError(), u"Cannot open language file.");
         return false;
     }
 
     std::u16string imported;
     std::u16string errors;
     for (const std::u16string& line : core::SplitLines(core::FromUtf8(*bytes))) {
-        if (IsRejectedLine(line)) {
+        if (!PassesLineCheck(line)) {
             errors += kMalformedLinePrefix;
             errors += line;
             errors += u"\r\n";
@@ -76,7 +77,7 @@ bool Import() {
 
     bool result = false;
     if (!core::Contains(imported, kSectionMark)) {
-        pending::ShowMessage(pending::LangError, u"This does not appear to be a language file.");
+        pending::ShowMessage(LangError(), u"This does not appear to be a language file.");
     } else {
         imported = RenameOldSections(std::move(imported));
         const std::u16string folder = LanguagesFolder();

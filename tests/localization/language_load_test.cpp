@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/text.h"
+#include "localization/help_tables.h"
 #include "localization/language_data.h"
 #include "localization/language_load.h"
+#include "localization/named_texts.h"
 #include "localization/test_language.h"
 #include "localization_fixture.h"
 
@@ -30,8 +32,8 @@ TEST_F(LoadLanguageTest, EnglishInAnyCaseGivesTheDefaultsWithTheOverrides) {
     WriteOverride("LangError = \"Problem\"\r\n!overclock! = \"Run the processor faster\"\r\n");
     for (const char16_t* id : {u"en", u"EN", u"En"}) {
         EXPECT_TRUE(LoadLanguage(id));
-        EXPECT_EQ(pending::LangError, u"Problem");
-        EXPECT_EQ(pending::LangRemoved, u"removed");
+        EXPECT_EQ(localization::LangError(), u"Problem");
+        EXPECT_EQ(localization::LangRemoved(), u"removed");
         ASSERT_NE(Entry(localization::LangOptionsHelp, u"!overclock!"), nullptr);
         EXPECT_EQ(Entry(localization::LangOptionsHelp, u"!overclock!")->Text, u"Run the processor faster");
         EXPECT_EQ(localization::GeneratedFileNote, localization::kGeneratedFileNote);
@@ -45,9 +47,9 @@ TEST_F(LoadLanguageTest, EnglishInAnyCaseGivesTheDefaultsWithTheOverrides) {
 }
 
 TEST_F(LoadLanguageTest, AnUnknownLanguageFailsButEveryTextIsSet) {
-    pending::LangError.clear();
+    localization::SetNamedTexts(std::vector<std::u16string>(localization::kNamedTextCount));
     EXPECT_FALSE(LoadLanguage(u"xx"));
-    EXPECT_EQ(pending::LangError, u"Error");
+    EXPECT_EQ(localization::LangError(), u"Error");
     EXPECT_TRUE(localization::Languagefiledata.Empty());
     EXPECT_EQ(Entry(localization::AccessKeys, u"KBHescape")->Text, u"Interrupt current speech output.");
 }
@@ -58,14 +60,18 @@ TEST_F(LoadLanguageTest, ALanguageFillsWhatItHasAndEnglishTheRest) {
                       "[AccessKeys]\r\nLangSavingPreparedStems = \"Stems werden gespeichert\"\r\n");
     WriteOverride("LangRemoved = \"x\"\r\n");  // one character: ignored once a language is loaded
     EXPECT_TRUE(LoadLanguage(u"TEST"));
-    EXPECT_EQ(pending::LangError, u"Fehler");
-    EXPECT_EQ(pending::LangRemoved, u"removed");
+    EXPECT_EQ(localization::LangError(), u"Fehler");
+    EXPECT_EQ(localization::LangRemoved(), u"removed");
     // Both device-mapper rows of one key take the language's one entry.
     for (const auto& e : localization::LangDeviceMapper)
         if (e.Key == u"DevTotalLength") EXPECT_EQ(e.Text, u"Gesamtl\u00E4nge");
     EXPECT_EQ(Entry(localization::LangDeviceMapper, u"DevElapsed")->Text, u"Played");
     // A key that ends a longer key does not take the longer key's text.
-    EXPECT_NE(Entry(localization::AccessKeys, u"SavingPreparedStems")->Text, u"Stems werden gespeichert");
+    std::u16string english;
+    for (const auto& row : localization::ReadHelpTable(localization::HelpTable::AccessKeys))
+        if (row.Key == u"SavingPreparedStems") english = row.Text;
+    ASSERT_FALSE(english.empty());
+    EXPECT_EQ(Entry(localization::AccessKeys, u"SavingPreparedStems")->Text, english);
     EXPECT_TRUE(localization::Languagefiledata.Empty());
     EXPECT_TRUE(MessagesShown().empty());
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "localization/language_data.h"
+#include "localization/named_texts.h"
 #include "localization/pending_deps.h"
 #include "support/test_env.h"
 
@@ -28,6 +29,8 @@ protected:
         localization::LanguageOverrideData.Clear();
     }
     ~LocalizationTest() override {
+        // Other suites expect the English texts of a program that loaded none.
+        localization::SetNamedTexts(localization::EnglishNamedTexts());
         localization::Languagefiledata.Clear();
         localization::LanguageOverrideData.Clear();
         pending::VDJDocsPath.clear();

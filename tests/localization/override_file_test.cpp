@@ -8,32 +8,6 @@ namespace {
 
 using localization::LanguageOverrideData;
 using localization::OpenExternalOverideFile;
-using localization::OverrideLineKind;
-
-TEST(OverrideLines, AreSortedByTheLineCheck) {
-    const struct {
-        std::u16string_view line;
-        OverrideLineKind kind;
-    } cases[] = {
-        {u"LangError = \"Fehler\"", OverrideLineKind::Accepted},
-        {u"two \"quotes\" but no equals sign", OverrideLineKind::Accepted},
-        {u"LangError = Fehler", OverrideLineKind::Malformed},
-        {u"LangError = \"Fehler", OverrideLineKind::Malformed},
-        {u"LangError = \"Feh\"ler\"", OverrideLineKind::Malformed},
-        {u"LangError = \"\"\"\"", OverrideLineKind::Malformed},
-        {u";LangError = no quotes", OverrideLineKind::Malformed},
-        {u"; LangError = \"commented out\"", OverrideLineKind::Skipped},
-        {u" = \"starts with the separator", OverrideLineKind::Skipped},
-        {u"[Browser]", OverrideLineKind::Skipped},
-        {u"", OverrideLineKind::Skipped},
-        {u"plain text", OverrideLineKind::Skipped},
-        {u"\uFEFF; \"a\" \"b\"", OverrideLineKind::Skipped},  // four quotes, no separator
-        {u"\uFEFF; \"commented\"", OverrideLineKind::Accepted},  // the mark hides the ";"
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(localization::ClassifyOverrideLine(c.line), c.kind)
-            << std::string(c.line.begin(), c.line.end());
-}
 
 class OverrideFileTest : public loctest::LocalizationTest {};
 
