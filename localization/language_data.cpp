@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "core/diagnostics.h"
 #include "core/program_end.h"
 #include "core/text.h"
 #include "embedded/Data.h"
@@ -18,6 +19,8 @@ LanguageData LanguageOverrideData;
 
 namespace {
 constexpr std::u16string_view kEntrySeparator = u" = \"";
+constexpr bool kTraceReadLanguageData = false;
+constexpr bool kTraceOpenLanguageData = false;
 
 bool IsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
 }  // namespace
@@ -55,11 +58,17 @@ std::u16string_view LanguageData::Find(std::u16string_view key) const {
 }
 
 std::u16string ReadLanguageData(std::u16string_view key, std::u16string_view defaultText) {
+    const core::ProcedureTrace trace(kTraceReadLanguageData, u"ReadLanguageData");
+    core::DebugLog(kTraceReadLanguageData, u"    ** Received Data ***");
+    core::DebugLog(kTraceReadLanguageData, [&] { return u"    Key: " + std::u16string(key); });
+    core::DebugLog(kTraceReadLanguageData, [&] { return u"    Value: " + std::u16string(defaultText); });
     std::u16string result(defaultText);
     if (key.empty()) {
         pending::ShowMessage(u"Internal Error.", u"Error. Supplyed key for Language is empty.");
         core::EndProgram();
     }
+    if (key.size() > 1 && Languagefiledata.Empty() && LanguageOverrideData.Empty())
+        core::DebugLog(kTraceReadLanguageData, u"    Languagefiledata is empty");
     if (key.size() > 1 && !(Languagefiledata.Empty() && LanguageOverrideData.Empty())) {
         if (Languagefiledata.Size() < 2) {
             const std::u16string_view found = LanguageOverrideData.Find(key);
@@ -90,6 +99,8 @@ std::u16string AcceptedTestLanguageLines(std::u16string_view fileText) {
 }
 
 bool OpenLanguageData(std::u16string_view languageId) {
+    const core::ProcedureTrace trace(kTraceOpenLanguageData, u"OpenLanguageData");
+    core::DebugLog(kTraceOpenLanguageData, [&] { return u"    Passed Country ID: " + std::u16string(languageId); });
     for (const std::u16string_view id : kBuiltInLanguages) {
         if (languageId != id) continue;
         const std::span<const unsigned char> bytes =
@@ -103,7 +114,10 @@ bool OpenLanguageData(std::u16string_view languageId) {
     const std::optional<std::string> bytes = platform::ReadFileBytes(TestLanguagePath());
     if (!bytes) return false;
     Languagefiledata.Set(Languagefiledata.Text() + AcceptedTestLanguageLines(core::FromUtf8(*bytes)));
-    return Languagefiledata.Size() >= 20;
+    const bool opened = Languagefiledata.Size() >= 20;
+    core::DebugLog(kTraceOpenLanguageData, opened ? u"    `File Opened, and Data Read Successfully."
+                                                  : u"    File Opened, but failed to read any data.");
+    return opened;
 }
 
 }  // namespace localization

@@ -1,5 +1,6 @@
 #include "localization/language_load.h"
 
+#include "core/diagnostics.h"
 #include "core/text.h"
 #include "localization/help_tables.h"
 #include "localization/language_data.h"
@@ -15,6 +16,8 @@ std::vector<LanguageTextEntry> LangOptionsHelp;
 std::u16string GeneratedFileNote;
 
 namespace {
+
+constexpr bool kTraceLoadLanguage = false;
 
 constexpr std::u16string_view kNewLanguageVersions =
     u"You are currently using a test Language.^^Please be aware, that this new version of the "
@@ -42,12 +45,17 @@ void BuildList(std::vector<LanguageTextEntry>& list, HelpTable table) {
 }  // namespace
 
 bool LoadLanguage(std::u16string_view languageId) {
+    const core::ProcedureTrace trace(kTraceLoadLanguage, u"LoadLanguage");
     const std::u16string id = core::ToLower(languageId);
+    core::DebugLog(kTraceLoadLanguage, [&] { return u"    Country ID: " + id; });
+    core::DebugLog(kTraceLoadLanguage, [&] { return u"    CountryID: " + id; });
     bool result = true;
     if (id != u"en") {
         if (id == u"test" && pending::CurrentBuild > pending::LastVersion)
             pending::ShowMessage(u"New Language Versions", core::ReplaceAll(kNewLanguageVersions, u"^", u"\r"));
         result = OpenLanguageData(id);
+        if (result)
+            core::DebugLog(kTraceLoadLanguage, [&] { return u"    Internal " + id + u" Language Data Read Successfully."; });
     }
     OpenExternalOverideFile();
     GeneratedFileNote = kGeneratedFileNote;
@@ -59,6 +67,7 @@ bool LoadLanguage(std::u16string_view languageId) {
     BuildList(LangDeviceMapper, HelpTable::DeviceMapper);
     BuildList(LangOptionsHelp, HelpTable::OptionsHelp);
     Languagefiledata.Clear();
+    core::DebugLog(kTraceLoadLanguage, [&] { return u"    Return Result: " + core::NumberToText(result ? 1 : 0); });
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include "localization/named_texts.h"
 #include "localization/override_file.h"
 #include "localization/pending_deps.h"
+#include "core/diagnostics.h"
 #include "core/file_helpers.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
@@ -15,6 +16,8 @@
 
 namespace localization {
 namespace {
+
+constexpr bool kTraceExtractLanguageFiles = false;
 
 constexpr std::u16string_view kSectionMark = u"[AccessKeys]";
 
@@ -85,6 +88,7 @@ bool Import() {
         // The earlier test language is replaced only by a complete new one.
         if (errors.empty())
             result = pending::ReplaceFileContents(TestLanguagePath(), core::ToUtf8(imported + u"\r\n"));
+        if (result) core::DebugLog(kTraceExtractLanguageFiles, u"    Writing of test language file ok.");
         if (!result)
             pending::ShowMessage(u"error Importing Language File",
                                  u"Cannot Create test Language File. Or Language File Contains Errors.\"Find the error log at " +
@@ -128,6 +132,7 @@ std::u16string RenameOldSections(std::u16string text) {
 }
 
 bool ExtractLanguageFiles(int mode, int import) {
+    const core::ProcedureTrace trace(kTraceExtractLanguageFiles, u"ExtractLanguageFiles");
     // The error log's place is worked out first; that makes the program
     // data folder when it is missing.
     ErrorLogPath();
