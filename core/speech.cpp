@@ -162,6 +162,15 @@ HandlerOutcome SetSpeechHandlerOnSpeechThread(const std::u16string& name, Speech
     return {1, false};
 }
 
+// Moves a setting by `delta` within its range: 0 and no change when it already
+// stands at the limit it moves towards, else 1, ending at the limit at most.
+int StepSetting(std::int32_t& value, std::int64_t delta, std::int32_t low, std::int32_t high) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    if ((delta >= 0 && value >= high) || (delta < 0 && value <= low)) return 0;
+    value = static_cast<std::int32_t>(std::clamp<std::int64_t>(value + delta, low, high));
+    return 1;
+}
+
 void ReleaseChannels() {
     ReleaseSapiVoice(SapiVoices());
     ReleaseScreenReadersOnSpeechThread();
@@ -282,19 +291,9 @@ int SetSpeechRate(std::int32_t rate) {
     return 1;
 }
 
-int IncreaseSpeechRate(std::int32_t step) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_state.SpeechRate >= 10) return 0;
-    g_state.SpeechRate = std::clamp<std::int64_t>(std::int64_t{g_state.SpeechRate} + step, -10, 10);
-    return 1;
-}
+int IncreaseSpeechRate(std::int32_t step) { return StepSetting(g_state.SpeechRate, step, -10, 10); }
 
-int DecreaseSpeechRate(std::int32_t step) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_state.SpeechRate <= -10) return 0;
-    g_state.SpeechRate = std::clamp<std::int64_t>(std::int64_t{g_state.SpeechRate} - step, -10, 10);
-    return 1;
-}
+int DecreaseSpeechRate(std::int32_t step) { return StepSetting(g_state.SpeechRate, -std::int64_t{step}, -10, 10); }
 
 std::int32_t GetSpeechPitch() {
     std::lock_guard<std::mutex> lock(g_lock);
@@ -318,19 +317,9 @@ int SetSpeechVolume(std::int32_t volume) {
     return 1;
 }
 
-int IncreaseSpeechVolume(std::int32_t step) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_state.SpeechVolume >= 100) return 0;
-    g_state.SpeechVolume = std::clamp<std::int64_t>(std::int64_t{g_state.SpeechVolume} + step, 0, 100);
-    return 1;
-}
+int IncreaseSpeechVolume(std::int32_t step) { return StepSetting(g_state.SpeechVolume, step, 0, 100); }
 
-int DecreaseSpeechVolume(std::int32_t step) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_state.SpeechVolume <= 0) return 0;
-    g_state.SpeechVolume = std::clamp<std::int64_t>(std::int64_t{g_state.SpeechVolume} - step, 0, 100);
-    return 1;
-}
+int DecreaseSpeechVolume(std::int32_t step) { return StepSetting(g_state.SpeechVolume, -std::int64_t{step}, 0, 100); }
 
 std::u16string GetPendingSpeechText() {
     std::lock_guard<std::mutex> lock(g_lock);

@@ -131,6 +131,12 @@ std::int32_t NvdaTestIfRunning(NvdaClientLibrary&) {
 }
 
 std::int32_t NvdaSpeakText(NvdaClientLibrary&, std::u16string_view text) {
+    std::function<void()> inside;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        inside = g_world.insideNvdaSpeak;
+    }
+    if (inside) inside();
     Record(Event(host::SpeechCall::NvdaSpeak, std::u16string(text)));
     return 0;
 }

@@ -42,6 +42,10 @@ struct SpeechWorld {
     bool outputsRegistered = true;   // the category can be created and set
     std::vector<HostAudioOutput> audioOutputs;
     std::u16string defaultAudioOutputId;
+
+    // Runs inside NVDA's speakText before it returns: a test can hold the
+    // channel busy there.
+    std::function<void()> insideNvdaSpeak;
 };
 
 // What a channel was asked to do.

@@ -1,0 +1,95 @@
+// What the speech tests share: a fresh speech service on the recording
+// channels of the Linux stand-in, a private folder tree and the manual clock.
+#pragma once
+
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/program_end.h"
+#include "core/screen_readers.h"
+#include "core/speech.h"
+#include "platform/host/notice_box_host.h"
+#include "platform/host/speech_host.h"
+#include "support/test_env.h"
+
+namespace speechtest {
+
+using platform::host::SpeechCall;
+using platform::host::SpeechEvent;
+
+struct EndedProgram {};
+
+class SpeechTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::host::ResetSpeechWorld();
+        platform::host::ClearNoticeBoxes();
+        core::SetCarriedNvdaClientForTests(std::nullopt);
+        core::SetEndProgramHandler([] { throw EndedProgram{}; });
+        core::InitSpeech();
+    }
+
+    void TearDown() override {
+        core::ShutdownSpeech();
+        core::SetEndProgramHandler(nullptr);
+        core::SetCarriedNvdaClientForTests(std::nullopt);
+    }
+
+    // Everything the channels were asked to do so far, once the speech thread
+    // has caught up.
+    static std::vector<SpeechEvent> Events() {
+        core::WaitForSpeechIdle();
+        return platform::host::SpeechEvents();
+    }
+    static std::vector<std::u16string> Texts(SpeechCall call) {
+        core::WaitForSpeechIdle();
+        return platform::host::SpokenTexts(call);
+    }
+    static void Forget() {
+        core::WaitForSpeechIdle();
+        platform::host::ClearSpeechEvents();
+    }
+
+    std::u16string NvdaLibraryPath() const { return folders.Program() + u"\\nvdaControllerClient.dll"; }
+
+    // NVDA runs and its library lies beside the program; NVDA is the channel.
+    void UseNvda() {
+        folders.Write(NvdaLibraryPath(), "NVDA client library");
+        platform::host::ScriptSpeechWorld([](platform::host::SpeechWorld& w) {
+            w.windowTitles.push_back(u"NVDA");
+            w.nvdaRunningStatus = 0;
+        });
+        ASSERT_EQ(core::SetSpeechHandler(u"nvda"), 0);
+        ASSERT_EQ(core::GetSpeechHandler(), u"NVDA");
+        Forget();
+    }
+
+    // JAWS is installed (its object exists from the start) and runs.
+    void UseJaws() {
+        platform::host::ScriptSpeechWorld([](platform::host::SpeechWorld& w) {
+            w.jawsRegistered = true;
+            w.windowTitles.push_back(u"JAWS");
+        });
+        core::InitSpeech();
+        ASSERT_EQ(core::SetSpeechHandler(u"jaws"), 0);
+        ASSERT_EQ(core::GetSpeechHandler(), u"JAWS");
+        Forget();
+    }
+
+    // The Windows speech engine with its voices listed.
+    void UseEngine() {
+        ASSERT_EQ(core::SetSpeechHandler(u"internal"), 1);
+        Forget();
+    }
+
+    testsupport::TestFolders folders;
+    testsupport::ManualClock clock;
+};
+
+}  // namespace speechtest
+
+#endif
