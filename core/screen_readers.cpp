@@ -33,6 +33,7 @@ std::u16string NvdaClientPath() {
 }
 
 bool HoldsCarriedCopy(std::u16string_view path, std::span<const unsigned char> carried) {
+    if (platform::FileSize(path) != static_cast<std::int64_t>(carried.size())) return false;
     const std::optional<std::string> bytes = platform::ReadFileBytes(path);
     if (!bytes || bytes->size() != carried.size()) return false;
     return std::equal(carried.begin(), carried.end(), bytes->begin(),
