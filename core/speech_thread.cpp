@@ -48,16 +48,18 @@ Worker g_worker;
 void Run(const std::function<void()>& first, const std::function<void()>& cleanup) {
     platform::ComApartment com;
     if (first) first();
+    std::deque<std::function<void()>> batch;
     std::unique_lock<std::mutex> hold(g_worker.lock);
     for (;;) {
         g_worker.wake.wait(hold, [] { return !g_worker.queue.empty() || g_worker.stopping; });
         if (g_worker.queue.empty()) break;
-        std::function<void()> request = std::move(g_worker.queue.front());
-        g_worker.queue.pop_front();
+        // Everything queued is taken at once, so the callers that queue meet
+        // the lock held only for a swap.
+        batch.swap(g_worker.queue);
         g_worker.busy = true;
         hold.unlock();
-        request();
-        request = nullptr;
+        for (std::function<void()>& request : batch) request();
+        batch.clear();
         hold.lock();
         g_worker.busy = false;
         if (g_worker.queue.empty()) g_worker.idle.notify_all();
