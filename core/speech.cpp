@@ -8,7 +8,7 @@
 #include "core/speech_thread.h"
 #include "core/text.h"
 #include "platform/clock.h"
-#include "platform/notice_box.h"
+#include "platform/message_box.h"
 
 namespace core {
 namespace {
@@ -238,7 +238,8 @@ int SetSpeechHandler(std::u16string_view name, SpeechHandlerCaller caller) {
     const HandlerOutcome outcome = speechthread::Call<HandlerOutcome>(
         [wanted, caller] { return SetSpeechHandlerOnSpeechThread(wanted, caller); }, HandlerOutcome{});
     if (outcome.noVoice) {
-        platform::ShowNoticeBox(u"Speech Error", u"No Compatible Voices found.");
+        platform::ShowSystemMessageBox(u"Speech Error", u"No Compatible Voices found.",
+                                       platform::kMessageBoxOk | platform::kMessageBoxIconError);
         if (caller == SpeechHandlerCaller::Start) EndProgram();
     }
     return outcome.result;

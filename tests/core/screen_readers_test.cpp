@@ -81,7 +81,7 @@ TEST_F(NvdaDetection, ALibraryThatCannotBeWrittenCountsAsNoNvda) {
     std::filesystem::create_directories(folders.Native(NvdaLibraryPath()));  // a folder of that name
     EXPECT_EQ(core::DetectNVDA(), 0);
     EXPECT_EQ(Counters().nvdaLoads, 0);
-    EXPECT_TRUE(platform::host::NoticeBoxes().empty());
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(core::SetSpeechHandler(u"nvda"), 1);
     EXPECT_EQ(core::GetSpeechHandler(), u"INTERNAL");
 }

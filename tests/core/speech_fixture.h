@@ -6,13 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/program_end.h"
 #include "core/screen_readers.h"
 #include "core/speech.h"
-#include "platform/host/notice_box_host.h"
+#include "platform/message_box.h"
 #include "platform/host/speech_host.h"
 #include "support/test_env.h"
 
@@ -23,11 +24,20 @@ using platform::host::SpeechEvent;
 
 struct EndedProgram {};
 
+struct BoxShown {
+    std::u16string title;
+    std::u16string text;
+};
+
 class SpeechTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::host::ResetSpeechWorld();
-        platform::host::ClearNoticeBoxes();
+        platform::SetMessageBoxStandIn([this](std::u16string_view title, std::u16string_view text, unsigned) {
+            std::lock_guard<std::mutex> lock(boxLock);
+            boxes.push_back({std::u16string(title), std::u16string(text)});
+            return 1;
+        });
         core::SetCarriedNvdaClientForTests(std::nullopt);
         core::SetEndProgramHandler([] { throw EndedProgram{}; });
         core::InitSpeech();
@@ -37,6 +47,16 @@ protected:
         core::ShutdownSpeech();
         core::SetEndProgramHandler(nullptr);
         core::SetCarriedNvdaClientForTests(std::nullopt);
+        platform::SetMessageBoxStandIn(nullptr);
+    }
+
+    std::vector<BoxShown> Boxes() {
+        std::lock_guard<std::mutex> lock(boxLock);
+        return boxes;
+    }
+    void ForgetBoxes() {
+        std::lock_guard<std::mutex> lock(boxLock);
+        boxes.clear();
     }
 
     // Everything the channels were asked to do so far, once the speech thread
@@ -88,6 +108,8 @@ protected:
 
     testsupport::TestFolders folders;
     testsupport::ManualClock clock;
+    std::mutex boxLock;
+    std::vector<BoxShown> boxes;
 };
 
 }  // namespace speechtest

@@ -414,7 +414,7 @@ TEST_F(SpeechTest, ChoosingTheEngineListsTheVoicesAndResetsTheRate) {
 TEST_F(SpeechTest, NoVoiceAtStartShowsTheErrorAndEndsTheProgram) {
     platform::host::ScriptSpeechWorld([](platform::host::SpeechWorld& w) { w.voices.clear(); });
     EXPECT_THROW(core::SetSpeechHandler(u"automatic"), EndedProgram);
-    const auto boxes = platform::host::NoticeBoxes();
+    const auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, u"Speech Error");
     EXPECT_EQ(boxes[0].text, u"No Compatible Voices found.");
@@ -429,7 +429,7 @@ TEST_F(SpeechTest, NoVoiceOnAMenuChoiceKeepsTheChannelInUse) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         platform::host::ResetSpeechWorld();
-        platform::host::ClearNoticeBoxes();
+        ForgetBoxes();
         core::InitSpeech();
         ASSERT_EQ(core::SetSpeechHandler(u"automatic"), 1);
         core::SetActiveSpeechHandler(u"custom");
@@ -442,8 +442,8 @@ TEST_F(SpeechTest, NoVoiceOnAMenuChoiceKeepsTheChannelInUse) {
             }
         });
         EXPECT_EQ(core::SetSpeechHandler(u"internal", core::SpeechHandlerCaller::Menu), 0);
-        ASSERT_EQ(platform::host::NoticeBoxes().size(), 1u);
-        EXPECT_EQ(platform::host::NoticeBoxes()[0].text, u"No Compatible Voices found.");
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].text, u"No Compatible Voices found.");
         EXPECT_EQ(core::GetSpeechHandler(), u"CUSTOM");
         EXPECT_EQ(core::GetSpeechAutoDetect(), 1);
         EXPECT_EQ(core::GetSapiVoiceCount(), 1);
