@@ -33,8 +33,13 @@ constexpr int kAnswerCancel = 2;
 constexpr int kAnswerYes = 6;
 constexpr int kAnswerNo = 7;
 
+// Owner value of a message box that has no owner window at all.
+constexpr std::intptr_t kNoOwner = -1;
+
 // Shows a message box and returns the pressed button. `owner` is a platform
-// window handle; 0 takes the calling thread's active window.
+// window handle; 0 takes the calling thread's active window (with none, the
+// box still keeps the thread's windows waiting); kNoOwner shows it alone.
+// Tests can answer it through platform/message_box.h's stand-in.
 int ShowMessageBox(std::u16string_view title, std::u16string_view text, unsigned flags = kBoxOk,
                    std::intptr_t owner = 0);
 

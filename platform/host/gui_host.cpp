@@ -714,8 +714,10 @@ std::u16string TextOf(const Answer& a) {
 
 }  // namespace
 
-int ShowMessageBox(std::u16string_view title, std::u16string_view text, unsigned flags,
-                   std::intptr_t owner) {
+// Recorded and answered from the test's queue; platform/message_box.cpp puts
+// the stand-in in front of it.
+int SystemMessageBox(std::u16string_view title, std::u16string_view text, unsigned flags,
+                     std::intptr_t owner) {
     host::ShownDialog d;
     d.kind = host::DialogKind::MessageBox;
     d.title = std::u16string(title);

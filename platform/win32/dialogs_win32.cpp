@@ -19,9 +19,6 @@ std::u16string U(const wchar_t* text) {
     return text ? std::u16string(text, text + lstrlenW(text)) : std::u16string();
 }
 
-HWND OwnerOr(std::intptr_t owner) {
-    return owner ? reinterpret_cast<HWND>(owner) : GetActiveWindow();
-}
 
 // ---- The input dialog ---------------------------------------------------
 
@@ -150,11 +147,21 @@ int CALLBACK BrowseProc(HWND hwnd, UINT message, LPARAM, LPARAM data) {
 
 }  // namespace
 
-int ShowMessageBox(std::u16string_view title, std::u16string_view text, unsigned flags,
-                   std::intptr_t owner) {
-    HWND parent = OwnerOr(owner);
-    // Without an owner the box still keeps the calling thread's windows waiting.
-    const UINT type = flags | (parent ? 0u : static_cast<UINT>(MB_TASKMODAL));
+// The one place that shows a system message box (platform/message_box.cpp
+// puts the tests' stand-in in front of it).
+int SystemMessageBox(std::u16string_view title, std::u16string_view text, unsigned flags,
+                     std::intptr_t owner) {
+    HWND parent = nullptr;
+    UINT type = flags;
+    if (owner == kNoOwner) {
+        parent = nullptr;
+    } else if (owner) {
+        parent = reinterpret_cast<HWND>(owner);
+    } else {
+        parent = GetActiveWindow();
+        // Without an active window the box still keeps the thread's windows waiting.
+        if (!parent) type |= MB_TASKMODAL;
+    }
     return MessageBoxW(parent, W(text).c_str(), W(title).c_str(), type);
 }
 

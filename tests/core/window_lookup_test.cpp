@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "core/diagnostics.h"
 #include "core/program_end.h"
 #include "core/text.h"
 #include "core/window_lookup.h"
@@ -135,6 +136,43 @@ TEST_F(ScriptedWindows, TheProgramsOwnWindowsLieAboveOtherPrograms) {
     EXPECT_EQ(core::IsAppRunning(u"virtualdj", 0, u""), platform::WindowHandle(100));
     EXPECT_EQ(core::IsAppRunning(u"virtualdj", 0, u"vdjvlt.exe"), platform::WindowHandle(100));
     EXPECT_EQ(core::IsAppRunning(u"virtualdj", 0, u"virtualdj.exe"), 0x160);
+}
+
+TEST_F(ScriptedWindows, TheTraceNamesOnlyTheWindowsThatMatch) {
+    core::InitDiagnostics();
+    core::SetLogToBuffer(true);
+    EXPECT_EQ(core::IsAppRunning(u"VirtualDJ", 1, u"VirtualDJ8.exe"), 0x140);
+    EXPECT_EQ(core::IsAppRunning(u"Corvalen VDJ", 1, u""), 0);
+    const std::u16string log = core::LogBuffer();
+    core::InitDiagnostics();
+    // In this order, each line once; the indentation is the log's own.
+    const char16_t* expected[] = {
+        u"Procedure: IsAppRunning",
+        u"Looking for: VirtualDJ",
+        u"Passed Filename: virtualdj8.exe",
+        u"Desktop window hwnd: 272",
+        u"App Name: Notes - virtualdj setlist",
+        u"App Found, hwnd: 288",
+        u"app Filename: notepad.exe",
+        u"App Found, hwnd: 304",
+        u"app Filename: \r\n",  // the process that cannot be read
+        u"App Found, hwnd: 320",
+        u"app Filename: VIRTUALDJ8.EXE",
+        u"ExitProcedure: IsAppRunning",
+        u"Return Result: 320",
+        u"Looking for: Corvalen VDJ",
+        u"No Window Open with the Title Corvalen VDJ",
+        u"Return Result: 0",
+    };
+    std::size_t at = 0;
+    for (const char16_t* want : expected) {
+        const std::size_t found = core::Find(log, want, at);
+        ASSERT_NE(found, core::npos) << core::ToUtf8(want) << "\n" << core::ToUtf8(log);
+        at = found + 1;
+    }
+    // Other programs' window titles that do not match are never written.
+    EXPECT_FALSE(core::Contains(log, u"loopMIDI"));
+    EXPECT_FALSE(core::Contains(log, u"Browser"));
 }
 
 struct Ended {};
