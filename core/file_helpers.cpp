@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/diagnostics.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -12,16 +13,35 @@ bool FileExists(std::u16string_view path) { return platform::FileSize(path) != -
 
 bool IsDirectory(std::u16string_view path) { return platform::FileSize(path) == -2; }
 
-bool IsFolderEmpty(std::u16string_view folder) {
+namespace {
+constexpr bool kTraceIsFolderEmpty = false;
+}  // namespace
+
+bool IsFolderEmpty(std::u16string_view folder) { return IsFolderEmpty(folder, kTraceIsFolderEmpty); }
+
+bool IsFolderEmpty(std::u16string_view folder, bool traceSwitch) {
+    const ProcedureTrace trace(traceSwitch, u"IsFolderEmpty");
+    DebugLog(traceSwitch, [&] { return u"    Passed data: " + std::u16string(folder); });
+    // A listing of its own, so that one the caller has open is not disturbed.
     platform::FolderListing listing(folder, u"*.*");
-    if (!listing.Started()) return false;
+    if (!listing.Started()) {
+        DebugLog(traceSwitch, u"    Could not examine foler.");
+        DebugLog(traceSwitch, u"    Returned Result: 0");
+        return false;
+    }
     bool empty = true;
     platform::FolderEntry entry;
     while (listing.Next(entry)) {
-        if (entry.kind == platform::EntryKind::Folder && (entry.name == u"." || entry.name == u"..")) continue;
+        if (entry.kind == platform::EntryKind::Folder) {
+            if (entry.name == u"." || entry.name == u"..") continue;
+            DebugLog(traceSwitch, [&] { return u"    " + entry.name + u" Folder Found."; });
+        } else {
+            DebugLog(traceSwitch, [&] { return u"    File Found: " + entry.name; });
+        }
         empty = false;
     }
     listing.End();
+    DebugLog(traceSwitch, empty ? u"    Returned Result: 1" : u"    Returned Result: 0");
     return empty;
 }
 

@@ -17,6 +17,8 @@ bool IsDirectory(std::u16string_view path);
 // True when the folder holds no file and no sub-folder; false when it holds
 // something or cannot be listed.
 bool IsFolderEmpty(std::u16string_view folder);
+// The same with its trace switch given (the program's fixed switch is off).
+bool IsFolderEmpty(std::u16string_view folder, bool traceSwitch);
 
 // Deletes the files of the folder (not of its sub-folders) whose names match
 // the pattern, read-only ones included. Matching folders stay. Reports
