@@ -9,6 +9,7 @@
 #include "localization/override_file.h"
 #include "localization/language_file.h"
 #include "localization/pending_deps.h"
+#include "platform/dialogs.h"
 #include "localization/test_language.h"
 #include "platform/files.h"
 
@@ -64,7 +65,7 @@ std::u16string ReadLanguageData(std::u16string_view key, std::u16string_view def
     core::DebugLog(kTraceReadLanguageData, [&] { return u"    Value: " + std::u16string(defaultText); });
     std::u16string result(defaultText);
     if (key.empty()) {
-        pending::ShowMessage(u"Internal Error.", u"Error. Supplyed key for Language is empty.");
+        platform::ShowMessageBox(u"Internal Error.", u"Error. Supplyed key for Language is empty.");
         core::EndProgram();
     }
     if (key.size() > 1 && Languagefiledata.Empty() && LanguageOverrideData.Empty())

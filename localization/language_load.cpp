@@ -7,6 +7,7 @@
 #include "localization/named_texts.h"
 #include "localization/override_file.h"
 #include "localization/pending_deps.h"
+#include "platform/dialogs.h"
 
 namespace localization {
 
@@ -52,7 +53,7 @@ bool LoadLanguage(std::u16string_view languageId) {
     bool result = true;
     if (id != u"en") {
         if (id == u"test" && pending::CurrentBuild > pending::LastVersion)
-            pending::ShowMessage(u"New Language Versions", core::ReplaceAll(kNewLanguageVersions, u"^", u"\r"));
+            platform::ShowMessageBox(u"New Language Versions", core::ReplaceAll(kNewLanguageVersions, u"^", u"\r"));
         result = OpenLanguageData(id);
         if (result)
             core::DebugLog(kTraceLoadLanguage, [&] { return u"    Internal " + id + u" Language Data Read Successfully."; });

@@ -15,12 +15,6 @@ std::int32_t LastVersion = 0;
 std::int32_t CurrentBuild = 2601281;
 std::u16string LanguageID = u"en";
 }  // namespace pending
-namespace pending {
-std::vector<Shown> Messages;
-void ShowMessage(std::u16string_view title, std::u16string_view text) { Messages.push_back({std::u16string(title), std::u16string(text)}); }
-std::u16string ChosenFile;
-std::u16string ChooseFile(std::u16string_view, std::u16string_view, std::u16string_view) { return ChosenFile; }
-}  // namespace pending
 #include "platform/host/host_root.h"
 #include <filesystem>
 namespace pending {

@@ -15,13 +15,6 @@ extern std::u16string LanguageID;
 }  // namespace pending
 #include <vector>
 namespace pending {
-struct Shown { std::u16string title, text; };
-extern std::vector<Shown> Messages;
-void ShowMessage(std::u16string_view title, std::u16string_view text);
-extern std::u16string ChosenFile;  // "" = cancelled
-std::u16string ChooseFile(std::u16string_view title, std::u16string_view folder, std::u16string_view patterns);
-}  // namespace pending
-namespace pending {
 bool ReplaceFileContents(std::u16string_view path, std::string_view bytes);
 }
 #include <span>

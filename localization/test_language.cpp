@@ -8,6 +8,7 @@
 #include "localization/named_texts.h"
 #include "localization/override_file.h"
 #include "localization/pending_deps.h"
+#include "platform/dialogs.h"
 #include "core/diagnostics.h"
 #include "core/file_helpers.h"
 #include "platform/file_io.h"
@@ -52,9 +53,9 @@ std::u16string InLanguagesFolder(std::u16string_view name) {
 
 bool Import() {
     const std::u16string chosen =
-        pending::ChooseFile(u"Please choose language file to import",
-                            platform::GetKnownFolder(platform::KnownFolder::Documents),
-                            u"Text (*.txt)|*.txt|Language File (*.lang)|*.lang|All files (*.*)|*.*");
+        platform::OpenFileChooser(u"Please choose language file to import",
+                                  platform::GetKnownFolder(platform::KnownFolder::Documents) + u"\\",
+                                  u"Text (*.txt)|*.txt|Language File (*.lang)|*.lang|All files (*.*)|*.*", 0);
     if (chosen.empty()) return false;
 
     // The chosen file is only read, and others may keep it open meanwhile.
@@ -62,7 +63,7 @@ bool Import() {
     std::optional<std::string> bytes;
     if (size >= 0 && size <= kMaxLanguageFileBytes) bytes = platform::ReadFileBytes(chosen);
     if (!bytes) {
-        pending::ShowMessage(LangError(), u"Cannot open language file.");
+        platform::ShowMessageBox(LangError(), u"Cannot open language file.");
         return false;
     }
 
@@ -80,7 +81,7 @@ bool Import() {
 
     bool result = false;
     if (!core::Contains(imported, kSectionMark)) {
-        pending::ShowMessage(LangError(), u"This does not appear to be a language file.");
+        platform::ShowMessageBox(LangError(), u"This does not appear to be a language file.");
     } else {
         imported = RenameOldSections(std::move(imported));
         const std::u16string folder = LanguagesFolder();
@@ -90,14 +91,14 @@ bool Import() {
             result = pending::ReplaceFileContents(TestLanguagePath(), core::ToUtf8(imported + u"\r\n"));
         if (result) core::DebugLog(kTraceExtractLanguageFiles, u"    Writing of test language file ok.");
         if (!result)
-            pending::ShowMessage(u"error Importing Language File",
+            platform::ShowMessageBox(u"error Importing Language File",
                                  u"Cannot Create test Language File. Or Language File Contains Errors.\"Find the error log at " +
                                      ErrorLogPath());
     }
 
     if (errors.size() > 5) {
         AppendToErrorLog(u"** Language File Import Errors **\r\n" + errors + u"\r\n\r\n\r\n");
-        pending::ShowMessage(u"Language File Read Error",
+        platform::ShowMessageBox(u"Language File Read Error",
                              u"There were errors importing the Language File \r\nPlease find the log file at " +
                                  ErrorLogPath());
     }

@@ -85,7 +85,7 @@ TEST_F(LoadLanguageTest, TheTestLanguageWarnsOnTheFirstRunAfterAnUpdate) {
     EXPECT_TRUE(MessagesShown()[0].text.starts_with(u"You are currently using a test Language.\r\rPlease be aware"));
     EXPECT_FALSE(core::Contains(MessagesShown()[0].text, u"^"));
 
-    pending::Messages.clear();
+    ForgetMessages();
     pending::LastVersion = pending::CurrentBuild;
     EXPECT_TRUE(LoadLanguage(u"test"));
     EXPECT_TRUE(MessagesShown().empty());

@@ -11,7 +11,11 @@
 #include "localization/language_data.h"
 #include "localization/named_texts.h"
 #include "localization/pending_deps.h"
+#include "platform/message_box.h"
 #include "support/test_env.h"
+#ifndef _WIN32
+#include "platform/host/gui_host.h"
+#endif
 
 namespace loctest {
 
@@ -20,8 +24,10 @@ protected:
     LocalizationTest() {
         pending::VDJDocsPath = folders.Documents() + u"\\VirtualDJ";
         folders.Write(pending::VDJDocsPath + u"\\settings.xml", "");
-        pending::Messages.clear();
-        pending::ChosenFile.clear();
+        platform::SetMessageBoxStandIn([this](std::u16string_view title, std::u16string_view text, unsigned) {
+            shown_.push_back({std::u16string(title), std::u16string(text)});
+            return platform::kAnswerOk;
+        });
         pending::TM = 0;
         pending::NowSeconds = 1'700'000'000;
         pending::LastVersion = pending::CurrentBuild;
@@ -35,6 +41,10 @@ protected:
         localization::LanguageOverrideData.Clear();
         pending::VDJDocsPath.clear();
         pending::TM = 0;
+        platform::SetMessageBoxStandIn(nullptr);
+#ifndef _WIN32
+        platform::host::ResetGui();
+#endif
     }
 
     std::u16string AppFolder() const { return pending::VDJDocsPath + u"\\Corvalen\\"; }
@@ -47,18 +57,21 @@ protected:
     void StartTestMode() { pending::TM = pending::NowSeconds + 3600; }
     void EndTestMode() { pending::TM = pending::NowSeconds - 1; }
     void NoDocumentsFolder() { pending::VDJDocsPath.clear(); }
-    void ChooseFile(std::u16string path) { pending::ChosenFile = std::move(path); }
+#ifndef _WIN32
+    // The answer of the next file chooser ("" cancels it).
+    void ChooseFile(std::u16string_view path) { platform::host::QueueAnswer(path); }
+#endif
 
     struct Shown {
         std::u16string title, text;
     };
-    std::vector<Shown> MessagesShown() const {
-        std::vector<Shown> shown;
-        for (const auto& m : pending::Messages) shown.push_back({m.title, m.text});
-        return shown;
-    }
+    const std::vector<Shown>& MessagesShown() const { return shown_; }
+    void ForgetMessages() { shown_.clear(); }
 
     testsupport::TestFolders folders;
+
+private:
+    std::vector<Shown> shown_;
 };
 
 }  // namespace loctest

@@ -3,6 +3,9 @@
 #include "localization/test_language.h"
 #include "localization_fixture.h"
 
+// The import asks for its file with a chooser, which only the Linux stand-in
+// lets a test answer.
+#ifndef _WIN32
 namespace {
 
 using localization::ExtractLanguageFiles;
@@ -103,7 +106,7 @@ TEST_F(TestLanguageTest, FailedImportsKeepTheEarlierTestLanguage) {
     EXPECT_EQ(MessagesShown()[1].text, u"This does not appear to be a language file.");
     EXPECT_EQ(ReadErrorLog(), "");
 
-    pending::Messages.clear();
+    ForgetMessages();
     Chosen("[AccessKeys]\r\nKBHescape = \"Stop \"now\"\"\r\nLangRate = \"Tempo\"\r\nLangBad = x\r\n");
     EXPECT_FALSE(ExtractLanguageFiles(1, 1));
     EXPECT_EQ(folders.Read(localization::TestLanguagePath()), "earlier");
@@ -122,3 +125,4 @@ TEST_F(TestLanguageTest, FailedImportsKeepTheEarlierTestLanguage) {
 }
 
 }  // namespace
+#endif
