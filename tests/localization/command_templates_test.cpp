@@ -77,6 +77,14 @@ TEST_F(CommandTemplatesTest, TranslationsStartFromEnglishEveryTime) {
     EXPECT_EQ(Templates()[1], u"Volume @@");
 }
 
+TEST_F(CommandTemplatesTest, ABuiltInLanguageAndBackToEnglish) {
+    EXPECT_TRUE(LoadLanguageCommandData(u"es"));
+    EXPECT_EQ(Templates()[0], u"Plato seleccionado @@");
+    EXPECT_EQ(Templates()[3], u"mine @@");
+    EXPECT_TRUE(LoadLanguageCommandData(u"en"));
+    EXPECT_EQ(Templates()[0], u"Deck @@ selected");
+}
+
 TEST_F(CommandTemplatesTest, AnUnknownLanguageLeavesEnglishWithTheOverrides) {
     WriteOverride("@Volume@ = \"Level @@ now\"\r\n");
     localization::OpenExternalOverideFile();

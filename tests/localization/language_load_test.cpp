@@ -76,6 +76,20 @@ TEST_F(LoadLanguageTest, ALanguageFillsWhatItHasAndEnglishTheRest) {
     EXPECT_TRUE(MessagesShown().empty());
 }
 
+TEST_F(LoadLanguageTest, ABuiltInLanguageLoadsFromTheProgramItself) {
+    for (const char16_t* id : {u"es", u"ES"}) {
+        EXPECT_TRUE(LoadLanguage(id));
+        EXPECT_EQ(localization::LangRemoved(), u"quitado");
+        for (const auto& e : localization::LangDeviceMapper)
+            if (e.Key == u"DevTotalLength") EXPECT_EQ(e.Text, u"Duraci\u00F3n total");
+        EXPECT_TRUE(localization::Languagefiledata.Empty());
+    }
+    // The override file still comes first.
+    WriteOverride("LangRemoved = \"borrado\"\r\n");
+    EXPECT_TRUE(LoadLanguage(u"es"));
+    EXPECT_EQ(localization::LangRemoved(), u"borrado");
+}
+
 TEST_F(LoadLanguageTest, TheTestLanguageWarnsOnTheFirstRunAfterAnUpdate) {
     WriteTestLanguage("LangError = \"Fehler beim Test\"\r\n");
     pending::LastVersion = pending::CurrentBuild - 10;
