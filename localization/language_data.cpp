@@ -108,7 +108,8 @@ bool OpenLanguageData(std::u16string_view languageId) {
             embedded::Data("lang/" + core::ToUtf8(id) + ".lang");
         Languagefiledata.Set(core::FromUtf8(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
-        return true;
+        // A build that does not carry this language yet has no text for it.
+        return !Languagefiledata.Empty();
     }
     if (languageId != u"test") return false;
 

@@ -9,6 +9,7 @@
 #include "localization/pending_deps.h"
 #include "core/diagnostics.h"
 #include "core/file_helpers.h"
+#include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 
@@ -24,17 +25,8 @@ std::u16string ErrorLogPath() {
 }
 
 bool AppendToErrorLog(std::u16string_view text) {
-    // Only the GUI thread writes the log, so reading what stands and writing
-    // it back with the text added appends.
-    const std::u16string path = ErrorLogPath();
-    std::string bytes;
-    if (platform::FileSize(path) >= 0) {
-        std::optional<std::string> existing = platform::ReadFileBytes(path);
-        if (!existing) return false;
-        bytes = std::move(*existing);
-    }
-    bytes += core::ToUtf8(text);
-    return platform::WriteFileBytes(path, bytes);
+    platform::File log(ErrorLogPath(), platform::File::Mode::Open);
+    return log.IsOpen() && log.SeekToEnd() && log.WriteText(text);
 }
 
 std::u16string AcceptedOverrideLines(std::u16string_view fileText, std::u16string& errors) {
