@@ -5,7 +5,7 @@
 set -euo pipefail
 what=${1:-build}
 
-packages=(cmake ninja-build g++ pkg-config)
+packages=(cmake ninja-build g++ pkg-config libssl-dev)
 if [ "$what" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
 fi
