@@ -99,14 +99,18 @@ void AppendLine(std::string& out, std::u16string_view text) {
 }  // namespace
 
 void OpenKeyValueBytes(KeyValueFile& file, std::string_view bytes, std::u16string_view path) {
+    OpenKeyValueText(file,
+                     core::HasUtf8Bom(bytes) ? core::FromUtf8(core::StripUtf8Bom(bytes)) : core::FromAnsi(bytes),
+                     path);
+}
+
+void OpenKeyValueText(KeyValueFile& file, std::u16string_view text, std::u16string_view path) {
     Reset(file, path);
-    const std::u16string text =
-        core::HasUtf8Bom(bytes) ? core::FromUtf8(core::StripUtf8Bom(bytes)) : core::FromAnsi(bytes);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = start;
         while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
-        ParseLine(file, std::u16string_view(text).substr(start, end - start));
+        ParseLine(file, text.substr(start, end - start));
         if (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n') ++end;
         start = end + 1;
     }

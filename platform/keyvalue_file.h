@@ -61,6 +61,10 @@ struct KeyValueFile {
 // closed and empty).
 bool OpenKeyValueFile(KeyValueFile& file, std::u16string_view path);
 
+// Takes a text that is already decoded (lines separated by CR LF, LF or CR),
+// as if read from `path`. Never fails.
+void OpenKeyValueText(KeyValueFile& file, std::u16string_view text, std::u16string_view path = {});
+
 // Takes the bytes of a key/value file from memory (as if read from `path`,
 // which the close writes to when the content changes). Never fails.
 void OpenKeyValueBytes(KeyValueFile& file, std::string_view bytes, std::u16string_view path = {});
