@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct QuickSelectEntry {
     std::u16string MacKey;       // "CMD+SHIFT+CTRL+" and the digit
     std::u16string SettingName;  // the settings key, and the placeholder name in the maps
     std::u16string Value;        // the pad page or sampler bank assigned to the key
+
+    friend bool operator==(const QuickSelectEntry&, const QuickSelectEntry&) = default;
 };
 
 // One of the user's own speech commands as the settings file keeps it: the
@@ -106,6 +109,8 @@ struct Settings {
     bool SWSpeechHandler = true;
     std::u16string WebMessageString;
     bool MidiLog = false;  // log the raw MIDI traffic
+
+    friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // The lock and the variables themselves; use WithSettings and SettingsSnapshot.
@@ -125,5 +130,10 @@ Settings SettingsSnapshot();
 
 // Puts every setting back to its start value (the quick-select lists empty).
 void ResetSettings();
+
+// The entries of a built-in quick-select table: one text per line, four per
+// entry (WindowsKey, MacKey, SettingName, Value), ended by a line
+// "***end***" where the next entry would begin.
+std::vector<QuickSelectEntry> ParseQuickSelectTable(std::u16string_view table);
 
 }  // namespace core

@@ -1,5 +1,7 @@
 #include "core/settings_store.h"
 
+#include <algorithm>
+
 #include "core/line_cipher.h"
 #include "core/text.h"
 #include "platform/file_replace.h"
@@ -26,14 +28,16 @@ SettingsStoreState& Store() {
 
 bool KeyValueMode() { return Store().SettingsKey.empty(); }
 
-// The first line of a file read as UTF-8 (WTF-8, so that every stored code
-// unit comes back), or nothing when the file cannot be read.
+// The first line of the bytes read as UTF-8 (WTF-8, so that every stored
+// code unit comes back).
+std::u16string FirstLine(std::string_view bytes) {
+    return FromWtf8(bytes.substr(0, std::min(bytes.size(), bytes.find_first_of("\r\n"))));
+}
+
 std::optional<std::u16string> ReadFirstLine(std::u16string_view path) {
-    std::optional<std::string> bytes = platform::ReadFileBytes(path);
+    const std::optional<std::string> bytes = platform::ReadFileBytes(path);
     if (!bytes) return std::nullopt;
-    const std::size_t end = bytes->find_first_of("\r\n");
-    if (end != std::string::npos) bytes->resize(end);
-    return FromWtf8(*bytes);
+    return FirstLine(*bytes);
 }
 
 // Where a range lies inside the settings text.
@@ -172,12 +176,20 @@ bool QLOpenPreferences(std::u16string_view path, std::u16string_view key) {
     s.SettingsKey = std::u16string(key);
     if (key.empty()) return platform::OpenKeyValueFile(s.keyValue, path);
     s.MainSettingString.clear();
-    std::optional<std::u16string> line = ReadFirstLine(path);
-    if (!line || line->empty()) return false;
-    if (line->compare(0, SettingsFileHeader.size(), SettingsFileHeader) == 0) {
-        s.MainSettingString = DecodeLine(std::u16string_view(*line).substr(SettingsFileHeader.size()), key);
+    const std::optional<std::string> bytes = platform::ReadFileBytes(path);
+    return bytes && QLOpenPreferencesRecord(*bytes, key);
+}
+
+bool QLOpenPreferencesRecord(std::string_view bytes, std::u16string_view key) {
+    SettingsStoreState& s = Store();
+    s.SettingsKey = std::u16string(key);
+    s.MainSettingString.clear();
+    std::u16string line = FirstLine(bytes);
+    if (line.empty()) return false;
+    if (line.compare(0, SettingsFileHeader.size(), SettingsFileHeader) == 0) {
+        s.MainSettingString = DecodeLine(std::u16string_view(line).substr(SettingsFileHeader.size()), key);
     } else {
-        s.MainSettingString = std::move(*line);
+        s.MainSettingString = std::move(line);
     }
     return true;
 }

@@ -44,6 +44,9 @@ std::int64_t QLCreatePreferences(std::u16string_view path, std::u16string_view k
 
 bool QLOpenPreferences(std::u16string_view path, std::u16string_view key);
 
+// The same for the bytes of a settings file held in memory (non-empty key).
+bool QLOpenPreferencesRecord(std::string_view bytes, std::u16string_view key);
+
 // Key/value mode over a text held in memory (the deciphered text of the
 // oldest settings form, which never goes to the disk). Always true.
 bool QLOpenPreferencesText(std::u16string_view keyValueText);
