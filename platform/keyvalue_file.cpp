@@ -176,8 +176,8 @@ std::int32_t ReadKeyValueLong(const KeyValueFile& file, std::u16string_view key,
 
 void WriteKeyValue(KeyValueFile& file, std::u16string_view key, std::u16string_view value) {
     if (file.groups.empty()) file.groups.emplace_back();
-    const std::u16string cleanKey = WithoutLineBreaks(core::Trim(key, kBlanks));
-    const std::u16string cleanValue = WithoutLineBreaks(value);
+    const std::u16string cleanKey(core::Trim(WithoutLineBreaks(key), kBlanks));
+    const std::u16string cleanValue(core::Trim(WithoutLineBreaks(value), kBlanks));
     if (cleanKey.empty()) return;
     KeyValueGroup& group = CurrentGroupForWriting(file);
     for (KeyValueLine& line : group.lines) {

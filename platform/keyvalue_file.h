@@ -93,7 +93,8 @@ std::int64_t ReadKeyValueQuad(const KeyValueFile& file, std::u16string_view key,
 
 // Sets the key in the selected group: replaced in place when found, else
 // added at the end of the group. CR and LF in the key or value become blanks,
-// since a line break would split the line.
+// since a line break would split the line; blanks and tabs at either end are
+// dropped, as a read would drop them.
 void WriteKeyValue(KeyValueFile& file, std::u16string_view key, std::u16string_view value);
 void WriteKeyValueNumber(KeyValueFile& file, std::u16string_view key, std::int64_t value);
 
