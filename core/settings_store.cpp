@@ -1,6 +1,7 @@
 #include "core/settings_store.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/line_cipher.h"
 #include "core/text.h"
@@ -19,6 +20,14 @@ struct SettingsStoreState {
     std::u16string writePath;              // the file of the open save
     std::int64_t saves = 0;
     platform::KeyValueFile keyValue;
+    // Where the selected group's block lies, remembered until the text changes
+    // in a way that moves it: every read and write looks it up, and the
+    // backups of VirtualDJ's option blocks make the text long.
+    std::uint64_t textVersion = 0;
+    std::uint64_t cachedVersion = ~0ull;
+    std::u16string cachedGroup;
+    std::size_t cachedBegin = 0;
+    std::size_t cachedEnd = 0;
 };
 
 SettingsStoreState& Store() {
@@ -40,6 +49,28 @@ std::optional<std::u16string> ReadFirstLine(std::u16string_view path) {
     return FirstLine(*bytes);
 }
 
+// Position of `what` in `text` at or after `from`, or npos: a search that
+// lets memchr skip to the candidates, since the settings text can hold long
+// backups and every read and write searches it. (Code units are stored
+// little-endian on every machine the program runs on.)
+std::size_t FindUnits(std::u16string_view text, std::u16string_view what, std::size_t from) {
+    if (what.empty() || from > text.size() || what.size() > text.size() - from) return npos;
+    const char16_t first = what.front();
+    const char* bytes = reinterpret_cast<const char*>(text.data());
+    const std::size_t last = text.size() - what.size();
+    std::size_t i = from;
+    while (i <= last) {
+        const void* hit = std::memchr(bytes + 2 * i, first & 0xFF, 2 * (last - i + 1));
+        if (!hit) return npos;
+        const std::size_t offset = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes);
+        i = (offset + 1) / 2;
+        if (offset % 2 != 0) continue;  // the high byte of a unit
+        if (std::memcmp(text.data() + i, what.data(), what.size() * sizeof(char16_t)) == 0) return i;
+        ++i;
+    }
+    return npos;
+}
+
 // Where a range lies inside the settings text.
 struct Span {
     std::size_t begin = npos;
@@ -52,25 +83,39 @@ struct Span {
 Span Between(std::u16string_view text, std::u16string_view start, std::u16string_view finish,
              std::size_t from, std::size_t to) {
     const std::u16string_view range = text.substr(from, to - from);
-    const std::size_t s = range.find(start);
-    if (s == std::u16string_view::npos) return {};
-    const std::size_t e = range.find(finish, s + start.size());
-    if (e == std::u16string_view::npos) return {};
+    const std::size_t s = FindUnits(range, start, 0);
+    if (s == npos) return {};
+    const std::size_t e = FindUnits(range, finish, s + start.size());
+    if (e == npos) return {};
     return {from + s + start.size(), from + e};
 }
 
+void TextChanged(SettingsStoreState& s) { ++s.textVersion; }
+
+void RememberBlock(SettingsStoreState& s, Span span) {
+    s.cachedVersion = s.textVersion;
+    s.cachedGroup = s.CurrentPreferenceGroup;
+    s.cachedBegin = span.begin;
+    s.cachedEnd = span.end;
+}
+
 // The selected group's block (the whole text when no group is selected).
-Span GroupBlock(const SettingsStoreState& s) {
+Span GroupBlock(SettingsStoreState& s) {
     const std::u16string& text = s.MainSettingString;
     if (s.CurrentPreferenceGroup.empty()) return {0, text.size()};
+    if (s.cachedVersion == s.textVersion && s.cachedGroup == s.CurrentPreferenceGroup) {
+        return {s.cachedBegin, s.cachedEnd};
+    }
     const std::u16string& g = s.CurrentPreferenceGroup;
-    return Between(text, u"<" + g + u">", u"</" + g + u">", 0, text.size());
+    const Span span = Between(text, u"<" + g + u">", u"</" + g + u">", 0, text.size());
+    RememberBlock(s, span);
+    return span;
 }
 
 // The stored value of the tag: from the group's block, else from anywhere.
 // An element that is empty counts as missing unless `emptyCounts`.
 std::optional<std::u16string> FindValue(std::u16string_view tag, bool emptyCounts) {
-    const SettingsStoreState& s = Store();
+    SettingsStoreState& s = Store();
     const std::u16string_view text = s.MainSettingString;
     const std::u16string open = u"<" + std::u16string(tag) + u">";
     const std::u16string close = u"</" + std::u16string(tag) + u">";
@@ -100,12 +145,16 @@ std::int64_t ReadNumber(std::u16string_view key, std::u16string_view suffix, std
 
 // Replaces every occurrence of `what` at or after `from` (left to right,
 // without overlap); the text before `from` is known to hold none.
-void ReplaceFrom(std::u16string& text, std::size_t from, std::u16string_view what, std::u16string_view with) {
-    std::size_t at = text.find(what, from);
+std::size_t ReplaceFrom(std::u16string& text, std::size_t from, std::u16string_view what,
+                        std::u16string_view with) {
+    std::size_t count = 0;
+    std::size_t at = FindUnits(text, what, from);
     while (at != npos) {
         text.replace(at, what.size(), with);
-        at = text.find(what, at + with.size());
+        ++count;
+        at = FindUnits(text, what, at + with.size());
     }
+    return count;
 }
 
 bool WriteText(std::u16string_view key, std::u16string_view suffix, std::u16string_view value) {
@@ -120,27 +169,37 @@ bool WriteText(std::u16string_view key, std::u16string_view suffix, std::u16stri
     const Span block = GroupBlock(s);
     // A group whose tags are missing or broken takes no element.
     if (!block.found()) return false;
-    const std::u16string oldBlock = text.substr(block.begin, block.end - block.begin);
-    std::u16string newBlock = oldBlock;
-    const Span old = Between(oldBlock, open, close, 0, oldBlock.size());
-    if (old.found()) {
-        // Also an element stored empty is replaced where it stands.
-        const std::u16string oldElement =
-            open + oldBlock.substr(old.begin, old.end - old.begin) + close;
-        ReplaceFrom(newBlock, 0, oldElement, element);
-    } else {
-        newBlock += element;
-    }
-    if (newBlock == oldBlock) return false;
-    if (s.CurrentPreferenceGroup.empty()) {
-        text = std::move(newBlock);
-        return true;
-    }
     const std::u16string& g = s.CurrentPreferenceGroup;
-    const std::size_t blockStart = block.begin - (g.size() + 2);
-    const std::u16string oldWhole = u"<" + g + u">" + oldBlock + u"</" + g + u">";
-    const std::u16string newWhole = u"<" + g + u">" + newBlock + u"</" + g + u">";
-    ReplaceFrom(text, blockStart, oldWhole, newWhole);
+    // Other copies of the whole group text (only a value that holds the
+    // group's own tags can make one) change with it; they lie behind the block.
+    const bool copies = !g.empty() && FindUnits(text, u"<" + g + u">", block.end) != npos;
+    const std::u16string oldWhole =
+        copies ? u"<" + g + u">" + text.substr(block.begin, block.end - block.begin) + u"</" + g + u">" : u"";
+
+    std::size_t newEnd;
+    const Span old = Between(text, open, close, block.begin, block.end);
+    if (old.found()) {
+        // Every copy of the old element in the block takes the new value; also
+        // an element stored empty is replaced where it stands.
+        const std::u16string oldElement = open + text.substr(old.begin, old.end - old.begin) + close;
+        if (oldElement == element) return false;
+        std::u16string newBlock = text.substr(block.begin, block.end - block.begin);
+        ReplaceFrom(newBlock, 0, oldElement, element);
+        text.replace(block.begin, block.end - block.begin, newBlock);
+        newEnd = block.begin + newBlock.size();
+    } else {
+        // A new element stands at the end of its group's block.
+        text.insert(block.end, element);
+        newEnd = block.end + element.size();
+    }
+    TextChanged(s);
+    if (g.empty()) return true;
+    RememberBlock(s, {block.begin, newEnd});
+    if (copies) {
+        const std::u16string newWhole =
+            u"<" + g + u">" + text.substr(block.begin, newEnd - block.begin) + u"</" + g + u">";
+        ReplaceFrom(text, newEnd + g.size() + 3, oldWhole, newWhole);
+    }
     return true;
 }
 
@@ -163,6 +222,7 @@ std::int64_t QLCreatePreferences(std::u16string_view path, std::u16string_view k
     } else {
         ok = platform::EnsureWritableFile(path);
         if (ok) s.MainSettingString.clear();
+        TextChanged(s);
     }
     if (ok) {
         s.SettingsFileHandle = ++s.saves;
@@ -176,6 +236,7 @@ bool QLOpenPreferences(std::u16string_view path, std::u16string_view key) {
     s.SettingsKey = std::u16string(key);
     if (key.empty()) return platform::OpenKeyValueFile(s.keyValue, path);
     s.MainSettingString.clear();
+    TextChanged(s);
     const std::optional<std::string> bytes = platform::ReadFileBytes(path);
     return bytes && QLOpenPreferencesRecord(*bytes, key);
 }
@@ -184,6 +245,7 @@ bool QLOpenPreferencesRecord(std::string_view bytes, std::u16string_view key) {
     SettingsStoreState& s = Store();
     s.SettingsKey = std::u16string(key);
     s.MainSettingString.clear();
+    TextChanged(s);
     std::u16string line = FirstLine(bytes);
     if (line.empty()) return false;
     if (line.compare(0, SettingsFileHeader.size(), SettingsFileHeader) == 0) {
@@ -209,8 +271,12 @@ bool QLPreferenceGroup(std::u16string_view name) {
     }
     s.CurrentPreferenceGroup = std::u16string(name);
     if (s.SettingsFileHandle == 0) return false;
-    if (s.MainSettingString.find(u"<" + s.CurrentPreferenceGroup + u">") == npos) {
-        s.MainSettingString += u"<" + s.CurrentPreferenceGroup + u"></" + s.CurrentPreferenceGroup + u">";
+    const std::u16string& g = s.CurrentPreferenceGroup;
+    if (FindUnits(s.MainSettingString, u"<" + g + u">", 0) == npos) {
+        const std::size_t begin = s.MainSettingString.size() + g.size() + 2;
+        s.MainSettingString += u"<" + g + u"></" + g + u">";
+        TextChanged(s);
+        RememberBlock(s, {begin, begin});
     }
     return true;
 }
@@ -286,6 +352,7 @@ bool QLClosePreferences() {
             std::u16string(SettingsFileHeader) + EncodeLine(s.MainSettingString, s.SettingsKey);
         ok = platform::ReplaceFileContents(s.writePath, ToWtf8(record), s.writePath + u".bak");
         s.MainSettingString.clear();
+        TextChanged(s);
     }
     s.SettingsFileHandle = 0;
     s.writePath.clear();
