@@ -1,3 +1,7 @@
+// Loading and saving the settings drives the speech service, so these tests
+// run on the Linux stand-in of the speech channels.
+#ifndef _WIN32
+
 #include "core/settings_file.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +23,7 @@
 #include "platform/folders.h"
 #include "platform/local_time.h"
 #include "sampler/quick_select.h"
-#include "support/test_env.h"
+#include "speech_fixture.h"
 
 namespace {
 
@@ -28,9 +32,13 @@ using core::Settings;
 // 2026-12-14 12:00:00 local time as seconds since 1970.
 constexpr std::int64_t kNow = 1797249600;
 
-class SettingsFile : public ::testing::Test {
+class SettingsFile : public speechtest::SpeechTest {
 protected:
     void SetUp() override {
+        SpeechTest::SetUp();
+        platform::host::ScriptSpeechWorld([](platform::host::SpeechWorld& w) {
+            w.voices = {{u"Voice A", u"409"}, {u"Voice B", u"407"}};
+        });
         platform::SetLocalTimeForTests(platform::LocalDateTime{2026, 12, 14, 12, 0, 0});
         core::SetVDJDocsPathLookup([this] { return docsKnown ? docs : std::u16string(); });
         folders.Write(docs + u"\\Corvalen\\placeholder", "");
@@ -41,6 +49,8 @@ protected:
         core::SetVDJDocsPathLookup(nullptr);
         platform::SetLocalTimeForTests(std::nullopt);
         core::Identity() = core::ProgramIdentity{};
+        core::ApplyStoredDebugSwitch(0);
+        SpeechTest::TearDown();
     }
 
     // A fresh start of the program installed in `programFolder`.
@@ -73,7 +83,6 @@ protected:
     std::u16string Corvalen() const { return docs + u"\\Corvalen\\VDJvlt.bin"; }
     std::u16string Portable() const { return folders.Profile() + u"\\Desktop\\VDJvlt Portable"; }
 
-    testsupport::TestFolders folders;
     std::u16string docs = folders.Documents() + u"\\VirtualDJ";
     bool docsKnown = true;
 };
@@ -185,7 +194,6 @@ TEST_F(SettingsFile, EverySettingSurvivesASaveAndALoad) {
     EXPECT_EQ(core::GetLessVerbosity(), 1);
     EXPECT_EQ(core::DebugMode(), 1);  // the diagnostics toggle takes effect at this start
     EXPECT_TRUE(core::LogToBuffer());
-    core::ApplyStoredDebugSwitch(0);
 }
 
 // Rules that loading and saving apply to single stored values.
@@ -225,6 +233,21 @@ TEST_F(SettingsFile, StoredValuesAndWhatTheNextSaveWrites) {
         ASSERT_TRUE(core::SaveSettings()) << c.name;
         EXPECT_EQ(core::Contains(SavedText(Corvalen()), c.loaded), c.present) << c.name;
     }
+}
+
+// With a screen reader speaking no voice of the Windows speech engine is
+// listed in the run; the stored choice must survive for a later run.
+TEST_F(SettingsFile, AStoredVoiceSurvivesARunWithAScreenReader) {
+    folders.Write(NvdaLibraryPath(), "NVDA client library");
+    platform::host::ScriptSpeechWorld([](platform::host::SpeechWorld& w) { w.windowTitles.push_back(u"NVDA"); });
+    WriteRecord(Corvalen(), u"<Speech><SpeechHandler:s>nvda</SpeechHandler:s><Voice:s>Voice B</Voice:s></Speech>");
+    Load();
+    ASSERT_EQ(core::GetSpeechHandler(), u"NVDA");
+    ASSERT_EQ(core::GetSapiVoiceName(), u"");
+    ASSERT_TRUE(core::SaveSettings());
+    const std::u16string saved = SavedText(Corvalen());
+    EXPECT_TRUE(core::Contains(saved, u"<Voice:s>Voice B</Voice:s>"));
+    EXPECT_TRUE(core::Contains(saved, u"<SpeechHandler:s>NVDA</SpeechHandler:s>"));
 }
 
 TEST_F(SettingsFile, UserCommandsEndAtTheFirstGap) {
@@ -423,3 +446,5 @@ TEST_F(SettingsFile, ASaveSeesOneMomentOfTheMidiThreadsChanges) {
 }
 
 }  // namespace
+
+#endif
