@@ -102,16 +102,13 @@ void PublishListing(std::vector<SapiVoiceEntry>& voices, int count) {
 }
 
 HandlerOutcome SetSpeechHandlerOnSpeechThread(const std::u16string& name, SpeechHandlerCaller caller) {
-    std::u16string previousName;
-    std::uint8_t previousAutoDetect = 0;
+    std::uint8_t autoDetect = 0;
     {
         std::lock_guard<std::mutex> lock(g_lock);
-        previousName = g_state.SpeechHandlerName;
-        previousAutoDetect = g_state.SpeechAutoDetect;
+        autoDetect = g_state.SpeechAutoDetect;
     }
     const std::u16string upper = ToUpper(name);
     std::u16string handler;
-    std::uint8_t autoDetect = previousAutoDetect;
     if (ToLower(name) == u"automatic") {
         autoDetect = 1;
         if (DetectNvdaOnSpeechThread() == 1) {
@@ -131,14 +128,17 @@ HandlerOutcome SetSpeechHandlerOnSpeechThread(const std::u16string& name, Speech
         handler = u"INTERNAL";
         if (upper == u"INTERNAL") autoDetect = 0;
     }
-    {
+    auto publish = [&] {
         std::lock_guard<std::mutex> lock(g_lock);
         g_state.SpeechHandlerName = handler;
         g_state.SpeechAutoDetect = autoDetect;
+    };
+    if (handler != u"INTERNAL") {
+        publish();
+        return {};
     }
-    if (handler != u"INTERNAL") return {};
-
     if (caller == SpeechHandlerCaller::Start) {
+        publish();
         const int count = EnumerateSapiVoices(SapiVoices(), 1);
         if (count < 1) {
             StoreSapiListing(SapiVoices(), -1);
@@ -147,17 +147,14 @@ HandlerOutcome SetSpeechHandlerOnSpeechThread(const std::u16string& name, Speech
         PublishListing(SapiVoices(), count);
         return {1, false};
     }
-    // From the menu the voices in use stay until a new listing has found one.
+    // From the menu the channel and the voices in use stay until a new
+    // listing has found a voice.
     std::vector<SapiVoiceEntry> fresh(SapiVoices().size());
     const int count = EnumerateSapiVoices(fresh, 1);
-    if (count < 1) {
-        std::lock_guard<std::mutex> lock(g_lock);
-        g_state.SpeechHandlerName = previousName;
-        g_state.SpeechAutoDetect = previousAutoDetect;
-        return {0, true};
-    }
+    if (count < 1) return {0, true};
     ReleaseSapiVoice(SapiVoices());
     SapiVoices() = std::move(fresh);
+    publish();
     PublishListing(SapiVoices(), count);
     return {1, false};
 }

@@ -21,7 +21,15 @@ struct Worker {
     std::thread thread;
     std::thread::id id;
 
-    ~Worker() { StopNow({}); }
+    // At the end of the process what is still queued would be heard by no
+    // one: it is dropped, and the thread releases the channel objects.
+    ~Worker() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            queue.clear();
+        }
+        StopNow({});
+    }
 
     void StopNow(std::function<void()> last) {
         {

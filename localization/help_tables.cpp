@@ -2,26 +2,13 @@
 
 #include "core/text.h"
 #include "embedded/Data.h"
+#include "localization/language_file.h"
 
 namespace localization {
 
 namespace {
 
 constexpr std::u16string_view kEndKey = u"****end****";
-
-// Splits one entry line into key and text; false for any other line.
-bool SplitEntryLine(std::u16string_view line, HelpTableRow& row) {
-    constexpr std::u16string_view marker = u" = \"";
-    const std::size_t at = line.find(marker);
-    if (at == std::u16string_view::npos || at == 0) return false;
-    if (core::CountOf(line, u"\"") != 2 || line.back() != u'"') return false;
-    const std::u16string_view key = line.substr(0, at);
-    if (key.find(u' ') != std::u16string_view::npos) return false;
-    const std::size_t textStart = at + marker.size();
-    row.Key.assign(key);
-    row.Text.assign(line.substr(textStart, line.size() - 1 - textStart));
-    return true;
-}
 
 }  // namespace
 
@@ -47,11 +34,11 @@ std::vector<HelpTableRow> ParseHelpTableText(std::string_view utf8) {
     std::vector<HelpTableRow> rows;
     const std::u16string text = core::FromUtf8(core::StripUtf8Bom(utf8));
     for (const std::u16string& line : core::SplitLines(text)) {
-        if (line.empty() || line[0] == u';' || line[0] == u'[') continue;
-        HelpTableRow row;
-        if (!SplitEntryLine(line, row)) continue;
-        if (row.Key == kEndKey) break;
-        rows.push_back(std::move(row));
+        if (line.starts_with(u';')) continue;  // a comment, even one shaped like an entry
+        std::optional<LanguageEntry> entry = ParseEntryLine(line);
+        if (!entry) continue;
+        if (entry->key == kEndKey) break;
+        rows.push_back(HelpTableRow{std::move(entry->key), std::move(entry->text)});
     }
     return rows;
 }

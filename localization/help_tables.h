@@ -42,10 +42,9 @@ std::u16string_view HelpTableSection(HelpTable table);
 std::vector<HelpTableRow> ReadHelpTable(HelpTable table);
 
 // The rows of a table held as a language text (UTF-8, with or without a
-// byte-order mark). Blank lines, comment lines (";") and section lines ("[")
-// are passed over, as is any line that is not a whole entry: a key without
-// blanks, " = ", and the text between the line's only two double quotes, the
-// second one ending the line.
+// byte-order mark): one row per entry line (ParseEntryLine), in order. Comment
+// lines (";"), section lines, blank lines and lines that are not a whole entry
+// are passed over.
 std::vector<HelpTableRow> ParseHelpTableText(std::string_view utf8);
 
 }  // namespace localization

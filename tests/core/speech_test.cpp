@@ -421,6 +421,21 @@ TEST_F(SpeechTest, NoVoiceAtStartShowsTheErrorAndEndsTheProgram) {
     EXPECT_EQ(core::GetSapiVoiceCount(), -1);
 }
 
+TEST(SpeechDeathTest, NoVoiceAtStartEndsTheProcessCleanlyWithTheSpeechThreadRunning) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            testsupport::TestFolders folders;
+            platform::host::ResetSpeechWorld();
+            platform::host::ScriptSpeechWorld([](platform::host::SpeechWorld& w) { w.voices.clear(); });
+            core::SetEndProgramHandler(nullptr);
+            core::InitSpeech();
+            core::Speak(u"queued before the end", 1, u"");
+            core::SetSpeechHandler(u"internal");
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST_F(SpeechTest, NoVoiceOnAMenuChoiceKeepsTheChannelInUse) {
     const struct {
         const char* name;

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "embedded/Data.h"
 #include "localization/help_tables.h"
+#include "localization/language_file.h"
 
 namespace {
 
@@ -16,14 +17,6 @@ using localization::HelpTableRow;
 std::string RawTable(HelpTable table) {
     const auto bytes = embedded::Data(localization::HelpTableResource(table));
     return std::string(bytes.begin(), bytes.end());
-}
-
-// The check that the readers of the override file and of the test language
-// apply to every line: a line with " = " after its first character must hold
-// exactly two double quotes.
-bool PassesLineCheck(std::u16string_view line) {
-    const std::size_t eq = line.find(u" = ");
-    return eq == std::u16string_view::npos || eq == 0 || core::CountOf(line, u"\"") == 2;
 }
 
 struct TableFacts {
@@ -86,12 +79,11 @@ TEST(HelpTables, FilesAreLanguageTextsWhoseEveryLineIsAnEntry) {
         EXPECT_EQ(lines[first], u"[" + std::u16string(localization::HelpTableSection(facts.table)) + u"]");
         EXPECT_EQ(lines.size() - first - 1, facts.rows);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            EXPECT_TRUE(PassesLineCheck(lines[i])) << "line " << i + 1;
+            EXPECT_TRUE(localization::PassesLineCheck(lines[i])) << "line " << i + 1;
         }
         for (std::size_t i = first + 1; i < lines.size(); ++i) {
             const std::u16string& line = lines[i];
-            EXPECT_EQ(core::CountOf(line, u"\""), 2u) << "line " << i + 1;
-            EXPECT_NE(line.find(u" = \""), core::npos) << "line " << i + 1;
+            EXPECT_TRUE(localization::ParseEntryLine(line).has_value()) << "line " << i + 1;
         }
     }
 }
@@ -163,7 +155,7 @@ TEST(HelpTables, ParserReadsEntriesInOrderAndPassesOverOtherLines) {
     };
     const Case cases[] = {
         {"byte-order mark, section, comment and blank lines",
-         "\xEF\xBB\xBF[AccessKeys]\r\n; a note = for translators\r\n\r\nKBHa_1 = \"Adds.\"\r\n"
+         "\xEF\xBB\xBF[AccessKeys]\r\n; a note = for translators\r\n;KBHx_1 = \"commented out\"\r\n\r\nKBHa_1 = \"Adds.\"\r\n"
          "KBHa_2 = \"\"\r\n",
          {{u"KBHa_1", u"Adds."}, {u"KBHa_2", u""}}},
         {"no byte-order mark, LF line ends, last line without its end",
