@@ -11,7 +11,7 @@
 #include "localization/help_tables.h"
 #include "localization/language_load.h"
 #include "localization/named_texts.h"
-#include "localization/pending_deps.h"
+#include "core/program_identity.h"
 #include "localization/test_language.h"
 #include "platform/folders.h"
 #include "platform/host/host_root.h"
@@ -59,7 +59,7 @@ void BM_LoadLanguageWithOverrideFile(benchmark::State& state) {
     platform::host::SetRoot(root);
     platform::OverrideKnownFolder(platform::KnownFolder::Program, u"C:\\Program");
     platform::OverrideKnownFolder(platform::KnownFolder::Documents, u"C:\\Documents");
-    pending::VDJDocsPath = u"C:\\Documents\\VirtualDJ";
+    core::SetVDJDocsPathLookup([] { return std::u16string(u"C:\\Documents\\VirtualDJ"); });
     WriteFile(platform::host::MapPath(u"C:\\Documents\\VirtualDJ\\Corvalen\\Speech.Corvalen"), OverrideText());
 
     std::u16string language = u"es";

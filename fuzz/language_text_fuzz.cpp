@@ -8,9 +8,7 @@
 #include <string_view>
 
 #include "core/text.h"
-#include "localization/language_data.h"
-#include "localization/override_file.h"
-#include "localization/test_language.h"
+#include "localization/language_text.h"
 
 namespace {
 

@@ -6,11 +6,10 @@
 #include "core/program_end.h"
 #include "core/text.h"
 #include "embedded/Data.h"
-#include "localization/override_file.h"
 #include "localization/language_file.h"
-#include "localization/pending_deps.h"
-#include "platform/dialogs.h"
+#include "localization/override_file.h"
 #include "localization/test_language.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 
 namespace localization {
@@ -22,41 +21,7 @@ namespace {
 constexpr std::u16string_view kEntrySeparator = u" = \"";
 constexpr bool kTraceReadLanguageData = false;
 constexpr bool kTraceOpenLanguageData = false;
-
-bool IsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
 }  // namespace
-
-void LanguageData::Set(std::u16string text) {
-    index_.clear();
-    text_ = std::move(text);
-    const std::u16string_view all(text_);
-    std::size_t lineStart = 0;
-    // A byte-order mark in front of the first line is not part of its key.
-    if (!all.empty() && all[0] == u'\uFEFF') lineStart = 1;
-    while (lineStart < all.size()) {
-        std::size_t lineEnd = lineStart;
-        while (lineEnd < all.size() && !IsLineEnd(all[lineEnd])) ++lineEnd;
-        const std::u16string_view line = all.substr(lineStart, lineEnd - lineStart);
-        // Every " = \"" of the line ends a candidate key, so the index answers
-        // exactly like a search for key + " = \"" at the start of the line.
-        for (std::size_t at = line.find(kEntrySeparator); at != std::u16string_view::npos;
-             at = line.find(kEntrySeparator, at + 1)) {
-            if (at == 0) continue;
-            const std::size_t valueStart = lineStart + at + kEntrySeparator.size();
-            const std::size_t close = all.find(u'"', valueStart);
-            const std::u16string_view value =
-                close == std::u16string_view::npos ? std::u16string_view()
-                                                   : all.substr(valueStart, close - valueStart);
-            index_.emplace(line.substr(0, at), value);
-        }
-        lineStart = lineEnd + 1;
-    }
-}
-
-std::u16string_view LanguageData::Find(std::u16string_view key) const {
-    const auto found = index_.find(key);
-    return found == index_.end() ? std::u16string_view() : found->second;
-}
 
 std::u16string ReadLanguageData(std::u16string_view key, std::u16string_view defaultText) {
     const core::ProcedureTrace trace(kTraceReadLanguageData, u"ReadLanguageData");
@@ -87,16 +52,6 @@ std::u16string ReadLanguageData(std::u16string_view key, std::u16string_view def
         }
     }
     return DecodeLanguageText(result);
-}
-
-std::u16string AcceptedTestLanguageLines(std::u16string_view fileText) {
-    std::u16string data;
-    for (const std::u16string& line : core::SplitLines(fileText)) {
-        if (!PassesLineCheck(line)) continue;
-        data += line;
-        data += u"\r\n";
-    }
-    return data;
 }
 
 bool OpenLanguageData(std::u16string_view languageId) {

@@ -1,12 +1,13 @@
 #include "localization/language_load.h"
 
 #include "core/diagnostics.h"
+#include "core/program_identity.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "localization/help_tables.h"
 #include "localization/language_data.h"
 #include "localization/named_texts.h"
 #include "localization/override_file.h"
-#include "localization/pending_deps.h"
 #include "platform/dialogs.h"
 
 namespace localization {
@@ -52,7 +53,8 @@ bool LoadLanguage(std::u16string_view languageId) {
     core::DebugLog(kTraceLoadLanguage, [&] { return u"    CountryID: " + id; });
     bool result = true;
     if (id != u"en") {
-        if (id == u"test" && pending::CurrentBuild > pending::LastVersion)
+        const std::int64_t lastVersion = core::WithSettings([](const core::Settings& s) { return s.LastVersion; });
+        if (id == u"test" && core::Identity().CurrentBuild > lastVersion)
             platform::ShowMessageBox(u"New Language Versions", core::ReplaceAll(kNewLanguageVersions, u"^", u"\r"));
         result = OpenLanguageData(id);
         if (result)

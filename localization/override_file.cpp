@@ -3,12 +3,12 @@
 #include <optional>
 #include <utility>
 
+#include "core/diagnostics.h"
+#include "core/file_helpers.h"
+#include "core/program_identity.h"
 #include "core/text.h"
 #include "localization/language_data.h"
 #include "localization/language_file.h"
-#include "localization/pending_deps.h"
-#include "core/diagnostics.h"
-#include "core/file_helpers.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -19,7 +19,7 @@ constexpr bool kTraceOpenExternalOverideFile = false;
 }  // namespace
 
 std::u16string ErrorLogPath() {
-    std::u16string folder = pending::GetVDJAppFolder();
+    std::u16string folder = core::GetVDJAppFolder();
     if (folder.empty()) folder = platform::GetKnownFolder(platform::KnownFolder::Documents) + u"\\";
     return folder + std::u16string(kErrorLogName);
 }
@@ -29,30 +29,10 @@ bool AppendToErrorLog(std::u16string_view text) {
     return log.IsOpen() && log.SeekToEnd() && log.WriteText(text);
 }
 
-std::u16string AcceptedOverrideLines(std::u16string_view fileText, std::u16string& errors) {
-    std::u16string accepted;
-    for (const std::u16string& line : core::SplitLines(fileText)) {
-        switch (ClassifyOverrideLine(line)) {
-            case OverrideLineKind::Malformed:
-                errors += kMalformedLinePrefix;
-                errors += line;
-                errors += u"\r\n";
-                break;
-            case OverrideLineKind::Accepted:
-                accepted += line;
-                accepted += u"\r\n";
-                break;
-            case OverrideLineKind::Skipped:
-                break;
-        }
-    }
-    return accepted;
-}
-
 bool OpenExternalOverideFile() {
     constexpr bool kTrace = kTraceOpenExternalOverideFile;
     const core::ProcedureTrace trace(kTrace, u"OpenExternalOverideFile");
-    const std::u16string docs = pending::GetVDJDocsPath();
+    const std::u16string docs = core::GetVDJDocsPath();
     // Working out the log's place makes the program data folder when missing.
     ErrorLogPath();
     const std::u16string path = docs + u"\\Corvalen\\" + std::u16string(kOverrideFileName);

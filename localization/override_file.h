@@ -13,11 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "localization/language_text.h"
+
 namespace localization {
 
 inline constexpr std::u16string_view kErrorLogName = u"VDJ Speech Errors.log";
 inline constexpr std::u16string_view kOverrideFileName = u"Speech.Corvalen";
-inline constexpr std::u16string_view kMalformedLinePrefix = u"Error in Language File. Line: ";
 
 // Where the error log goes now: the program data folder, or the user's
 // Documents folder while that is not known. Working it out creates the
@@ -27,10 +28,6 @@ std::u16string ErrorLogPath();
 // Appends the text to the error log, creating the log when it is missing.
 // False when it cannot be written (the text is then lost).
 bool AppendToErrorLog(std::u16string_view text);
-
-// The accepted lines of an override file's text, each followed by CR LF; the
-// malformed ones are added to `errors` as the error log reports them.
-std::u16string AcceptedOverrideLines(std::u16string_view fileText, std::u16string& errors);
 
 // Reads the override file into `LanguageOverrideData` and reports malformed
 // lines to the error log. When there is no documents folder or no override

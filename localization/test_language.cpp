@@ -3,17 +3,21 @@
 #include <optional>
 #include <utility>
 
-#include "core/text.h"
-#include "localization/language_file.h"
-#include "localization/named_texts.h"
-#include "localization/override_file.h"
-#include "localization/pending_deps.h"
-#include "platform/dialogs.h"
 #include "core/diagnostics.h"
 #include "core/file_helpers.h"
+#include "core/program_identity.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "localization/language_file.h"
+#include "localization/language_text.h"
+#include "localization/named_texts.h"
+#include "localization/override_file.h"
+#include "platform/dialogs.h"
 #include "platform/file_io.h"
+#include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/local_time.h"
 
 namespace localization {
 namespace {
@@ -21,21 +25,6 @@ namespace {
 constexpr bool kTraceExtractLanguageFiles = false;
 
 constexpr std::u16string_view kSectionMark = u"[AccessKeys]";
-
-// Old section names of earlier language files and their names now, applied
-// in this order.
-constexpr std::pair<std::u16string_view, std::u16string_view> kOldSections[] = {
-    {u"[Programe display strings]", u"[Gui]"},
-    {u"Menu Items]", u"[GuiMenu]"},
-    {u"Messages]", u"[MessageBoxes]"},
-    {u"Formating\"]", u"[Formating]"},
-    {u"Control Positions\"]", u"[Control Positions]"},
-    {u"VDJ Speech Commands\"]", u"[VDJ Speech Commands]"},
-    {u"Midi\"]", u"[Midi]"},
-    {u"AutoAnnounce\"]", u"[AutoAnnounce]"},
-    {u"VDJStartupChecks\"]", u"[VDJStartupChecks]"},
-    {u"VDJOptionsWindow\"]", u"[VDJOptionsWindow]"},
-};
 
 // The language files that the program itself ever kept in its "Languages"
 // folder; the clean-up removes these and nothing else found there.
@@ -88,7 +77,7 @@ bool Import() {
         if (!core::IsDirectory(folder)) platform::CreateFolder(folder);
         // The earlier test language is replaced only by a complete new one.
         if (errors.empty())
-            result = pending::ReplaceFileContents(TestLanguagePath(), core::ToUtf8(imported + u"\r\n"));
+            result = platform::ReplaceFileContents(TestLanguagePath(), core::ToUtf8(imported + u"\r\n"));
         if (result) core::DebugLog(kTraceExtractLanguageFiles, u"    Writing of test language file ok.");
         if (!result)
             platform::ShowMessageBox(u"error Importing Language File",
@@ -106,7 +95,8 @@ bool Import() {
 }
 
 void CleanUp() {
-    if (platform::FileSize(TestLanguagePath()) > 0 && pending::TM < pending::NowSeconds) {
+    const std::int64_t testModeEnd = core::WithSettings([](const core::Settings& s) { return s.TM; });
+    if (platform::FileSize(TestLanguagePath()) > 0 && testModeEnd < platform::LocalSecondsNow()) {
         for (const std::u16string_view name : kOwnLanguageFiles)
             platform::DeleteFileForced(InLanguagesFolder(name));
         platform::DeleteEmptyFolder(LanguagesFolder());
@@ -119,17 +109,12 @@ void CleanUp() {
 
 }  // namespace
 
-std::u16string LanguagesFolder() {
-    return platform::GetKnownFolder(platform::KnownFolder::Program) + u"\\Languages";
-}
+std::u16string LanguagesFolder() { return core::ProgramFolder() + u"Languages"; }
 
 std::u16string TestLanguagePath() { return InLanguagesFolder(u"test.lang"); }
 
-bool TranslatorTestModeOn() { return pending::TM > pending::NowSeconds; }
-
-std::u16string RenameOldSections(std::u16string text) {
-    for (const auto& [old, now] : kOldSections) text = core::ReplaceAll(text, old, now);
-    return text;
+bool TranslatorTestModeOn() {
+    return core::WithSettings([](const core::Settings& s) { return s.TM; }) > platform::LocalSecondsNow();
 }
 
 bool ExtractLanguageFiles(int mode, int import) {

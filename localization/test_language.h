@@ -26,7 +26,4 @@ bool TranslatorTestModeOn();
 // "bz.lang" (languages now built in) at every call. `mode` is not used.
 bool ExtractLanguageFiles(int mode, int import);
 
-// The old section names of earlier language files replaced by the new ones.
-std::u16string RenameOldSections(std::u16string text);
-
 }  // namespace localization

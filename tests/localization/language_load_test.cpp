@@ -63,8 +63,11 @@ TEST_F(LoadLanguageTest, ALanguageFillsWhatItHasAndEnglishTheRest) {
     EXPECT_EQ(localization::LangError(), u"Fehler");
     EXPECT_EQ(localization::LangRemoved(), u"removed");
     // Both device-mapper rows of one key take the language's one entry.
-    for (const auto& e : localization::LangDeviceMapper)
-        if (e.Key == u"DevTotalLength") EXPECT_EQ(e.Text, u"Gesamtl\u00E4nge");
+    for (const auto& e : localization::LangDeviceMapper) {
+        if (e.Key == u"DevTotalLength") {
+            EXPECT_EQ(e.Text, u"Gesamtl\u00E4nge");
+        }
+    }
     EXPECT_EQ(Entry(localization::LangDeviceMapper, u"DevElapsed")->Text, u"Played");
     // A key that ends a longer key does not take the longer key's text.
     std::u16string english;
@@ -80,8 +83,11 @@ TEST_F(LoadLanguageTest, ABuiltInLanguageLoadsFromTheProgramItself) {
     for (const char16_t* id : {u"es", u"ES"}) {
         EXPECT_TRUE(LoadLanguage(id));
         EXPECT_EQ(localization::LangRemoved(), u"quitado");
-        for (const auto& e : localization::LangDeviceMapper)
-            if (e.Key == u"DevTotalLength") EXPECT_EQ(e.Text, u"Duraci\u00F3n total");
+        for (const auto& e : localization::LangDeviceMapper) {
+            if (e.Key == u"DevTotalLength") {
+                EXPECT_EQ(e.Text, u"Duraci\u00F3n total");
+            }
+        }
         EXPECT_TRUE(localization::Languagefiledata.Empty());
     }
     // The override file still comes first.
@@ -92,7 +98,7 @@ TEST_F(LoadLanguageTest, ABuiltInLanguageLoadsFromTheProgramItself) {
 
 TEST_F(LoadLanguageTest, TheTestLanguageWarnsOnTheFirstRunAfterAnUpdate) {
     WriteTestLanguage("LangError = \"Fehler beim Test\"\r\n");
-    pending::LastVersion = pending::CurrentBuild - 10;
+    SetLastVersion(core::Identity().CurrentBuild - 10);
     EXPECT_TRUE(LoadLanguage(u"test"));
     ASSERT_EQ(MessagesShown().size(), 1u);
     EXPECT_EQ(MessagesShown()[0].title, u"New Language Versions");
@@ -100,7 +106,7 @@ TEST_F(LoadLanguageTest, TheTestLanguageWarnsOnTheFirstRunAfterAnUpdate) {
     EXPECT_FALSE(core::Contains(MessagesShown()[0].text, u"^"));
 
     ForgetMessages();
-    pending::LastVersion = pending::CurrentBuild;
+    SetLastVersion(core::Identity().CurrentBuild);
     EXPECT_TRUE(LoadLanguage(u"test"));
     EXPECT_TRUE(MessagesShown().empty());
 }

@@ -59,7 +59,7 @@ TEST_F(TestLanguageTest, DuringTheTestModeOnlyRetiredLanguagesGo) {
 
     // At the very second the mode ends nothing is removed either; an empty
     // test language is never removed.
-    pending::TM = pending::NowSeconds;
+    SetTestModeEnd(Now());
     EXPECT_FALSE(ExtractLanguageFiles(1, 0));
     EXPECT_TRUE(Exists(Languages(u"test.lang")));
     folders.Write(Languages(u"test.lang"), "");
