@@ -161,47 +161,6 @@ TEST_F(GuiModel, TabMovesTheFocusInCreationOrderOverUsableControls) {
     EXPECT_EQ(clicks[1].type, kEventLeftClick);
 }
 
-TEST_F(GuiModel, MenusNestSubMenusAndOnlyEnabledItemsCanBeChosen) {
-    Open(100);
-    ASSERT_TRUE(CreateMenuBar(116, 100));
-    AddMenuTitle(u"&File");
-    AddMenuItem(117, u"Exit");
-    AddMenuTitle(u"&Tools");
-    OpenSubMenu(u"External Controllers");
-    AddMenuItem(124, u"Import");
-    OpenSubMenu(u"User maps");
-    AddMenuItem(174, u"View help");
-    CloseSubMenu();
-    CloseSubMenu();
-    AddMenuItem(134, u"Speech editor");
-    AddMenuTitle(u"&Help");
-    AddMenuItem(174, u"View help");
-
-    const auto entries = host::MenuEntries(116);
-    ASSERT_EQ(entries.size(), 10u);
-    EXPECT_EQ(entries[6].depth, 3);  // item 174 inside two sub-menus
-    EXPECT_EQ(entries[7].depth, 1);  // 134 back at the title's level
-
-    SetMenuItemText(116, 174, u"Hilfe");
-    SetSubMenuText(116, 1, u"Eigene Karten");
-    SetMenuTitleText(116, 2, u"&Hilfe");
-    EnableMenuItem(116, 134, false);
-    const auto relabelled = host::MenuEntries(116);
-    EXPECT_EQ(relabelled[6].text, u"Hilfe");
-    EXPECT_EQ(relabelled[9].text, u"Hilfe");
-    EXPECT_EQ(relabelled[5].text, u"Eigene Karten");
-    EXPECT_EQ(relabelled[8].text, u"&Hilfe");
-
-    Drain();
-    EXPECT_FALSE(host::ChooseMenuItem(100, 134));
-    EXPECT_FALSE(host::ChooseMenuItem(100, 999));
-    EXPECT_FALSE(IsMenuItemEnabled(116, 134));
-    EXPECT_TRUE(host::ChooseMenuItem(100, 124));
-    const Event e = WaitEvent(0);
-    EXPECT_EQ(e.kind, EventKind::Menu);
-    EXPECT_EQ(e.object, 124);
-}
-
 TEST_F(GuiModel, DialogsTakeQueuedAnswersAndOtherwiseAnswerAsCancelled) {
     struct Case {
         unsigned flags;

@@ -5,10 +5,16 @@
 #include <vector>
 
 #include "platform/gui.h"
+#ifndef _WIN32
+#include "platform/host/gui_host.h"
+#endif
 
 namespace {
 
 using namespace platform;
+#ifndef _WIN32
+namespace host = platform::host;
+#endif
 
 class Toolkit : public ::testing::Test {
 protected:
@@ -191,8 +197,25 @@ TEST_F(Toolkit, MenuItemsAreEnabledAndDisabledWhereverTheyStand) {
     SetMenuItemText(116, 174, u"Hilfe");
     SetSubMenuText(116, 1, u"Eigene Karten");
     SetMenuTitleText(116, 1, u"&Hilfe");
-    EXPECT_TRUE(CreateStatusBar(115, 100, {300}));
-    SetStatusText(115, 0, u"");
+#ifndef _WIN32
+    // The model shows where each entry stands and what it reads.
+    const auto entries = host::MenuEntries(116);
+    ASSERT_EQ(entries.size(), 9u);
+    EXPECT_EQ(entries[3].depth, 3);  // item 174 inside two sub-menus
+    EXPECT_EQ(entries[4].depth, 1);  // 134 back at the title's level
+    EXPECT_EQ(entries[2].text, u"Eigene Karten");
+    EXPECT_EQ(entries[3].text, u"Hilfe");
+    EXPECT_EQ(entries[5].text, u"&Hilfe");
+    EXPECT_EQ(entries[6].text, u"Hilfe");
+    ControlEvents();
+    EXPECT_FALSE(host::ChooseMenuItem(100, 134));  // disabled
+    EXPECT_FALSE(host::ChooseMenuItem(100, 999));
+    EXPECT_TRUE(host::ChooseMenuItem(100, 174));
+    const Event e = WaitEvent(0);
+    EXPECT_EQ(e.kind, EventKind::Menu);
+    EXPECT_EQ(e.object, 174);
+    EXPECT_EQ(e.window, 100);
+#endif
 }
 
 }  // namespace
