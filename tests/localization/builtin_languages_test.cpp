@@ -101,7 +101,8 @@ std::string Utf8(std::u16string_view text) { return core::ToUtf8(text); }
 
 std::vector<localization::HelpTableRow> EnglishRows(std::string_view resource) {
     const auto data = embedded::Data(resource);
-    return localization::ParseHelpTableText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    const std::string_view utf8(reinterpret_cast<const char*>(data.data()), data.size());
+    return localization::ParseHelpTableText(utf8);
 }
 
 // The distinct keys of a table in the order of their first row, with the text
@@ -131,6 +132,9 @@ void ExpectSectionMatches(const Section& section, const std::vector<Entry>& expe
         }
         EXPECT_FALSE(entry.text.empty()) << Utf8(key);
         EXPECT_EQ(Marks(entry.text), Marks(expected[i].text)) << Utf8(key) << ": " << Utf8(entry.text);
+        // A text that ends in a blank is followed by a value ("Genre is " + genre).
+        EXPECT_EQ(entry.text.ends_with(u' '), expected[i].text.ends_with(u' '))
+            << Utf8(key) << ": " << Utf8(entry.text);
     }
 }
 
@@ -143,7 +147,8 @@ TEST(BuiltInLanguages, LayoutOfTheText) {
         // CR LF only: every CR starts a line end and every LF ends one.
         for (std::size_t i = 0; i < text.bytes.size(); ++i) {
             if (text.bytes[i] == '\r') {
-                ASSERT_TRUE(i + 1 < text.bytes.size() && text.bytes[i + 1] == '\n') << "lone CR at byte " << i;
+                ASSERT_TRUE(i + 1 < text.bytes.size() && text.bytes[i + 1] == '\n')
+                    << "lone CR at byte " << i;
             } else if (text.bytes[i] == '\n') {
                 ASSERT_TRUE(i > 0 && text.bytes[i - 1] == '\r') << "lone LF at byte " << i;
             }
@@ -205,7 +210,8 @@ TEST(BuiltInLanguages, HelpTablesFollowTheEnglishTables) {
         SCOPED_TRACE(facts.id);
         const LanguageText text = ReadLanguage(facts.id);
         for (const HelpCase& help : cases) {
-            std::vector<Entry> expected = DistinctRows(EnglishRows(localization::HelpTableResource(help.table)));
+            std::vector<Entry> expected =
+                DistinctRows(EnglishRows(localization::HelpTableResource(help.table)));
             if (help.table == HelpTable::OptionsHelp) {
                 ASSERT_LE(facts.optionEntries, expected.size());
                 expected.resize(facts.optionEntries);
