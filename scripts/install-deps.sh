@@ -7,7 +7,7 @@ what=${1:-build}
 
 packages=(cmake ninja-build g++ pkg-config libssl-dev)
 if [ "$what" = test ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
 fi
 
 missing=()

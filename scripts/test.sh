@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds every test suite and runs them all:
 # on Linux under AddressSanitizer and UndefinedBehaviorSanitizer. The plain
-# host build (with the benchmarks) is built too, so that it cannot rot.
+# host build (with the benchmarks) is built too, so that it cannot rot, and
+# the fuzz targets run briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -12,3 +13,6 @@ cmake --preset host >/dev/null
 cmake --build --preset host
 
 ctest --preset host-asan
+
+# The readers of outside input under libFuzzer, for a short bounded time each.
+scripts/fuzz.sh 20

@@ -5,7 +5,6 @@
 namespace vdjlink {
 
 std::vector<VDJDataEntry> VDJData;
-std::vector<VDJDataEntry> UserSpeechCommands;
 
 namespace {
 std::shared_ptr<const std::u16string> Hold(std::u16string text) {

@@ -58,8 +58,9 @@ struct VDJDataEntry {
 // speech commands change.
 extern std::vector<VDJDataEntry> VDJData;
 
-// The user's own speech commands in list order; the settings fill and save
-// them, and the command table takes them over when it is built.
-extern std::vector<VDJDataEntry> UserSpeechCommands;
+// The user's own speech commands are kept with the settings, which load and
+// save them: core::Settings::UserSpeechCommands (core/settings.h), records of
+// the six fields the user sets. The command table makes records of them when
+// it is built.
 
 }  // namespace vdjlink
