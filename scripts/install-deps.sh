@@ -8,6 +8,8 @@ what=${1:-build}
 packages=(cmake ninja-build g++ pkg-config libssl-dev)
 if [ "$what" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
+  # The GUI smoke test: a virtual X screen, key presses and screenshots.
+  packages+=(xvfb xdotool imagemagick)
 fi
 
 missing=()

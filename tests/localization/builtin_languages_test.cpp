@@ -33,6 +33,7 @@ struct LanguageFacts {
 const std::vector<LanguageFacts>& Languages() {
     static const std::vector<LanguageFacts> languages{
         {"es", u"2511021", u"", 166, 400, {}},
+        {"de", u"2511021", u"; ", 166, 400, {}},
         {"fr", u"2511021", u"", 166, 400, {}},
     };
     return languages;
@@ -131,7 +132,7 @@ void ExpectSectionMatches(const Section& section, const std::vector<Entry>& expe
             ADD_FAILURE() << "entry " << i << " is " << Utf8(entry.key) << ", expected " << Utf8(key);
             return;  // one report of a shifted order is enough
         }
-        // Only a row whose English text is empty may stay empty.
+        // Only the rows that have no English text may stay empty.
         if (!expected[i].text.empty()) EXPECT_FALSE(entry.text.empty()) << Utf8(key);
         EXPECT_EQ(Marks(entry.text), Marks(expected[i].text)) << Utf8(key) << ": " << Utf8(entry.text);
         // A text that ends in a blank is followed by a value ("Genre is " + genre).

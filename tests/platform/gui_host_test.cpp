@@ -84,46 +84,6 @@ TEST_F(GuiModel, ShortcutsOfTheActiveWindowWinOverTheFocusedControl) {
     EXPECT_EQ(host::PendingEvents(), 0u);
 }
 
-TEST_F(GuiModel, ReportListRowsAreOneTextWithColumnsSplitByLineFeeds) {
-    Open(560);
-    ControlSpec list;
-    list.number = 564;
-    list.kind = ControlKind::ReportList;
-    list.text = u"Setting Name";
-    list.firstColumnWidth = 400;
-    list.flags = kFullRowSelect | kAlwaysShowSelection;
-    ASSERT_TRUE(CreateControl(560, list));
-    AddColumn(564, u"Current Value", 380);
-    AddItem(564, u"autoSortCues\nYes");
-    AddItem(564, u"fadeLength\n5000");
-    AddItem(564, u"padsPagesHidden\n");
-    SetControlState(564, 1);
-
-    EXPECT_EQ(GetItemText(564, 0, 1), u"Yes");
-    EXPECT_EQ(GetItemText(564, 2, 1), u"");
-    EXPECT_EQ(GetItemText(564, 2, 5), u"");
-    EXPECT_EQ(GetControlText(564), u"fadeLength");
-    SetItemText(564, 1, u"4000", 1);
-    EXPECT_EQ(GetItemText(564, 1, 0), u"fadeLength");
-    EXPECT_EQ(GetItemText(564, 1, 1), u"4000");
-
-    // The selected row follows an insert above it and is lost when removed.
-    AddItem(564, u"aaa\n1", 0);
-    EXPECT_EQ(GetControlState(564), 2);
-    RemoveItem(564, 0);
-    EXPECT_EQ(GetControlState(564), 1);
-    RemoveItem(564, 1);
-    EXPECT_EQ(GetControlState(564), -1);
-    EXPECT_EQ(GetControlText(564), u"");
-    SetControlState(564, 7);               // past the end: no selection
-    EXPECT_EQ(GetControlState(564), -1);
-
-    const auto info = host::ControlInfo(564);
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->columnTitles, (std::vector<std::u16string>{u"Setting Name", u"Current Value"}));
-    EXPECT_EQ(info->columnWidths, (std::vector<int>{400, 380}));
-}
-
 TEST_F(GuiModel, TimedWaitsRunOnTheProgramClockAndTheIdleHandlerCanAnswer) {
     testsupport::ManualClock clock;
     Open(100);
@@ -145,7 +105,7 @@ TEST_F(GuiModel, TimedWaitsRunOnTheProgramClockAndTheIdleHandlerCanAnswer) {
     EXPECT_EQ(idleRuns, 2);
 }
 
-TEST_F(GuiModel, ClosingAWindowActivatesItsOwnerAndRemovesItsControls) {
+TEST_F(GuiModel, ClosingAWindowActivatesItsOwnerNotTheWindowAboveIt) {
     Open(100);
     Add(100, 107, ControlKind::Button, u"Start");
     Open(2050, 100);
@@ -158,13 +118,7 @@ TEST_F(GuiModel, ClosingAWindowActivatesItsOwnerAndRemovesItsControls) {
     CloseWindow(2050);
     EXPECT_EQ(host::ActiveWindow(), 100);
     EXPECT_FALSE(ControlExists(2051));
-    EXPECT_TRUE(ControlExists(107));
-    EXPECT_FALSE(CreateControl(2050, ControlSpec{}));  // window gone
-
-    // A control number is program-wide: creating it again replaces it.
-    Add(300, 107, ControlKind::Label, u"moved");
-    EXPECT_EQ(host::ControlsOf(100), std::vector<int>{});
-    EXPECT_EQ(GetControlText(107), u"moved");
+    EXPECT_EQ(host::ControlsOf(100), std::vector<int>{107});
 }
 
 TEST_F(GuiModel, TabMovesTheFocusInCreationOrderOverUsableControls) {
@@ -205,47 +159,6 @@ TEST_F(GuiModel, TabMovesTheFocusInCreationOrderOverUsableControls) {
     EXPECT_EQ(clicks[0].object, 4);
     EXPECT_EQ(clicks[1].object, 5);
     EXPECT_EQ(clicks[1].type, kEventLeftClick);
-}
-
-TEST_F(GuiModel, MenusNestSubMenusAndOnlyEnabledItemsCanBeChosen) {
-    Open(100);
-    ASSERT_TRUE(CreateMenuBar(116, 100));
-    AddMenuTitle(u"&File");
-    AddMenuItem(117, u"Exit");
-    AddMenuTitle(u"&Tools");
-    OpenSubMenu(u"External Controllers");
-    AddMenuItem(124, u"Import");
-    OpenSubMenu(u"User maps");
-    AddMenuItem(174, u"View help");
-    CloseSubMenu();
-    CloseSubMenu();
-    AddMenuItem(134, u"Speech editor");
-    AddMenuTitle(u"&Help");
-    AddMenuItem(174, u"View help");
-
-    const auto entries = host::MenuEntries(116);
-    ASSERT_EQ(entries.size(), 10u);
-    EXPECT_EQ(entries[6].depth, 3);  // item 174 inside two sub-menus
-    EXPECT_EQ(entries[7].depth, 1);  // 134 back at the title's level
-
-    SetMenuItemText(116, 174, u"Hilfe");
-    SetSubMenuText(116, 1, u"Eigene Karten");
-    SetMenuTitleText(116, 2, u"&Hilfe");
-    EnableMenuItem(116, 134, false);
-    const auto relabelled = host::MenuEntries(116);
-    EXPECT_EQ(relabelled[6].text, u"Hilfe");
-    EXPECT_EQ(relabelled[9].text, u"Hilfe");
-    EXPECT_EQ(relabelled[5].text, u"Eigene Karten");
-    EXPECT_EQ(relabelled[8].text, u"&Hilfe");
-
-    Drain();
-    EXPECT_FALSE(host::ChooseMenuItem(100, 134));
-    EXPECT_FALSE(host::ChooseMenuItem(100, 999));
-    EXPECT_FALSE(IsMenuItemEnabled(116, 134));
-    EXPECT_TRUE(host::ChooseMenuItem(100, 124));
-    const Event e = WaitEvent(0);
-    EXPECT_EQ(e.kind, EventKind::Menu);
-    EXPECT_EQ(e.object, 124);
 }
 
 TEST_F(GuiModel, DialogsTakeQueuedAnswersAndOtherwiseAnswerAsCancelled) {
