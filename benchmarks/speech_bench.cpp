@@ -7,6 +7,7 @@
 
 #include "core/speech.h"
 #include "core/text.h"
+#include "platform/host/gui_host.h"
 #include "platform/host/speech_host.h"
 
 namespace {
@@ -20,8 +21,10 @@ void Choose(Channel channel) {
     platform::host::ResetSpeechWorld();
     platform::host::ScriptSpeechWorld([channel](platform::host::SpeechWorld& w) {
         w.jawsRegistered = channel == Jaws;
-        if (channel == Jaws) w.windowTitles = {u"JAWS"};
     });
+    std::vector<platform::host::ScriptedWindow> windows;
+    if (channel == Jaws) windows.push_back({1, u"JAWS", 4242});
+    platform::host::SetScriptedWindows(windows);
     core::InitSpeech();
     switch (channel) {
         case Nvda: core::SetActiveSpeechHandler(u"NVDA"); break;

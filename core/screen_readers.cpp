@@ -3,9 +3,11 @@
 #include <mutex>
 
 #include "core/speech_thread.h"
+#include "core/text.h"
 #include "embedded/NvdaClient.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/processes.h"
 #include "platform/screen_readers.h"
 
 namespace core {
@@ -25,6 +27,15 @@ ScreenReaders& Readers() {
 
 std::mutex g_carriedLock;
 std::optional<std::string> g_carriedOverride;
+
+// True when the title of a top-level window (visible or hidden, of any
+// program) contains `lowerText` without regard to case.
+bool AnyWindowTitleContains(std::u16string_view lowerText) {
+    for (std::intptr_t window : platform::TopLevelWindows()) {
+        if (Contains(ToLower(platform::WindowTitle(window)), lowerText)) return true;
+    }
+    return false;
+}
 
 std::u16string NvdaClientPath() {
     const std::u16string folder = platform::GetKnownFolder(platform::KnownFolder::Program);
@@ -65,7 +76,7 @@ int DetectNvdaOnSpeechThread() {
         // The copy beside the program must be exactly the one the program
         // carries; another file is replaced, but only while NVDA is about.
         if (!HoldsCarriedCopy(path, carried)) {
-            if (!platform::AnyWindowTitleContains(u"nvda")) return 0;
+            if (!AnyWindowTitleContains(u"nvda")) return 0;
             platform::WriteFileBytes(
                 path, std::string_view(reinterpret_cast<const char*>(carried.data()), carried.size()));
             if (!HoldsCarriedCopy(path, carried)) return 0;
@@ -85,7 +96,7 @@ int DetectNvdaOnSpeechThread() {
 int DetectJawsOnSpeechThread() {
     // JAWS can speak for the program only through its automation object.
     if (!Readers().jaws) return 0;
-    return platform::AnyWindowTitleContains(u"jaws") ? 1 : 0;
+    return AnyWindowTitleContains(u"jaws") ? 1 : 0;
 }
 
 void CreateJawsObjectOnSpeechThread() { Readers().jaws = platform::CreateJawsObject(); }

@@ -1,6 +1,5 @@
 // The two screen readers that can speak for the program: NVDA through its
-// controller client library, JAWS through its automation object; and the
-// top-level window walk by which both are detected.
+// controller client library, JAWS through its automation object.
 //
 // Like the speech engine, the library and the automation object belong to the
 // program's speech thread, which has COM open (platform/speech_engine.h).
@@ -12,10 +11,6 @@
 #include <string_view>
 
 namespace platform {
-
-// True when the title of any top-level window (visible or hidden, of any
-// process), lower-cased, contains `lowerText`. The walk stops at the first.
-bool AnyWindowTitleContains(std::u16string_view lowerText);
 
 // NVDA's controller client library, loaded from a full path with its four
 // entry points bound; unloaded when the last reference goes.

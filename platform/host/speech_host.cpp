@@ -96,17 +96,6 @@ ComApartment::~ComApartment() {
     --g_counters.comApartments;
 }
 
-// ---- Window walk ----------------------------------------------------------
-
-bool AnyWindowTitleContains(std::u16string_view lowerText) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    ++g_counters.windowWalks;
-    for (const std::u16string& title : g_world.windowTitles) {
-        if (core::Contains(core::ToLower(title), lowerText)) return true;
-    }
-    return false;
-}
-
 // ---- NVDA -------------------------------------------------------------------
 
 struct NvdaClientLibrary {

@@ -1,7 +1,9 @@
-// Linux stand-in for the speech channels: a scripted world (which windows
-// exist, whether NVDA's library loads and NVDA runs, whether JAWS's object
-// exists, which voices and audio outputs the speech engine has) and one
-// recording of everything the channels were asked to do, in order.
+// Linux stand-in for the speech channels: a scripted world (whether NVDA's
+// library loads and NVDA runs, whether JAWS's object exists, which voices and
+// audio outputs the speech engine has) and one recording of everything the
+// channels were asked to do, in order. The windows by whose titles the screen
+// readers are detected are scripted with the window lookup's stand-in
+// (platform/host/gui_host.h).
 #pragma once
 
 #include <cstdint>
@@ -25,8 +27,6 @@ struct HostAudioOutput {
 };
 
 struct SpeechWorld {
-    std::vector<std::u16string> windowTitles;  // top-level windows, top first
-
     bool nvdaLoads = true;           // a library file that exists can be loaded
     bool nvdaLacksEntry = false;     // the loaded library lacks an entry point
     std::int32_t nvdaRunningStatus = 0;  // nvdaController_testIfRunning's status
@@ -82,7 +82,6 @@ void ClearSpeechEvents();
 std::vector<std::u16string> SpokenTexts(SpeechCall call);
 
 struct SpeechCounters {
-    int windowWalks = 0;
     int nvdaLoads = 0;          // successful loads
     std::u16string lastNvdaPath;
     int jawsCreations = 0;

@@ -1,5 +1,4 @@
-// NVDA's controller client library, JAWS's automation object and the
-// top-level window walk.
+// NVDA's controller client library and JAWS's automation object.
 #include "platform/screen_readers.h"
 
 #include "platform/win32/com_support.h"
@@ -8,24 +7,6 @@ namespace platform {
 
 using win32::Bstr;
 using win32::ComRef;
-
-// ---- Window walk ------------------------------------------------------------
-
-bool AnyWindowTitleContains(std::u16string_view lowerText) {
-    const std::wstring wanted = win32::Wide(lowerText);
-    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window != nullptr;
-         window = GetWindow(window, GW_HWNDNEXT)) {
-        const int length = GetWindowTextLengthW(window);
-        if (length <= 0) continue;
-        std::wstring title(static_cast<std::size_t>(length) + 2, L'\0');
-        const int read = GetWindowTextW(window, title.data(), length + 2);
-        if (read <= 0) continue;
-        title.resize(static_cast<std::size_t>(read));
-        CharLowerBuffW(title.data(), static_cast<DWORD>(title.size()));
-        if (title.find(wanted) != std::wstring::npos) return true;
-    }
-    return false;
-}
 
 // ---- NVDA ---------------------------------------------------------------------
 

@@ -19,7 +19,7 @@ class NvdaDetection : public SpeechTest {
 protected:
     void Carry() { core::SetCarriedNvdaClientForTests(kCarried); }
     void NvdaWindow() {
-        ScriptSpeechWorld([](SpeechWorld& w) { w.windowTitles = {u"Desktop", u"NVDA"}; });
+        ShowWindows({u"Desktop", u"NVDA"});
     }
     void NvdaAnswers(bool runs) {
         ScriptSpeechWorld([runs](SpeechWorld& w) { w.nvdaRunningStatus = runs ? 0 : 1; });
@@ -28,14 +28,13 @@ protected:
     std::string Library() const { return folders.Read(NvdaLibraryPath()); }
 };
 
-TEST_F(NvdaDetection, TheCarriedCopyInPlaceIsLoadedWithoutLookingForNvda) {
+TEST_F(NvdaDetection, TheCarriedCopyInPlaceIsLoadedWithoutAnNvdaWindow) {
     Carry();
     folders.Write(NvdaLibraryPath(), kCarried);
     NvdaAnswers(false);
     EXPECT_EQ(core::DetectNVDA(), 0);
     EXPECT_EQ(Counters().nvdaLoads, 1);
     EXPECT_EQ(Counters().lastNvdaPath, NvdaLibraryPath());
-    EXPECT_EQ(Counters().windowWalks, 0);
     NvdaAnswers(true);
     EXPECT_EQ(core::DetectNVDA(), 1);
 }
@@ -91,10 +90,9 @@ TEST_F(NvdaDetection, WithoutACarriedCopyOnlyALibraryBesideTheProgramIsUsed) {
     EXPECT_EQ(core::DetectNVDA(), 0);
     EXPECT_FALSE(LibraryExists());
     folders.Write(NvdaLibraryPath(), "library put there by hand");
-    ScriptSpeechWorld([](SpeechWorld& w) { w.windowTitles.clear(); });
+    ShowWindows({});
     EXPECT_EQ(core::DetectNVDA(), 1);
     EXPECT_EQ(Library(), "library put there by hand");
-    EXPECT_EQ(Counters().windowWalks, 0);  // nothing to write, so nothing to look for
 }
 
 TEST_F(NvdaDetection, ALibraryThatFailsToBindLeavesNvdaSilentNotBroken) {
@@ -138,7 +136,7 @@ TEST_F(SpeechTest, AnyWindowTitleNamingTheScreenReaderCounts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(core::ToUtf8(c.title));
         folders.Write(NvdaLibraryPath(), "library");
-        ScriptSpeechWorld([&](SpeechWorld& w) { w.windowTitles = {u"VirtualDJ", c.title}; });
+        ShowWindows({u"VirtualDJ", c.title});
         EXPECT_EQ(core::DetectNVDA(), c.nvda ? 1 : 0);
         EXPECT_EQ(core::DetectJAWS(), c.jaws ? 1 : 0);
     }
@@ -153,10 +151,8 @@ TEST_F(SpeechTest, JawsIsDetectedOnlyWithItsAutomationObject) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.registered << c.window);
         platform::host::ResetSpeechWorld();
-        ScriptSpeechWorld([&](SpeechWorld& w) {
-            w.jawsRegistered = c.registered;
-            if (c.window) w.windowTitles = {u"JAWS"};
-        });
+        ScriptSpeechWorld([&](SpeechWorld& w) { w.jawsRegistered = c.registered; });
+        ShowWindows(c.window ? std::vector<std::u16string>{u"JAWS"} : std::vector<std::u16string>{});
         core::InitSpeech();
         EXPECT_EQ(core::JawsObjectExists(), c.registered);
         EXPECT_EQ(core::DetectJAWS(), c.detected);

@@ -239,7 +239,7 @@ TEST_F(SettingsFile, StoredValuesAndWhatTheNextSaveWrites) {
 // listed in the run; the stored choice must survive for a later run.
 TEST_F(SettingsFile, AStoredVoiceSurvivesARunWithAScreenReader) {
     folders.Write(NvdaLibraryPath(), "NVDA client library");
-    platform::host::ScriptSpeechWorld([](platform::host::SpeechWorld& w) { w.windowTitles.push_back(u"NVDA"); });
+    ShowWindows({u"NVDA"});
     WriteRecord(Corvalen(), u"<Speech><SpeechHandler:s>nvda</SpeechHandler:s><Voice:s>Voice B</Voice:s></Speech>");
     Load();
     ASSERT_EQ(core::GetSpeechHandler(), u"NVDA");

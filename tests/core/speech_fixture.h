@@ -14,6 +14,7 @@
 #include "core/screen_readers.h"
 #include "core/speech.h"
 #include "platform/message_box.h"
+#include "platform/host/gui_host.h"
 #include "platform/host/speech_host.h"
 #include "support/test_env.h"
 
@@ -33,6 +34,7 @@ class SpeechTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::host::ResetSpeechWorld();
+        ShowWindows({});
         platform::SetMessageBoxStandIn([this](std::u16string_view title, std::u16string_view text, unsigned) {
             std::lock_guard<std::mutex> lock(boxLock);
             boxes.push_back({std::u16string(title), std::u16string(text)});
@@ -48,6 +50,16 @@ protected:
         core::SetEndProgramHandler(nullptr);
         core::SetCarriedNvdaClientForTests(std::nullopt);
         platform::SetMessageBoxStandIn(nullptr);
+        ShowWindows({});
+    }
+
+    // Other programs' top-level windows with these titles, from the top.
+    static void ShowWindows(const std::vector<std::u16string>& titles) {
+        std::vector<platform::host::ScriptedWindow> windows;
+        for (const std::u16string& title : titles) {
+            windows.push_back({static_cast<std::intptr_t>(0x5000 + windows.size()), title, 4242});
+        }
+        platform::host::SetScriptedWindows(std::move(windows));
     }
 
     std::vector<BoxShown> Boxes() {
@@ -79,10 +91,8 @@ protected:
     // NVDA runs and its library lies beside the program; NVDA is the channel.
     void UseNvda() {
         folders.Write(NvdaLibraryPath(), "NVDA client library");
-        platform::host::ScriptSpeechWorld([](platform::host::SpeechWorld& w) {
-            w.windowTitles.push_back(u"NVDA");
-            w.nvdaRunningStatus = 0;
-        });
+        ShowWindows({u"NVDA"});
+        platform::host::ScriptSpeechWorld([](platform::host::SpeechWorld& w) { w.nvdaRunningStatus = 0; });
         ASSERT_EQ(core::SetSpeechHandler(u"nvda"), 0);
         ASSERT_EQ(core::GetSpeechHandler(), u"NVDA");
         Forget();
@@ -90,10 +100,8 @@ protected:
 
     // JAWS is installed (its object exists from the start) and runs.
     void UseJaws() {
-        platform::host::ScriptSpeechWorld([](platform::host::SpeechWorld& w) {
-            w.jawsRegistered = true;
-            w.windowTitles.push_back(u"JAWS");
-        });
+        platform::host::ScriptSpeechWorld([](platform::host::SpeechWorld& w) { w.jawsRegistered = true; });
+        ShowWindows({u"JAWS"});
         core::InitSpeech();
         ASSERT_EQ(core::SetSpeechHandler(u"jaws"), 0);
         ASSERT_EQ(core::GetSpeechHandler(), u"JAWS");

@@ -371,11 +371,11 @@ TEST_F(SpeechTest, SetSpeechHandlerFollowsWhatIsDetected) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         platform::host::ResetSpeechWorld();
-        platform::host::ScriptSpeechWorld([&](platform::host::SpeechWorld& w) {
-            w.jawsRegistered = c.jawsObject;
-            if (c.nvdaRuns) w.windowTitles.push_back(u"NVDA");
-            if (c.jawsWindow) w.windowTitles.push_back(u"JAWS 2024");
-        });
+        platform::host::ScriptSpeechWorld([&](platform::host::SpeechWorld& w) { w.jawsRegistered = c.jawsObject; });
+        std::vector<std::u16string> titles;
+        if (c.nvdaRuns) titles.push_back(u"NVDA");
+        if (c.jawsWindow) titles.push_back(u"JAWS 2024");
+        ShowWindows(titles);
         if (c.nvdaRuns) {
             folders.Write(NvdaLibraryPath(), "library");
         } else {

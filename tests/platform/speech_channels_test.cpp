@@ -41,7 +41,6 @@ TEST(SpeechChannels, NoScreenReaderIsFoundWhereNoneIsInstalled) {
     testsupport::TestFolders folders;
     EXPECT_EQ(platform::CreateJawsObject(), nullptr);
     EXPECT_EQ(platform::LoadNvdaClient(folders.Program() + u"\\nvdaControllerClient.dll"), nullptr);
-    EXPECT_FALSE(platform::AnyWindowTitleContains(u"no window is titled like this 7f3a9c"));
 #ifdef _WIN32
     // A file that is no library, and a library without NVDA's entry points.
     folders.Write(folders.Program() + u"\\nvdaControllerClient.dll", "not a library");
