@@ -11,6 +11,7 @@
 
 #include "core/modal_windows.h"
 #include "core/text.h"
+#include "platform/dialogs.h"
 #include "platform/gui.h"
 
 namespace {
@@ -22,7 +23,8 @@ constexpr int kNameLabel = 101, kNameEdit = 102, kStartButton = 103, kStateLabel
 constexpr int kVoiceLabel = 105, kVoiceList = 106, kRateLabel = 107, kRateSlider = 108;
 constexpr int kLockedBox = 109, kReport = 110, kChoices = 111, kProgress = 112;
 constexpr int kMenu = 116, kStatus = 115;
-constexpr int kQuitEvent = 81, kHelpEvent = 112, kExitItem = 117, kHelloItem = 120;
+constexpr int kQuitEvent = 81, kHelpEvent = 112, kInputEvent = 113, kAskEvent = 114;
+constexpr int kExitItem = 117, kHelloItem = 120;
 
 FILE* g_log = nullptr;
 
@@ -66,6 +68,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (!OpenWindow(spec)) return 1;
     AddShortcut(kWindow, 'Q', kControl | kAlt, kQuitEvent);
     AddShortcut(kWindow, kKeyF1, 0, kHelpEvent);
+    AddShortcut(kWindow, kKeyF2, 0, kInputEvent);
+    AddShortcut(kWindow, 0x72, 0, kAskEvent);  // F3
     if (CreateMenuBar(kMenu, kWindow)) {
         AddMenuTitle(u"&File");
         AddMenuItem(kExitItem, u"Exit");
@@ -123,6 +127,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                 Log("help closed");
             }
             if (e.object == kHelloItem) SetStatusText(kStatus, 0, u"Hello");
+            if (e.object == kInputEvent) {
+                Log("input " + core::ToUtf8(InputBox(u"Edit Action", u"Edit the action of pad 1:",
+                                                     u"old action")));
+            }
+            if (e.object == kAskEvent) {
+                Log("box " + std::to_string(ShowMessageBox(u"WARNING!", u"Do you want to continue?",
+                                                           kBoxYesNo | kIconQuestion)));
+            }
         }
         if (e.kind == EventKind::Control) {
             if (e.object == kStartButton && e.type == kEventLeftClick) {
