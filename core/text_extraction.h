@@ -15,6 +15,12 @@ namespace core {
 std::u16string GetStringBetweenTwoStrings(std::u16string_view text, std::u16string_view startMarker,
                                           std::u16string_view endMarker, std::int32_t occurrence);
 
+// The same with its trace switch given. The program uses the fixed switch
+// above (off); with it on, a diagnostics run logs the markers and the outcome.
+std::u16string GetStringBetweenTwoStrings(std::u16string_view text, std::u16string_view startMarker,
+                                          std::u16string_view endMarker, std::int32_t occurrence,
+                                          bool traceSwitch);
+
 // True when the text is not empty and holds only 0-9, A-Z and a-z.
 bool IsAlphaNumeric(std::u16string_view text);
 

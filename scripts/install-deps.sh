@@ -9,7 +9,7 @@ what=${1:-build}
 # The mingw-w64 cross compilers (posix threads) with Windows's zlib, and what
 # scripts/build-windows-deps.sh needs to fetch and unpack Debian's sources;
 # googletest holds the Google Test sources that the Windows test build compiles.
-packages=(cmake ninja-build g++ pkg-config dpkg-dev xz-utils
+packages=(cmake ninja-build g++ pkg-config libssl-dev dpkg-dev xz-utils
           g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev mingw-w64-tools
           googletest)
 if [ "$what" = run ] || [ "$what" = test ]; then
@@ -17,9 +17,11 @@ if [ "$what" = run ] || [ "$what" = test ]; then
   packages+=(wine wine64 xvfb xauth)
 fi
 if [ "$what" = test ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
              libcurl4-openssl-dev libarchive-dev libexpat1-dev libpcre2-dev libvorbis-dev libogg-dev
              zlib1g-dev)
+  # The GUI smoke test: a virtual X screen, key presses and screenshots.
+  packages+=(xvfb xdotool imagemagick)
 fi
 
 missing=()

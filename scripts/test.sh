@@ -3,13 +3,14 @@
 # on Linux under AddressSanitizer and UndefinedBehaviorSanitizer, and on
 # Windows's API under 64-bit Wine. The plain host build (with the benchmarks)
 # is built too, so that it cannot rot, and so is the 32-bit updater, whose
-# imports are checked (32-bit programs cannot run under Wine here).
+# imports are checked (32-bit programs cannot run under Wine here). The fuzz
+# targets run briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 
 # The Windows libraries come from a cache outside the work tree; they are
-# built only when the cache lacks them (several minutes) and the configure
+# built only when the cache lacks them (a few minutes) and the configure
 # steps below find them there.
 scripts/build-windows-deps.sh x86_64 >/dev/null
 scripts/build-windows-deps.sh i686 >/dev/null
@@ -18,12 +19,19 @@ cmake --preset host-asan >/dev/null
 cmake --build --preset host-asan
 cmake --preset host >/dev/null
 cmake --build --preset host
+
 ctest --preset host-asan
 
+# The Windows test suites and both programs under 64-bit Wine, in a private
+# Wine session; then the GUI toolkit's smoke test in the same session.
 cmake --preset win64 >/dev/null
 cmake --build --preset win64
-scripts/wine-session.sh ctest --preset win64
+scripts/wine-session.sh bash -c \
+  'ctest --preset win64 && scripts/gui-smoke.sh build/win64/tests/gui_smoke.exe build/win64/gui-smoke'
 
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
 ctest --preset win32
+
+# The readers of outside input under libFuzzer, for a short bounded time each.
+scripts/fuzz.sh 20

@@ -8,6 +8,8 @@
 namespace platform {
 
 std::optional<std::string> ReadFileBytes(std::u16string_view path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(host::MapPath(path), ec)) return std::nullopt;
     std::ifstream in(host::MapPath(path), std::ios::binary);
     if (!in) return std::nullopt;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

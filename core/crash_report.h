@@ -1,0 +1,45 @@
+// The crash report: when a thread meets an exception that nothing handles,
+// ErrorHandler builds a plain-text report (when, what, where and the main
+// registers), lets the program clean up, stores the report through the
+// diagnostics writer (a run without diagnostics always leaves "Corvalen
+// Crash.log" in Documents), shows it in a "Serious Error" box and ends the
+// program.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/crash.h"
+#include "platform/local_time.h"
+
+// Marks the current source position of the calling thread: a crash before
+// the next mark reports this line and file ("Section Block" and "Module").
+#define VDJ_MARK_SECTION() ::platform::MarkSourcePosition(__LINE__, __FILE__)
+
+namespace core {
+
+// The message of an exception code; "Unknown error code" for codes the
+// table does not hold.
+std::u16string CrashMessage(std::uint32_t code);
+
+// The report text of a crash at the given local time. Lines end with CR,
+// the time line with CR LF.
+std::u16string CrashReport(const platform::CrashRecord& crash, const platform::LocalDateTime& time);
+
+// Registers what runs after the report is built and before it is stored
+// (each program registers its own clean-up; none by default).
+void SetCrashCleanUp(std::function<void()> cleanUp);
+
+// Reports the crash and ends the program; never returns. A crash while it
+// runs on the same thread ends the process at once; a crash on another
+// thread meanwhile waits for the first report to end the program.
+[[noreturn]] void ErrorHandler(const platform::CrashRecord& crash);
+
+// Hands ErrorHandler to the crash hook; called once at start, right after
+// the diagnostics state has its start values. The updater reports no source
+// positions (withSourcePositions false): its reports always say "Section
+// Block Not Available.".
+void InstallErrorHandler(bool withSourcePositions = true);
+
+}  // namespace core

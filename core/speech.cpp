@@ -1,0 +1,333 @@
+#include "core/speech.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "core/program_end.h"
+#include "core/sapi_engine.h"
+#include "core/speech_thread.h"
+#include "core/text.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+
+namespace core {
+namespace {
+
+// The service's state; every thread reads and changes it under the lock, and
+// never holds the lock while a channel speaks.
+struct SpeechState {
+    std::u16string SpeechHandlerName = u"INTERNAL";
+    std::uint8_t SpeechAutoDetect = 1;
+    std::uint8_t Braille = 0;
+    std::uint8_t LessVerbosity = 0;
+    std::int32_t SpeechRate = 5;    // -10..10
+    std::int32_t SpeechPitch = 0;   // -10..10
+    std::int32_t SpeechVolume = 100;
+    std::u16string PendingSpeechText;
+    std::int64_t SpeechHoldUntil = 0;
+};
+
+std::mutex g_lock;
+SpeechState g_state;
+
+// One text on its way to a channel, with everything Speak decided when it
+// was called.
+struct SpeakRequest {
+    std::u16string text;
+    std::int32_t flags = 1;
+    std::u16string channel;
+    bool braille = false;
+    std::int32_t pitch = 0;
+    std::int32_t rate = 0;
+    std::int32_t volume = 100;
+    std::int32_t voiceIndex = 0;
+    std::int32_t outputIndex = -2;
+};
+
+// Plain words must not act as speech markup: a song title such as
+// "Rock & Roll <Live>" is read, not interpreted.
+std::u16string EscapeSpeechMarkup(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (char16_t c : text) {
+        switch (c) {
+            case u'&': out += u"&amp;"; break;
+            case u'<': out += u"&lt;"; break;
+            case u'>': out += u"&gt;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+void SpeakWithEngine(const SpeakRequest& r) {
+    const std::u16string markup =
+        u"<pitch middle=\"" + NumberToText(r.pitch) + u"\"/> " + EscapeSpeechMarkup(r.text);
+    SapiSpeak(SapiVoices(), r.voiceIndex, markup, nullptr, r.rate, r.volume, r.flags);
+}
+
+void SpeakOnSpeechThread(const SpeakRequest& r) {
+    if (r.outputIndex >= 0) SetSapiAudioOutput(SapiVoices(), r.outputIndex);
+    if (r.channel == u"NVDA") {
+        NvdaSayOnSpeechThread(r.text, r.braille);
+        return;
+    }
+    if (r.channel == u"JAWS") {
+        // Flags 2 let the text follow the current speech. Without JAWS's
+        // object the Windows speech engine speaks instead of nobody.
+        if (JawsSayOnSpeechThread(r.text, r.flags != 2)) return;
+    }
+    SpeakWithEngine(r);
+}
+
+void StopOnSpeechThread(const std::u16string& channel) {
+    if (channel == u"NVDA") {
+        NvdaStopOnSpeechThread();
+        return;
+    }
+    if (channel == u"JAWS" && JawsSayOnSpeechThread(u"", true)) return;
+    SapiStop(SapiVoices());
+}
+
+struct HandlerOutcome {
+    int result = 0;
+    bool noVoice = false;
+};
+
+void PublishListing(std::vector<SapiVoiceEntry>& voices, int count) {
+    voices.resize(static_cast<std::size_t>(count));
+    StoreSapiListing(voices, count);
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_state.SpeechRate = voices.front().Rate;
+}
+
+HandlerOutcome SetSpeechHandlerOnSpeechThread(const std::u16string& name, SpeechHandlerCaller caller) {
+    std::uint8_t autoDetect = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        autoDetect = g_state.SpeechAutoDetect;
+    }
+    const std::u16string upper = ToUpper(name);
+    std::u16string handler;
+    if (ToLower(name) == u"automatic") {
+        autoDetect = 1;
+        if (DetectNvdaOnSpeechThread() == 1) {
+            handler = u"NVDA";
+        } else if (DetectJawsOnSpeechThread() == 1) {
+            handler = u"JAWS";
+        } else {
+            handler = u"INTERNAL";
+        }
+    } else if (DetectNvdaOnSpeechThread() == 1 && upper == u"NVDA") {
+        handler = u"NVDA";
+        autoDetect = 0;
+    } else if (DetectJawsOnSpeechThread() == 1 && upper == u"JAWS") {
+        handler = u"JAWS";
+        autoDetect = 0;
+    } else {
+        handler = u"INTERNAL";
+        if (upper == u"INTERNAL") autoDetect = 0;
+    }
+    auto publish = [&] {
+        std::lock_guard<std::mutex> lock(g_lock);
+        g_state.SpeechHandlerName = handler;
+        g_state.SpeechAutoDetect = autoDetect;
+    };
+    if (handler != u"INTERNAL") {
+        publish();
+        return {};
+    }
+    if (caller == SpeechHandlerCaller::Start) {
+        publish();
+        const int count = EnumerateSapiVoices(SapiVoices(), 1);
+        if (count < 1) {
+            StoreSapiListing(SapiVoices(), -1);
+            return {0, true};
+        }
+        PublishListing(SapiVoices(), count);
+        return {1, false};
+    }
+    // From the menu the channel and the voices in use stay until a new
+    // listing has found a voice.
+    std::vector<SapiVoiceEntry> fresh(SapiVoices().size());
+    const int count = EnumerateSapiVoices(fresh, 1);
+    if (count < 1) return {0, true};
+    ReleaseSapiVoice(SapiVoices());
+    SapiVoices() = std::move(fresh);
+    publish();
+    PublishListing(SapiVoices(), count);
+    return {1, false};
+}
+
+// Moves a setting by `delta` within its range: 0 and no change when it already
+// stands at the limit it moves towards, else 1, ending at the limit at most.
+int StepSetting(std::int32_t& value, std::int64_t delta, std::int32_t low, std::int32_t high) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    if ((delta >= 0 && value >= high) || (delta < 0 && value <= low)) return 0;
+    value = static_cast<std::int32_t>(std::clamp<std::int64_t>(value + delta, low, high));
+    return 1;
+}
+
+void ReleaseChannels() {
+    ReleaseSapiVoice(SapiVoices());
+    ReleaseScreenReadersOnSpeechThread();
+}
+
+}  // namespace
+
+void InitSpeech() {
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        g_state = SpeechState{};
+    }
+    ResetSapiState();
+    speechthread::Start(
+        [] {
+            ReleaseChannels();
+            SapiVoices().assign(kSapiVoiceCapacity, SapiVoiceEntry{});
+            CreateJawsObjectOnSpeechThread();
+        },
+        ReleaseChannels);
+}
+
+void Speak(std::u16string_view text, std::int32_t flags, std::u16string_view mode) {
+    if (Trim(text, u" ").empty()) return;
+    SpeakRequest request;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        if (EqualsNoCase(mode, u"waitfornext")) {
+            g_state.PendingSpeechText += text;
+            return;
+        }
+        if (!g_state.PendingSpeechText.empty()) {
+            request.text = g_state.PendingSpeechText;
+            g_state.PendingSpeechText.clear();
+        }
+        request.channel = g_state.SpeechHandlerName;
+        request.braille = g_state.Braille == 1;
+        request.pitch = g_state.SpeechPitch;
+        request.rate = g_state.SpeechRate;
+        request.volume = g_state.SpeechVolume;
+    }
+    request.text += text;
+    request.text.erase(std::remove(request.text.begin(), request.text.end(), u'\''), request.text.end());
+    request.flags = flags;
+    request.voiceIndex = GetSapiVoiceIndex();
+    request.outputIndex = GetSapiAudioOutputIndex();
+    speechthread::Post([request = std::move(request)] { SpeakOnSpeechThread(request); });
+}
+
+void StopSpeech(std::int32_t force, std::int64_t holdTimeMs) {
+    std::u16string channel;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        const std::int64_t now = platform::NowMs();
+        if (holdTimeMs > 0) g_state.SpeechHoldUntil = now + holdTimeMs;
+        if (now < g_state.SpeechHoldUntil) return;
+        if (g_state.LessVerbosity == 1 && (force & 0xFF) == 0) return;
+        channel = g_state.SpeechHandlerName;
+    }
+    speechthread::Post([channel = std::move(channel)] { StopOnSpeechThread(channel); });
+}
+
+int SetSpeechHandler(std::u16string_view name, SpeechHandlerCaller caller) {
+    const std::u16string wanted(name);
+    const HandlerOutcome outcome = speechthread::Call<HandlerOutcome>(
+        [wanted, caller] { return SetSpeechHandlerOnSpeechThread(wanted, caller); }, HandlerOutcome{});
+    if (outcome.noVoice) {
+        platform::ShowSystemMessageBox(u"Speech Error", u"No Compatible Voices found.",
+                                       platform::kMessageBoxOk | platform::kMessageBoxIconError);
+        if (caller == SpeechHandlerCaller::Start) EndProgram();
+    }
+    return outcome.result;
+}
+
+void SetActiveSpeechHandler(std::u16string_view name) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_state.SpeechHandlerName = ToUpper(name);
+}
+
+std::u16string GetSpeechHandler() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_state.SpeechHandlerName;
+}
+
+std::uint8_t GetSpeechAutoDetect() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_state.SpeechAutoDetect;
+}
+
+std::uint8_t GetBraille() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_state.Braille;
+}
+
+void SetBraille(std::uint8_t on) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_state.Braille = on;
+}
+
+std::uint8_t GetLessVerbosity() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_state.LessVerbosity;
+}
+
+void SetLessVerbosity(std::uint8_t on) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_state.LessVerbosity = on;
+}
+
+std::int32_t GetSpeechRate() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_state.SpeechRate + 10;
+}
+
+int SetSpeechRate(std::int32_t rate) {
+    if (rate < 0 || rate > 20) return 0;
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_state.SpeechRate = rate - 10;
+    return 1;
+}
+
+int IncreaseSpeechRate(std::int32_t step) { return StepSetting(g_state.SpeechRate, step, -10, 10); }
+
+int DecreaseSpeechRate(std::int32_t step) { return StepSetting(g_state.SpeechRate, -std::int64_t{step}, -10, 10); }
+
+std::int32_t GetSpeechPitch() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_state.SpeechPitch + 10;
+}
+
+void SetSpeechPitch(std::int32_t pitch) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_state.SpeechPitch = std::clamp(pitch, 0, 20) - 10;
+}
+
+std::int32_t GetSpeechVolume() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_state.SpeechVolume;
+}
+
+int SetSpeechVolume(std::int32_t volume) {
+    if (volume < 0 || volume > 100) return 0;
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_state.SpeechVolume = volume;
+    return 1;
+}
+
+int IncreaseSpeechVolume(std::int32_t step) { return StepSetting(g_state.SpeechVolume, step, 0, 100); }
+
+int DecreaseSpeechVolume(std::int32_t step) { return StepSetting(g_state.SpeechVolume, -std::int64_t{step}, 0, 100); }
+
+std::u16string GetPendingSpeechText() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_state.PendingSpeechText;
+}
+
+void ShutdownSpeech() {
+    speechthread::Stop([] { ReleaseSapiVoice(SapiVoices()); });
+}
+
+void WaitForSpeechIdle() { speechthread::WaitIdle(); }
+
+}  // namespace core

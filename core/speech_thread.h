@@ -1,0 +1,64 @@
+// The speech thread: the one thread that owns and calls every speech channel
+// object. Internal to the speech output service (core/speech.h, the screen
+// reader channels and the Windows speech engine).
+#pragma once
+
+#include <functional>
+#include <future>
+#include <string_view>
+#include <vector>
+
+#include "core/sapi_engine.h"
+
+namespace core::speechthread {
+
+// Starts the thread: it opens COM and runs `first` before any request; when
+// it ends (Stop, or the end of the process) it runs `cleanup`, which releases
+// the channel objects, and then closes COM. A running thread is stopped first.
+void Start(std::function<void()> first, std::function<void()> cleanup);
+
+// Runs `last` after every request queued so far, then ends the thread. The
+// caller waits. Requests made afterwards are dropped.
+void Stop(std::function<void()> last);
+
+bool IsRunning();
+bool IsSpeechThread();
+
+// Queues a request; false (and nothing queued) when the thread is not running.
+bool Post(std::function<void()> request);
+
+// Returns when the queue is empty and no request is running.
+void WaitIdle();
+
+// Runs `request` on the speech thread after everything queued before it and
+// gives its result; `fallback` when the thread is not running. On the speech
+// thread itself the request runs at once.
+template <class R>
+R Call(std::function<R()> request, R fallback) {
+    if (IsSpeechThread()) return request();
+    auto task = std::make_shared<std::packaged_task<R()>>(std::move(request));
+    std::future<R> result = task->get_future();
+    if (!Post([task] { (*task)(); })) return fallback;
+    return result.get();
+}
+
+}  // namespace core::speechthread
+
+namespace core {
+
+// The screen reader channels as the speech thread calls them.
+int DetectNvdaOnSpeechThread();
+int DetectJawsOnSpeechThread();
+void CreateJawsObjectOnSpeechThread();
+// False when the library is not bound or the object does not exist.
+bool NvdaSayOnSpeechThread(std::u16string_view text, bool braille);
+bool NvdaStopOnSpeechThread();
+bool JawsSayOnSpeechThread(std::u16string_view text, bool flush);
+// Releases NVDA's library and JAWS's object.
+void ReleaseScreenReadersOnSpeechThread();
+
+// Publishes a listing of the speech engine's voices (names, count, voice 0
+// chosen); a count below 1 only sets the count.
+void StoreSapiListing(const std::vector<SapiVoiceEntry>& voices, std::int32_t count);
+
+}  // namespace core

@@ -1,0 +1,108 @@
+// Linux stand-in for open files and folder listings. A listing gives its
+// entries sorted by name without regard to case, the order NTFS gives, with
+// "." and ".." first as Windows lists them for every folder but a drive root.
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "core/text.h"
+#include "platform/file_io.h"
+#include "platform/host/host_root.h"
+
+namespace platform {
+
+std::FILE* OpenFileNative(std::u16string_view path, const char* mode) {
+    std::error_code ec;
+    const std::filesystem::path mapped = host::MapPath(path);
+    // A folder cannot be opened as a file on Windows either.
+    if (std::filesystem::is_directory(mapped, ec)) return nullptr;
+    return std::fopen(mapped.c_str(), mode);
+}
+
+struct FolderListing::State {
+    bool started = false;
+    std::vector<FolderEntry> entries;
+    std::size_t next = 0;
+};
+
+FolderListing::FolderListing(std::u16string_view folder, std::u16string_view pattern)
+    : state_(std::make_unique<State>()) {
+    std::u16string f(folder);
+    while (!f.empty() && (f.back() == u'\\' || f.back() == u'/')) f.pop_back();
+    if (f.empty()) return;
+    std::error_code ec;
+    const std::filesystem::path mapped = host::MapPath(f);
+    std::filesystem::directory_iterator it(mapped, ec);
+    if (ec) return;
+    state_->started = true;
+    std::vector<FolderEntry> found;
+    for (std::filesystem::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        FolderEntry e;
+        e.name = core::FromUtf8(it->path().filename().string());
+        std::error_code kindError;
+        e.kind = std::filesystem::is_directory(it->path(), kindError) ? EntryKind::Folder : EntryKind::File;
+        e.isLink = e.kind == EntryKind::Folder && std::filesystem::is_symlink(it->symlink_status(kindError));
+        if (MatchesPattern(e.name, pattern)) found.push_back(std::move(e));
+    }
+    std::sort(found.begin(), found.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        return core::ToLower(a.name) < core::ToLower(b.name);
+    });
+    const bool driveRoot = f.size() == 2 && f[1] == u':';
+    if (!driveRoot) {
+        for (const char16_t* dot : {u".", u".."}) {
+            if (MatchesPattern(dot, pattern)) state_->entries.push_back({dot, EntryKind::Folder, false});
+        }
+    }
+    for (FolderEntry& e : found) state_->entries.push_back(std::move(e));
+}
+
+FolderListing::~FolderListing() = default;
+
+bool FolderListing::Started() const { return state_ && state_->started; }
+
+bool FolderListing::Next(FolderEntry& entry) {
+    if (!state_ || state_->next >= state_->entries.size()) return false;
+    entry = state_->entries[state_->next++];
+    return true;
+}
+
+void FolderListing::End() { state_.reset(); }
+
+bool CopyFileTo(std::u16string_view from, std::u16string_view to) {
+    std::error_code ec;
+    const std::filesystem::path source = host::MapPath(from);
+    if (!std::filesystem::is_regular_file(source, ec)) return false;
+    return std::filesystem::copy_file(source, host::MapPath(to), std::filesystem::copy_options::overwrite_existing,
+                                      ec) &&
+           !ec;
+}
+
+bool RenamePath(std::u16string_view from, std::u16string_view to) {
+    std::error_code ec;
+    const std::filesystem::path source = host::MapPath(from);
+    const std::filesystem::path target = host::MapPath(to);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(source, ec))) return false;
+    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) return false;
+    std::filesystem::rename(source, target, ec);
+    return !ec;
+}
+
+bool DeleteFileForced(std::u16string_view path) {
+    std::error_code ec;
+    const std::filesystem::path mapped = host::MapPath(path);
+    if (path.empty() || !std::filesystem::is_regular_file(mapped, ec)) return false;
+    // The stand-in's "normal attributes": writable by its owner.
+    std::filesystem::permissions(mapped, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ec);
+    return std::filesystem::remove(mapped, ec) && !ec;
+}
+
+bool DeleteEmptyFolder(std::u16string_view folder) {
+    std::error_code ec;
+    const std::filesystem::path mapped = host::MapPath(folder);
+    if (folder.empty() || !std::filesystem::is_directory(mapped, ec) || !std::filesystem::is_empty(mapped, ec))
+        return false;
+    return std::filesystem::remove(mapped, ec) && !ec;
+}
+
+}  // namespace platform

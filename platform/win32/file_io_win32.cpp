@@ -1,0 +1,83 @@
+// Windows side of open files and folder listings: the C runtime's wide file
+// calls and FindFirstFileW / FindNextFileW.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/file_io.h"
+
+namespace platform {
+namespace {
+
+std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+
+}  // namespace
+
+std::FILE* OpenFileNative(std::u16string_view path, const char* mode) {
+    const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
+    return _wfopen(Wide(path).c_str(), wideMode.c_str());
+}
+
+struct FolderListing::State {
+    HANDLE find = INVALID_HANDLE_VALUE;
+    bool started = false;
+    bool havePending = false;
+    WIN32_FIND_DATAW pending{};
+
+    ~State() {
+        if (find != INVALID_HANDLE_VALUE) FindClose(find);
+    }
+};
+
+FolderListing::FolderListing(std::u16string_view folder, std::u16string_view pattern)
+    : state_(std::make_unique<State>()) {
+    if (folder.empty()) return;
+    const std::u16string query = JoinPath(folder, pattern);
+    state_->find = FindFirstFileW(Wide(query).c_str(), &state_->pending);
+    if (state_->find != INVALID_HANDLE_VALUE) {
+        state_->started = true;
+        state_->havePending = true;
+        return;
+    }
+    // The folder is there but nothing matches: an empty listing.
+    state_->started = GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+FolderListing::~FolderListing() = default;
+
+bool FolderListing::Started() const { return state_ && state_->started; }
+
+bool FolderListing::Next(FolderEntry& entry) {
+    if (!state_ || !state_->havePending) return false;
+    const WIN32_FIND_DATAW& d = state_->pending;
+    entry.name.assign(reinterpret_cast<const char16_t*>(d.cFileName));
+    entry.kind = (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
+    entry.isLink = entry.kind == EntryKind::Folder && (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    state_->havePending = FindNextFileW(state_->find, &state_->pending) != 0;
+    return true;
+}
+
+void FolderListing::End() { state_.reset(); }
+
+bool CopyFileTo(std::u16string_view from, std::u16string_view to) {
+    return CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE) != 0;
+}
+
+bool RenamePath(std::u16string_view from, std::u16string_view to) {
+    return MoveFileW(Wide(from).c_str(), Wide(to).c_str()) != 0;
+}
+
+bool DeleteFileForced(std::u16string_view path) {
+    if (path.empty()) return false;
+    const std::wstring wide = Wide(path);
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileW(wide.c_str()) != 0;
+}
+
+bool DeleteEmptyFolder(std::u16string_view folder) {
+    if (folder.empty()) return false;
+    return RemoveDirectoryW(Wide(folder).c_str()) != 0;
+}
+
+}  // namespace platform

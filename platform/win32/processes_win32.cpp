@@ -1,0 +1,107 @@
+// Windows side of window and process lookup: the top-level window walk, a
+// Toolhelp process snapshot, the process image name read with the right of
+// limited query only, and named mutexes.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <memory>
+
+#include "platform/processes.h"
+#include "platform/win32/run_time_functions.h"
+
+namespace platform {
+namespace {
+
+std::wstring W(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+
+struct HandleCloser {
+    void operator()(HANDLE h) const {
+        if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+// psapi.dll stays loaded for the life of the process once bound.
+using GetModuleFileNameExFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPWSTR, DWORD);
+HMODULE g_psapi = nullptr;
+GetModuleFileNameExFn g_getModuleFileNameEx = nullptr;
+
+bool ProcessExists(DWORD processId) {
+    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (snapshot.get() == INVALID_HANDLE_VALUE || !snapshot) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
+        if (entry.th32ProcessID == processId) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::intptr_t> TopLevelWindows() {
+    std::vector<std::intptr_t> windows;
+    // The walk stops at a generous bound should the window list change under it.
+    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w && windows.size() < 100000;
+         w = GetWindow(w, GW_HWNDNEXT)) {
+        windows.push_back(reinterpret_cast<std::intptr_t>(w));
+    }
+    return windows;
+}
+
+std::u16string WindowTitle(std::intptr_t window) {
+    HWND hwnd = reinterpret_cast<HWND>(window);
+    if (!hwnd) return u"";
+    const int length = GetWindowTextLengthW(hwnd);
+    if (length <= 0) return u"";
+    std::wstring buffer(static_cast<std::size_t>(length) + 2, L'\0');
+    const int n = GetWindowTextW(hwnd, buffer.data(), static_cast<int>(buffer.size()));
+    return std::u16string(buffer.begin(), buffer.begin() + (n > 0 ? n : 0));
+}
+
+std::intptr_t FindWindowByTitle(std::u16string_view title) {
+    return reinterpret_cast<std::intptr_t>(FindWindowW(nullptr, W(title).c_str()));
+}
+
+std::uint32_t WindowProcessId(std::intptr_t window) {
+    HWND hwnd = reinterpret_cast<HWND>(window);
+    if (!hwnd) return 0;
+    DWORD processId = 0;
+    if (!GetWindowThreadProcessId(hwnd, &processId)) return 0;
+    return processId;
+}
+
+std::u16string ProcessImagePath(std::uint32_t processId) {
+    if (processId == 0 || !ProcessExists(processId)) return u"";
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process) return u"";
+    std::wstring buffer(32768, L'\0');
+    DWORD size = static_cast<DWORD>(buffer.size());
+    if (!QueryFullProcessImageNameW(process.get(), 0, buffer.data(), &size)) return u"";
+    return std::u16string(buffer.begin(), buffer.begin() + size);
+}
+
+bool BindProcessStatusLibrary() {
+    if (g_psapi && g_getModuleFileNameEx) return true;
+    // From the system folder only, never from the program's folder.
+    g_psapi = LoadLibraryExW(L"psapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!g_psapi) return false;
+    g_getModuleFileNameEx =
+        win32::LookUpFunction<GetModuleFileNameExFn>(g_psapi, "GetModuleFileNameExW");
+    return g_getModuleFileNameEx != nullptr;
+}
+
+MutexClaim ClaimNamedMutex(std::u16string_view name) {
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, W(name).c_str());
+    if (!mutex) return MutexClaim::Failed;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return MutexClaim::AlreadyExists;
+    }
+    // The handle is kept on purpose: the mutex and its name live until the
+    // process ends.
+    return MutexClaim::Created;
+}
+
+}  // namespace platform

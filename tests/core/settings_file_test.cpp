@@ -1,0 +1,450 @@
+// Loading and saving the settings drives the speech service, so these tests
+// run on the Linux stand-in of the speech channels.
+#ifndef _WIN32
+
+#include "core/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "content/quick_select.h"
+#include "core/diagnostics.h"
+#include "core/line_cipher.h"
+#include "core/program_identity.h"
+#include "core/sapi_engine.h"
+#include "core/settings.h"
+#include "core/settings_store.h"
+#include "core/speech.h"
+#include "core/text.h"
+#include "platform/file_replace.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/local_time.h"
+#include "sampler/quick_select.h"
+#include "speech_fixture.h"
+
+namespace {
+
+using core::Settings;
+
+// 2026-12-14 12:00:00 local time as seconds since 1970.
+constexpr std::int64_t kNow = 1797249600;
+
+class SettingsFile : public speechtest::SpeechTest {
+protected:
+    void SetUp() override {
+        SpeechTest::SetUp();
+        platform::host::ScriptSpeechWorld([](platform::host::SpeechWorld& w) {
+            w.voices = {{u"Voice A", u"409"}, {u"Voice B", u"407"}};
+        });
+        platform::SetLocalTimeForTests(platform::LocalDateTime{2026, 12, 14, 12, 0, 0});
+        core::SetVDJDocsPathLookup([this] { return docsKnown ? docs : std::u16string(); });
+        folders.Write(docs + u"\\Corvalen\\placeholder", "");
+        Start(folders.Program());
+    }
+
+    void TearDown() override {
+        core::SetVDJDocsPathLookup(nullptr);
+        platform::SetLocalTimeForTests(std::nullopt);
+        core::Identity() = core::ProgramIdentity{};
+        core::ApplyStoredDebugSwitch(0);
+        SpeechTest::TearDown();
+    }
+
+    // A fresh start of the program installed in `programFolder`.
+    void Start(const std::u16string& programFolder) {
+        platform::OverrideKnownFolder(platform::KnownFolder::Program, programFolder);
+        core::SetupProgramIdentity();
+        core::ResetSettings();
+        content::LoadQuickSelectPadPageTable();
+        sampler::LoadQuickSelectSamplerBankTable();
+    }
+
+    // Loads as the start-up does and sets the documents folder afterwards.
+    Settings Load() {
+        core::LoadSettings();
+        core::Identity().VDJDocsPath = docsKnown ? docs : u"";
+        return core::SettingsSnapshot();
+    }
+
+    void WriteRecord(const std::u16string& path, std::u16string_view text) const {
+        folders.Write(path, "QL1" + core::ToWtf8(core::EncodeLine(text, core::SettingsKey())));
+    }
+
+    std::u16string SavedText(const std::u16string& path) const {
+        const std::string bytes = folders.Read(path);
+        EXPECT_EQ(bytes.substr(0, 3), "QL1");
+        return core::DecodeLine(core::FromWtf8(bytes.substr(std::min<std::size_t>(3, bytes.size()))),
+                                core::SettingsKey());
+    }
+
+    std::u16string Corvalen() const { return docs + u"\\Corvalen\\VDJvlt.bin"; }
+    std::u16string Portable() const { return folders.Profile() + u"\\Desktop\\VDJvlt Portable"; }
+
+    std::u16string docs = folders.Documents() + u"\\VirtualDJ";
+    bool docsKnown = true;
+};
+
+Settings Defaults() {
+    Settings s;
+    s.LastVersion = core::Identity().CurrentBuild;
+    s.QuickSelectPadPageList = core::SettingsSnapshot().QuickSelectPadPageList;
+    s.QuickSelectSamplerBankList = core::SettingsSnapshot().QuickSelectSamplerBankList;
+    return s;
+}
+
+TEST_F(SettingsFile, FirstStartGivesTheDefaults) {
+    const std::u16string dbs = folders.Documents() + u"\\Corvalen debugLog.dbs";
+    folders.Write(dbs, "old log");
+    EXPECT_EQ(core::Identity().CurrentBuild, 2601281);
+    EXPECT_FALSE(core::Identity().IsPortable);
+
+    const Settings s = Load();
+    EXPECT_EQ(s, Defaults());
+    ASSERT_EQ(s.QuickSelectPadPageList.size(), 10u);
+    EXPECT_EQ(s.QuickSelectPadPageList[0].Value, u"loop");
+    EXPECT_EQ(s.QuickSelectPadPageList[9].SettingName, u"PadPageQS0");
+    EXPECT_EQ(s.QuickSelectPadPageList[9].Value, u"corvalen");
+    EXPECT_EQ(s.QuickSelectSamplerBankList[3].Value, u"VIDEO & SCRATCH");
+    EXPECT_EQ(s.QuickSelectSamplerBankList[9].Value, u"FAMOUS");
+    EXPECT_EQ(core::GetSpeechPitch(), 10);
+    EXPECT_EQ(core::GetSpeechVolume(), 100);
+    EXPECT_EQ(core::GetSpeechAutoDetect(), 1);
+    EXPECT_EQ(core::DebugMode(), 0);
+    EXPECT_FALSE(core::LogToBuffer());
+    EXPECT_EQ(platform::FileSize(dbs), -1);
+    EXPECT_EQ(platform::FileSize(Corvalen()), -1);  // loading writes no settings file
+}
+
+TEST_F(SettingsFile, EverySettingSurvivesASaveAndALoad) {
+    Settings want = Load();
+    want.Voice = u"Voice B";
+    want.LanguageID = u"de";
+    want.OCR = false;
+    want.MidiInPort = u"loopMIDI Port";
+    want.MidiOutPort = u"LoopBe Internal MIDI";
+    want.AudioDevice = u"Speakers (Realtek)";
+    want.AutoVolume = want.AutoCrossfade = want.AutoBpm = want.AutoEq = true;
+    want.AutoLoops = want.WarningNotifications = want.AutoAnnounceParam = want.AutoAnnounceFilterParam = false;
+    want.TVDJCT = 8'000'000'000LL;
+    want.TVDJTR = 77;
+    want.TM = kNow + 3600;
+    want.BrowserTags = u"<TI><AR>";
+    want.OnInitScript = u"set \"x\" 1 & <y>";
+    want.TalkoverLevel = u"45";
+    want.TalkoverTime = u"250";
+    want.swdeckselect = u"1";
+    want.micmode = u"2";
+    want.numrowmode = u"3";
+    want.PageKeyMode = u"4";
+    want.numpadmode = u"5";
+    want.altnavmode = u"6";
+    want.harmonickeymode = u"7";
+    want.CorvalenDontAnnounceDeckLoadWithAutomix = u"yes";
+    want.CorvalenCheckBroadcastwithMicActivate = u"yes";
+    want.CorvalenDontAnnouncebrowserWhenUsingPrelisten = u"no";
+    want.CorvalenCreateSampleBankAs = u"SampleBank V2";
+    want.AudiosettingsBackup = u"<audioConfig ¬¬a¬¬>^^</audioConfig>";
+    want.BroadcastSettingsBackup = u"<broadcast>\u00E9\u20AC</broadcast>";
+    want.QuickSelectPadPageList[0].Value = u"my page";
+    want.QuickSelectSamplerBankList[9].Value = u"MY & BANK";
+    want.UserSpeechCommands = {
+        {u"@One@", u"Numeric", u"Always", u"Value @@", u"12", u"get_bpm"},
+        {u"@Two@", u"", u"", u"", u"", u""},  // empty fields stay empty
+        {u"@Three@", u"Text", u"Never", u"\u00E9t\u00E9 @@", u"3", u"deck 1 get_title"},
+    };
+    want.SWSpeechOptionsWindowHelp = want.SWSpeechOptionsValueWindowHelp = want.SWFirstLanguageText = false;
+    want.SWWebMessage = want.SWTagBrowserMessage = want.SWSpeechHandler = false;
+    want.WebMessageString = u"Hello";
+    want.MidiLog = true;
+    core::WithSettings([&](Settings& s) {
+        s = want;
+        s.metronome = u"1";  // saved, but never loaded
+    });
+    ASSERT_EQ(core::SetSpeechHandler(u"internal"), 1);
+    ASSERT_EQ(core::SetSapiVoice(u"Voice B"), 1);
+    core::SetBraille(1);
+    ASSERT_EQ(core::SetSpeechRate(14), 1);
+    core::SetSpeechPitch(3);
+    ASSERT_EQ(core::SetSpeechVolume(55), 1);
+    core::SetLessVerbosity(1);
+    core::SetDebugModeRequested(true);
+    ASSERT_TRUE(core::SaveSettings());
+    core::SetDebugModeRequested(false);
+    const std::u16string text = SavedText(Corvalen());
+    EXPECT_TRUE(core::Contains(text, u"<metronome:s>1</metronome:s>"));
+    EXPECT_TRUE(core::Contains(text, u"<SpeechHandler:s>INTERNAL</SpeechHandler:s>"));
+
+    Start(folders.Program());
+    core::SetSpeechHandler(u"automatic");
+    core::SetSpeechRate(2);
+    core::SetSpeechVolume(10);
+    core::SetLessVerbosity(0);
+    const Settings got = Load();
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(core::GetSpeechAutoDetect(), 0);
+    EXPECT_EQ(core::GetSpeechHandler(), u"INTERNAL");
+    EXPECT_EQ(core::GetSapiVoiceName(), u"Voice B");
+    EXPECT_EQ(core::GetBraille(), 1);
+    EXPECT_EQ(core::GetSpeechRate(), 14);
+    EXPECT_EQ(core::GetSpeechPitch(), 3);
+    EXPECT_EQ(core::GetSpeechVolume(), 55);
+    EXPECT_EQ(core::GetLessVerbosity(), 1);
+    EXPECT_EQ(core::DebugMode(), 1);  // the diagnostics toggle takes effect at this start
+    EXPECT_TRUE(core::LogToBuffer());
+}
+
+// Rules that loading and saving apply to single stored values.
+TEST_F(SettingsFile, StoredValuesAndWhatTheNextSaveWrites) {
+    const struct {
+        const char* name;
+        std::u16string stored;   // settings text
+        std::u16string loaded;   // a fragment of the settings text saved right after the load ...
+        bool present;            // ... that must (or must not) be there
+    } cases[] = {
+        {"pitch 0 becomes 10", u"<Speech><Pitch:l>0</Pitch:l></Speech>", u"<Pitch:l>10</Pitch:l>", true},
+        {"pitch 3 stays", u"<Speech><Pitch:l>3</Pitch:l></Speech>", u"<Pitch:l>3</Pitch:l>", true},
+        {"metronome is not loaded", u"<VDJ Store><metronome:s>1</metronome:s></VDJ Store>",
+         u"<metronome:s>0</metronome:s>", true},
+        {"a past TM is dropped", u"<VDJ Store><TM:i>1797249599</TM:i></VDJ Store>", u"<TM:i>", false},
+        {"a future TM stays", u"<VDJ Store><TM:i>1797249601</TM:i></VDJ Store>", u"<TM:i>1797249601</TM:i>", true},
+        {"no LastVersion: this build", u"<Speech></Speech>", u"<LastVersion:i>2601281</LastVersion:i>", true},
+        {"OCR 1 is never written", u"<Speech><OCR:i>1</OCR:i></Speech>", u"<OCR:i>", false},
+        {"OCR 0 is kept", u"<Speech><OCR:i>0</OCR:i></Speech>", u"<OCR:i>0</OCR:i>", true},
+        {"a lone help switch 0 is kept", u"<DontSpeak><SWWebMessage:i>0</SWWebMessage:i></DontSpeak>",
+         u"<SWWebMessage:i>0</SWWebMessage:i>", true},
+        {"help switch 1 is not written", u"<DontSpeak></DontSpeak>", u"<SWWebMessage:i>", false},
+        {"short web message is not written", u"<DontSpeak><WebMessageString:s>x</WebMessageString:s></DontSpeak>",
+         u"<WebMessageString:s>", false},
+        {"empty script not written", u"<VDJ Store></VDJ Store>", u"<OnInitScript:s>", false},
+        {"no commands, no group", u"<Speech></Speech>", u"<UserSpeechCommands>", false},
+        {"the chosen voice is saved by its name",
+         u"<Speech><SpeechHandler:s>internal</SpeechHandler:s><Voice:s>Voice B</Voice:s></Speech>",
+         u"<Voice:s>Voice B</Voice:s>", true},
+        {"an unknown voice gives the first listed", u"<Speech><Voice:s>Gone</Voice:s></Speech>",
+         u"<Voice:s>Voice A</Voice:s>", true},
+    };
+    for (const auto& c : cases) {
+        Start(folders.Program());
+        WriteRecord(Corvalen(), c.stored);
+        Load();
+        ASSERT_TRUE(core::SaveSettings()) << c.name;
+        EXPECT_EQ(core::Contains(SavedText(Corvalen()), c.loaded), c.present) << c.name;
+    }
+}
+
+// With a screen reader speaking no voice of the Windows speech engine is
+// listed in the run; the stored choice must survive for a later run.
+TEST_F(SettingsFile, AStoredVoiceSurvivesARunWithAScreenReader) {
+    folders.Write(NvdaLibraryPath(), "NVDA client library");
+    ShowWindows({u"NVDA"});
+    WriteRecord(Corvalen(), u"<Speech><SpeechHandler:s>nvda</SpeechHandler:s><Voice:s>Voice B</Voice:s></Speech>");
+    Load();
+    ASSERT_EQ(core::GetSpeechHandler(), u"NVDA");
+    ASSERT_EQ(core::GetSapiVoiceName(), u"");
+    ASSERT_TRUE(core::SaveSettings());
+    const std::u16string saved = SavedText(Corvalen());
+    EXPECT_TRUE(core::Contains(saved, u"<Voice:s>Voice B</Voice:s>"));
+    EXPECT_TRUE(core::Contains(saved, u"<SpeechHandler:s>NVDA</SpeechHandler:s>"));
+}
+
+TEST_F(SettingsFile, UserCommandsEndAtTheFirstGap) {
+    std::u16string text = u"<UserSpeechCommands>";
+    for (const char16_t* n : {u"1", u"2", u"4"}) {
+        for (const char16_t* key :
+             {u"ShowTextCommand", u"VDJDataType", u"VDJAutoAnnounce", u"SpeakTextString", u"TotalChars", u"VDJScript"}) {
+            text += std::u16string(u"<") + key + n + u":s>" + (std::u16string(key) == u"VDJScript" ? u"" : key + std::u16string(n)) +
+                    u"</" + key + n + u":s>";
+        }
+    }
+    WriteRecord(Corvalen(), text + u"</UserSpeechCommands>");
+    const Settings s = Load();
+    ASSERT_EQ(s.UserSpeechCommands.size(), 2u);
+    EXPECT_EQ(s.UserSpeechCommands[1],
+              (core::UserSpeechCommand{u"ShowTextCommand2", u"VDJDataType2", u"VDJAutoAnnounce2", u"SpeakTextString2",
+                                       u"TotalChars2", u""}));
+    ASSERT_TRUE(core::SaveSettings());
+    const std::u16string saved = SavedText(Corvalen());
+    EXPECT_TRUE(core::Contains(saved, u"<ShowTextCommand2:s>ShowTextCommand2</ShowTextCommand2:s>"));
+    EXPECT_TRUE(core::Contains(saved, u"<VDJScript2:s></VDJScript2:s>"));
+    EXPECT_FALSE(core::Contains(saved, u"ShowTextCommand4"));
+}
+
+// Where the settings are read from and written to.
+TEST_F(SettingsFile, Places) {
+    const std::u16string docsBin = docs + u"\\VDJvlt.bin";
+    const std::u16string docsPrefs = docs + u"\\VDJvlt.prefs";
+    const std::u16string record = u"<Midi><MidiInPort:s>from record</MidiInPort:s></Midi>";
+    const std::string prefs = "[Midi]\r\nMidiInPort = from prefs\r\n";
+
+    struct Case {
+        const char* name;
+        bool portable;
+        bool docsKnown;
+        std::vector<std::pair<std::u16string, std::string>> files;  // placed before the start
+        std::u16string expectedPort;
+        std::u16string savedTo;
+        std::vector<std::u16string> goneAfterSave;
+        std::vector<std::u16string> keptAfterSave;
+    };
+    const std::u16string portableBin = Portable() + u"\\VDJvlt.bin";
+    const std::u16string portablePrefs = Portable() + u"\\VDJvlt.prefs";
+    const std::u16string programBin = folders.Program() + u"\\VDJvlt.bin";
+    const std::string rec = "record";  // replaced by the enciphered record below
+    const Case cases[] = {
+        {"Corvalen first", false, true, {{Corvalen(), rec}, {docsBin, "junk"}, {docsPrefs, prefs}}, u"from record",
+         Corvalen(), {docsBin}, {docsPrefs}},
+        {"then the documents folder", false, true, {{docsBin, rec}, {docsPrefs, prefs}}, u"from record", Corvalen(),
+         {docsBin}, {docsPrefs}},
+        {"then the plain file", false, true, {{docsPrefs, prefs}}, u"from prefs", Corvalen(), {}, {docsPrefs}},
+        {"no documents folder: the program folder", false, false, {{programBin, rec}, {Corvalen(), "x"}},
+         u"from record", programBin, {}, {Corvalen()}},
+        {"portable reads its own folder", true, true, {{portableBin, rec}, {Corvalen(), "x"}}, u"from record",
+         portableBin, {}, {Corvalen()}},
+        {"portable plain file", true, true, {{portablePrefs, prefs}}, u"from prefs", portableBin, {}, {portablePrefs}},
+        {"portable leaves an installed copy alone", true, true, {{docsBin, rec}}, u"", portableBin, {}, {docsBin}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(folders.Native(docs));
+        std::filesystem::remove_all(folders.Native(Portable()));
+        std::filesystem::remove(folders.Native(programBin));
+        folders.Write(docs + u"\\Corvalen\\placeholder", "");
+        folders.Write(Portable() + u"\\placeholder", "");
+        for (const auto& [path, bytes] : c.files) {
+            if (bytes == rec) {
+                WriteRecord(path, record);
+            } else {
+                folders.Write(path, bytes);
+            }
+        }
+        docsKnown = c.docsKnown;
+        Start(c.portable ? Portable() : folders.Program());
+        EXPECT_EQ(core::Identity().IsPortable, c.portable) << c.name;
+        EXPECT_EQ(Load().MidiInPort, c.expectedPort) << c.name;
+        core::WithSettings([](Settings& s) { s.MidiInPort = u"saved"; });
+        ASSERT_TRUE(core::SaveSettings()) << c.name;
+        EXPECT_TRUE(core::Contains(SavedText(c.savedTo), u"<MidiInPort:s>saved</MidiInPort:s>")) << c.name;
+        for (const auto& path : c.goneAfterSave) EXPECT_EQ(platform::FileSize(path), -1) << c.name;
+        for (const auto& path : c.keptAfterSave) EXPECT_NE(platform::FileSize(path), -1) << c.name;
+        if (c.portable && platform::FileSize(portablePrefs) >= 0) {
+            EXPECT_TRUE(platform::IsFileHidden(portablePrefs)) << c.name;
+        }
+        // What was saved is what the next start reads.
+        Start(c.portable ? Portable() : folders.Program());
+        EXPECT_EQ(Load().MidiInPort, u"saved") << c.name;
+    }
+}
+
+TEST_F(SettingsFile, SaveWithoutACorvalenFolderGoesToTheDocumentsFolder) {
+    std::filesystem::remove_all(folders.Native(docs + u"\\Corvalen"));
+    Load();
+    ASSERT_TRUE(core::SaveSettings());
+    EXPECT_TRUE(core::IsQLSettingsFile(docs + u"\\VDJvlt.bin"));
+    Settings want = Defaults();
+    want.Voice = core::GetSapiVoiceName();
+    EXPECT_EQ(Load(), want);
+}
+
+TEST_F(SettingsFile, OldestFormIsDecipheredInMemory) {
+    const std::u16string plain =
+        u"[Speech]\r\nLanguageID = fr\r\nRate = 13\r\n[VDJ Store]\r\nTVDJTR = 9\r\nBrowserTags = <TI>\r\n"
+        u"[UserSpeechCommands]\r\nShowTextCommand1 = @Mine@\r\nVDJScript1 = get_bpm\r\n";
+    const std::u16string enciphered =
+        core::CryptString(plain, 0, core::OlderSettingsKey(), 4, 200);
+    folders.Write(Corvalen(), core::ToWtf8(enciphered));
+    const std::u16string temp = platform::GetKnownFolder(platform::KnownFolder::Temp) + u"\\" +
+                                std::u16string(core::OldDecipheredFileName);
+    folders.Write(temp, "left over by an earlier release");
+
+    const Settings s = Load();
+    EXPECT_EQ(s.LanguageID, u"fr");
+    EXPECT_EQ(core::GetSpeechRate(), 13);
+    EXPECT_EQ(s.TVDJTR, 9);
+    EXPECT_EQ(s.BrowserTags, u"<TI>");
+    ASSERT_EQ(s.UserSpeechCommands.size(), 1u);
+    EXPECT_EQ(s.UserSpeechCommands[0].VDJScript, u"get_bpm");
+    EXPECT_EQ(s.UserSpeechCommands[0].DataType, u"***end***");  // missing fields read as before
+    EXPECT_EQ(platform::FileSize(temp), -1);
+    ASSERT_TRUE(core::SaveSettings());
+    EXPECT_TRUE(core::IsQLSettingsFile(Corvalen()));
+}
+
+TEST_F(SettingsFile, BadFilesLoadWhatTheyCanAndStayUntilTheNextSave) {
+    const std::u16string good =
+        u"<Speech><LanguageID:s>es</LanguageID:s></Speech><Midi><MidiInPort:s>port</MidiInPort:s></Midi>"
+        u"<VDJ Store><TVDJTR:i>5</TVDJTR:i></VDJ Store>";
+    const std::string record = "QL1" + core::ToWtf8(core::EncodeLine(good, core::SettingsKey()));
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::u16string language;
+        std::u16string port;
+    } cases[] = {
+        {"truncated record", record.substr(0, record.size() * 2 / 3), u"es", u"port"},
+        {"record cut in a character", record.substr(0, 4), u"en", u""},
+        {"record of another key", "QL1" + core::ToWtf8(core::EncodeLine(good, u"OtherKey123")), u"en", u""},
+        {"random bytes", std::string("\x00\xff\xfe<\x80garbage\r\n\x01", 16), u"en", u""},
+        {"foreign xml", "<?xml version=\"1.0\"?>\r\n<settings><Speech>x</Speech></settings>", u"en", u""},
+        {"empty", "", u"en", u""},
+        {"header only", "QL1", u"en", u""},
+    };
+    for (const auto& c : cases) {
+        Start(folders.Program());
+        folders.Write(Corvalen(), c.bytes);
+        const Settings s = Load();
+        EXPECT_EQ(s.LanguageID, c.language) << c.name;
+        EXPECT_EQ(s.MidiInPort, c.port) << c.name;
+        EXPECT_EQ(s.BrowserTags, u"<TY><TI><AR><BP><LE><YR>") << c.name;
+        EXPECT_EQ(folders.Read(Corvalen()), c.bytes) << c.name;
+    }
+}
+
+TEST_F(SettingsFile, AFailedSaveKeepsThePreviousFiles) {
+    WriteRecord(docs + u"\\VDJvlt.bin", u"<Midi><MidiInPort:s>old</MidiInPort:s></Midi>");
+    Load();
+    // Something that is not a file stands where the settings go.
+    ASSERT_TRUE(platform::CreateFolder(Corvalen()));
+    EXPECT_FALSE(core::SaveSettings());
+    EXPECT_EQ(platform::FileSize(Corvalen()), -2);
+    EXPECT_TRUE(core::IsQLSettingsFile(docs + u"\\VDJvlt.bin"));  // the older file is not deleted
+}
+
+TEST_F(SettingsFile, ASaveKeepsTheLastFileAsBackup) {
+    Load();
+    core::WithSettings([](Settings& s) { s.LanguageID = u"pl"; });
+    ASSERT_TRUE(core::SaveSettings());
+    const std::string first = folders.Read(Corvalen());
+    core::WithSettings([](Settings& s) { s.LanguageID = u"bz"; });
+    ASSERT_TRUE(core::SaveSettings());
+    EXPECT_EQ(folders.Read(Corvalen() + u".bak"), first);
+}
+
+// The MIDI thread changes settings while the GUI thread saves: every save
+// holds one moment's values.
+TEST_F(SettingsFile, ASaveSeesOneMomentOfTheMidiThreadsChanges) {
+    Load();
+    std::atomic<bool> stop{false};
+    std::thread midi([&] {
+        for (std::int32_t n = 1; !stop.load(); ++n) {
+            core::WithSettings([&](Settings& s) {
+                s.TVDJTR = n;
+                s.swdeckselect = core::NumberToText(n);
+                s.AutoVolume = n % 2;
+            });
+        }
+    });
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(core::SaveSettings());
+        const Settings saved = Load();
+        EXPECT_EQ(core::NumberToText(saved.TVDJTR), saved.swdeckselect);
+        EXPECT_EQ(saved.AutoVolume, saved.TVDJTR % 2 == 1);
+    }
+    stop = true;
+    midi.join();
+}
+
+}  // namespace
+
+#endif

@@ -1,0 +1,152 @@
+// A small window built with the GUI toolkit, for the smoke test under Wine
+// (scripts/gui-smoke.sh): every kind of control with its label, a menu bar
+// with a sub-menu, a status bar and shortcuts. It writes each event it
+// handles as one line to the log file named on its command line, so the
+// script can tell what the keys it sent did.
+#include <cstdio>
+#include <string>
+
+#include "core/modal_windows.h"
+#include "core/text.h"
+#include "platform/dialogs.h"
+#include "platform/gui.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr int kWindow = 100;
+constexpr int kNameLabel = 101, kNameEdit = 102, kStartButton = 103, kStateLabel = 104;
+constexpr int kVoiceLabel = 105, kVoiceList = 106, kRateLabel = 107, kRateSlider = 108;
+constexpr int kLockedBox = 109, kReport = 110, kChoices = 111, kProgress = 112;
+constexpr int kMenu = 116, kStatus = 115;
+constexpr int kQuitEvent = 81, kHelpEvent = 112, kInputEvent = 113, kAskEvent = 114;
+constexpr int kExitItem = 117, kHelloItem = 120;
+
+FILE* g_log = nullptr;
+
+void Log(const std::string& line) {
+    if (!g_log) return;
+    std::fputs((line + "\n").c_str(), g_log);
+    std::fflush(g_log);
+}
+
+void Add(int number, ControlKind kind, int x, int y, int w, int h, std::u16string text,
+         unsigned flags = 0, int maximum = 100) {
+    ControlSpec c;
+    c.number = number;
+    c.kind = kind;
+    c.x = x, c.y = y, c.width = w, c.height = h;
+    c.text = std::move(text);
+    c.flags = flags;
+    c.maximum = maximum;
+    CreateControl(kWindow, c);
+}
+
+void RateLabel() {
+    SetControlText(kRateLabel, u"Rate: " + core::NumberToText(GetControlState(kRateSlider)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) g_log = std::fopen(argv[1], "wb");
+
+    LoadFont(1, u"Arial", 11);
+    SetDefaultFont(1);
+    WindowSpec spec;
+    spec.number = kWindow;
+    spec.title = u"VDJvlt toolkit check";
+    spec.width = 630;
+    spec.height = 460;
+    spec.flags = kWindowCentred | kWindowSystemMenu;
+    if (!OpenWindow(spec)) return 1;
+    AddShortcut(kWindow, 'Q', kControl | kAlt, kQuitEvent);
+    AddShortcut(kWindow, kKeyF1, 0, kHelpEvent);
+    AddShortcut(kWindow, kKeyF2, 0, kInputEvent);
+    AddShortcut(kWindow, 0x72, 0, kAskEvent);  // F3
+    if (CreateMenuBar(kMenu, kWindow)) {
+        AddMenuTitle(u"&File");
+        AddMenuItem(kExitItem, u"Exit");
+        AddMenuTitle(u"&Tools");
+        OpenSubMenu(u"Speech");
+        AddMenuItem(kHelloItem, u"Say hello");
+        CloseSubMenu();
+    }
+    Add(kNameLabel, ControlKind::Label, 20, 20, 150, 30, u"Name:");
+    Add(kNameEdit, ControlKind::Edit, 180, 20, 250, 30, u"");
+    Add(kStartButton, ControlKind::Button, 450, 20, 160, 30, u"Start");
+    Add(kStateLabel, ControlKind::Label, 20, 60, 590, 30, u"Not started", kLabelCentred);
+    Add(kVoiceLabel, ControlKind::Label, 20, 100, 150, 30, u"Voice:");
+    Add(kVoiceList, ControlKind::DropDown, 180, 100, 430, 30, u"");
+    AddItem(kVoiceList, u"Microsoft David");
+    AddItem(kVoiceList, u"Microsoft Zira");
+    SetControlState(kVoiceList, 0);
+    Add(kRateLabel, ControlKind::Label, 20, 140, 150, 30, u"Rate:");
+    Add(kRateSlider, ControlKind::Slider, 180, 140, 430, 30, u"", 0, 20);
+    SetControlState(kRateSlider, 10);
+    RateLabel();
+    Add(kLockedBox, ControlKind::CheckBox, 20, 180, 590, 30, u"Locked");
+    ControlSpec report;
+    report.number = kReport;
+    report.kind = ControlKind::ReportList;
+    report.x = 20, report.y = 220, report.width = 400, report.height = 150;
+    report.text = u"Setting Name";
+    report.firstColumnWidth = 200;
+    report.flags = kFullRowSelect | kAlwaysShowSelection;
+    CreateControl(kWindow, report);
+    AddColumn(kReport, u"Current Value", 180);
+    AddItem(kReport, u"autoSortCues\nYes");
+    AddItem(kReport, u"fadeLength\n5000");
+    SetControlState(kReport, 0);
+    Add(kChoices, ControlKind::ListBox, 430, 220, 180, 150, u"");
+    AddItem(kChoices, u"Pad page one");
+    AddItem(kChoices, u"Pad page two");
+    Add(kProgress, ControlKind::ProgressBar, 20, 385, 590, 20, u"");
+    SetControlState(kProgress, 40);
+    if (CreateStatusBar(kStatus, kWindow, {300, -1})) SetStatusText(kStatus, 0, u"Ready");
+    SetFocusedControl(kNameEdit);
+    Log("ready");
+
+    for (;;) {
+        const Event e = WaitEvent(50);
+        if (e.kind == EventKind::CloseWindow) {
+            Log("close");
+            break;
+        }
+        if (e.kind == EventKind::Menu) {
+            Log("menu " + std::to_string(e.object));
+            if (e.object == kQuitEvent || e.object == kExitItem) break;
+            if (e.object == kHelpEvent) {
+                core::ShowTextWindow(u"Help", u"Line one of the help.^^Line three.", kWindow);
+                Log("help closed");
+            }
+            if (e.object == kHelloItem) SetStatusText(kStatus, 0, u"Hello");
+            if (e.object == kInputEvent) {
+                Log("input " + core::ToUtf8(InputBox(u"Edit Action", u"Edit the action of pad 1:",
+                                                     u"old action")));
+            }
+            if (e.object == kAskEvent) {
+                Log("box " + std::to_string(ShowMessageBox(u"WARNING!", u"Do you want to continue?",
+                                                           kBoxYesNo | kIconQuestion)));
+            }
+        }
+        if (e.kind == EventKind::Control) {
+            if (e.object == kStartButton && e.type == kEventLeftClick) {
+                const std::u16string name = GetControlText(kNameEdit);
+                SetControlText(kStateLabel, u"Started by " + name);
+                SetStatusText(kStatus, 0, u"Started");
+                Log("start " + core::ToUtf8(name));
+            }
+            if (e.object == kRateSlider) {
+                RateLabel();
+                Log("rate " + std::to_string(GetControlState(kRateSlider)));
+            }
+            if (e.object == kLockedBox) Log("locked " + std::to_string(GetControlState(kLockedBox)));
+        }
+    }
+    CloseWindow(kWindow);
+    Log("end");
+    if (g_log) std::fclose(g_log);
+    return 0;
+}
