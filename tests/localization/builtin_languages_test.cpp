@@ -35,6 +35,7 @@ const std::vector<LanguageFacts>& Languages() {
         {"es", u"2511021", u"", 166, 400, {}},
         {"de", u"2511021", u"; ", 166, 400, {}},
         {"fr", u"2511021", u"", 166, 400, {}},
+        {"pl", u"2601011", u"; ", 168, 428, {}},
     };
     return languages;
 }
