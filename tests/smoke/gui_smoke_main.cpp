@@ -3,9 +3,6 @@
 // with a sub-menu, a status bar and shortcuts. It writes each event it
 // handles as one line to the log file named on its command line, so the
 // script can tell what the keys it sent did.
-#include <windows.h>
-#include <shellapi.h>
-
 #include <cstdio>
 #include <string>
 
@@ -52,10 +49,8 @@ void RateLabel() {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (argv && argc > 1) g_log = _wfopen(argv[1], L"wb");
+int main(int argc, char** argv) {
+    if (argc > 1) g_log = std::fopen(argv[1], "wb");
 
     LoadFont(1, u"Arial", 11);
     SetDefaultFont(1);
@@ -153,6 +148,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     CloseWindow(kWindow);
     Log("end");
     if (g_log) std::fclose(g_log);
-    LocalFree(argv);
     return 0;
 }
