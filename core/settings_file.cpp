@@ -29,21 +29,6 @@ constexpr int kOldestOffset = 200;
 bool Exists(std::u16string_view path) { return platform::FileSize(path) != -1; }
 bool IsFolder(std::u16string_view path) { return platform::FileSize(path) == -2; }
 
-// The local date and time now as seconds since 1970-01-01 00:00:00, the scale
-// of the setting "TM".
-std::int64_t LocalSecondsNow() {
-    const platform::LocalDateTime t = platform::NowLocal();
-    // Days from the civil date (proleptic Gregorian calendar).
-    const int y = t.year - (t.month <= 2 ? 1 : 0);
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int mp = (t.month + 9) % 12;
-    const int doy = (153 * mp + 2) / 5 + t.day - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + doe - 719468;
-    return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
-}
-
 // The settings file that a load reads: the first that exists of the places
 // the program has used, "" when there is none.
 std::u16string FindSettingsFile(std::u16string_view docs) {
@@ -140,7 +125,7 @@ void ReadVDJStore(Settings& s) {
     s.TVDJCT = QLReadPreferenceQuad(u"TVDJCT", 0);
     s.TVDJTR = static_cast<std::int32_t>(QLReadPreferenceInteger(u"TVDJTR", 0));
     s.TM = QLReadPreferenceInteger(u"TM", 0);
-    if (s.TM < LocalSecondsNow()) s.TM = 0;
+    if (s.TM < platform::LocalSecondsNow()) s.TM = 0;
     s.BrowserTags = QLReadPreferenceString(u"BrowserTags", u"<TY><TI><AR><BP><LE><YR>");
     s.OnInitScript = QLReadPreferenceString(u"OnInitScript", u"");
     s.TalkoverLevel = QLReadPreferenceString(u"TalkoverLevel", u"30");
@@ -223,7 +208,7 @@ void WriteVDJStore(const Settings& s) {
     QLWritePreferenceInteger(u"LastVersion", Identity().CurrentBuild);
     QLWritePreferenceQuad(u"TVDJCT", s.TVDJCT);
     QLWritePreferenceInteger(u"TVDJTR", s.TVDJTR);
-    if (s.TM > LocalSecondsNow()) QLWritePreferenceInteger(u"TM", s.TM);
+    if (s.TM > platform::LocalSecondsNow()) QLWritePreferenceInteger(u"TM", s.TM);
     QLWritePreferenceString(u"BrowserTags", s.BrowserTags);
     if (!s.OnInitScript.empty()) QLWritePreferenceString(u"OnInitScript", s.OnInitScript);
     QLWritePreferenceString(u"TalkoverLevel", s.TalkoverLevel);

@@ -111,6 +111,10 @@ bool RenamePath(std::u16string_view from, std::u16string_view to);
 // hidden and system files go too. False when it is not deleted.
 bool DeleteFileForced(std::u16string_view path);
 
+// Deletes a folder that holds nothing; false when it is not deleted (missing,
+// not empty, in use).
+bool DeleteEmptyFolder(std::u16string_view folder);
+
 // Joins a folder and a name with one "\" (none added when the folder ends
 // with "\" or "/", or is empty).
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view name);

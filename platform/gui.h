@@ -7,10 +7,12 @@
 // scales them to the DPI of the monitor that shows the window and lays the
 // window out again when it moves to a monitor of another DPI.
 //
-// Everything that creates, closes or waits runs on the GUI thread. Reading and
-// changing texts, states and the enabled or visible state of existing
-// controls and menu items may also happen on another thread (the MIDI
-// callback moves the speech sliders and greys out the menus).
+// Everything that creates, closes, focuses or waits runs on the GUI thread.
+// Reading and changing texts, states and the enabled or visible state of
+// existing controls and menu items may also happen on another thread (the
+// MIDI callback moves the speech sliders and greys out the menus). Changes the
+// program makes itself are not reported back as events: only what the user
+// does is.
 //
 // The Windows side builds on the standard controls of common controls 6, so
 // screen readers (NVDA, JAWS) read every control with its label: give a

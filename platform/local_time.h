@@ -3,6 +3,7 @@
 // platform/clock.h.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 namespace platform {
@@ -17,6 +18,12 @@ struct LocalDateTime {
 };
 
 LocalDateTime NowLocal();
+
+// A local date and time as seconds since 1970-01-01 00:00:00 local time (the
+// proleptic Gregorian calendar), the program's date clock; and NowLocal() on
+// that scale.
+std::int64_t LocalSeconds(const LocalDateTime& t);
+std::int64_t LocalSecondsNow();
 
 // Test control: NowLocal() returns `fixed` from now on; nothing restores the
 // system's answer.

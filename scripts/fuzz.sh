@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-for name in fuzz_keyvalue_file fuzz_settings_record; do
+for name in fuzz_keyvalue_file fuzz_settings_record fuzz_language_text; do
   corpus=build/fuzz/corpus/$name
   mkdir -p "$corpus"
   echo "== $name for ${seconds}s"

@@ -2,9 +2,10 @@
 # Smoke test of the GUI toolkit on Windows: runs the toolkit's check window
 # (tests/smoke) under Wine on a virtual X screen, drives it with xdotool the
 # way a keyboard user would (types a name, tabs to the Start button and
-# presses it, opens the help text window with F1 and closes it with Escape,
-# quits with Ctrl+Alt+Q), checks in the window's event log that each step
-# arrived, and keeps screenshots of the window and of the help window.
+# presses it, moves the slider, opens the help text window with F1 and closes
+# it with Escape, answers an input box and a Yes/No box, quits with
+# Ctrl+Alt+Q), checks in the window's event log that each step arrived, and
+# keeps screenshots of the window, the help window and the two boxes.
 #
 #   scripts/gui-smoke.sh <gui_smoke.exe> <output folder>
 #
@@ -82,6 +83,19 @@ wait_line "menu 112"
 shot gui-smoke-help.png
 xdotool key Escape
 wait_line "help closed"
+
+xdotool key F2
+wait_line "menu 113"
+shot gui-smoke-input.png
+xdotool type --delay 60 "new action"
+xdotool key Return
+wait_line "input new action"
+
+xdotool key F3
+wait_line "menu 114"
+shot gui-smoke-box.png
+xdotool key n
+wait_line "box 7"
 
 xdotool key ctrl+alt+q
 wait_line end

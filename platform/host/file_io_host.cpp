@@ -97,4 +97,12 @@ bool DeleteFileForced(std::u16string_view path) {
     return std::filesystem::remove(mapped, ec) && !ec;
 }
 
+bool DeleteEmptyFolder(std::u16string_view folder) {
+    std::error_code ec;
+    const std::filesystem::path mapped = host::MapPath(folder);
+    if (folder.empty() || !std::filesystem::is_directory(mapped, ec) || !std::filesystem::is_empty(mapped, ec))
+        return false;
+    return std::filesystem::remove(mapped, ec) && !ec;
+}
+
 }  // namespace platform

@@ -992,7 +992,11 @@ void Click(int control) {
     Activate(m, c->window);
     if (TakesFocus(c->spec.kind)) MoveFocus(m, c->window, control);
     if (c->spec.kind == ControlKind::CheckBox) c->state = c->state ? 0 : 1;
-    m.queue.push_back({EventKind::Control, c->window, control, kEventLeftClick});
+    // The controls whose clicks the Windows side reports.
+    if (c->spec.kind == ControlKind::Button || c->spec.kind == ControlKind::CheckBox ||
+        c->spec.kind == ControlKind::ReportList) {
+        m.queue.push_back({EventKind::Control, c->window, control, kEventLeftClick});
+    }
 }
 
 void SelectItem(int control, int position) {

@@ -84,7 +84,8 @@ std::optional<FontState> GetFont(int font);
 // the focus; Space or Return presses a button, Space toggles a check box; Up,
 // Down, Home and End move the selection of lists).
 void PressKey(int virtualKey, unsigned modifiers = 0);
-// A left click on a control: it takes the focus; a check box toggles.
+// A left click on a control: it takes the focus; a check box toggles; buttons,
+// check boxes and report lists report the click.
 void Click(int control);
 // The user selects a list entry (as with the mouse): state and change event.
 void SelectItem(int control, int position);

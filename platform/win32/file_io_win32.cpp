@@ -75,4 +75,9 @@ bool DeleteFileForced(std::u16string_view path) {
     return DeleteFileW(wide.c_str()) != 0;
 }
 
+bool DeleteEmptyFolder(std::u16string_view folder) {
+    if (folder.empty()) return false;
+    return RemoveDirectoryW(Wide(folder).c_str()) != 0;
+}
+
 }  // namespace platform

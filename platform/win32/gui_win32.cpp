@@ -211,7 +211,9 @@ void PushControl(HWND control, int type) {
     {
         Toolkit& t = T();
         Lock lock(t.lock);
-        window = t.controls[number].window;
+        auto it = t.controls.find(number);
+        if (it == t.controls.end()) return;
+        window = it->second.window;
     }
     Push(EventKind::Control, window, number, type);
 }
@@ -1390,10 +1392,8 @@ bool TakeEvent(Event& out) {
 void Pump() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
+        // The program ends through its own quit paths, never by a quit message.
+        if (msg.message == WM_QUIT) continue;
         if (!msg.hwnd) {
             // A message of the thread itself (a hot key registered without a
             // window): no window procedure sees it, so the callback gets it here.

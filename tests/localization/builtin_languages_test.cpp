@@ -35,6 +35,7 @@ const std::vector<LanguageFacts>& Languages() {
         {"es", u"2511021", u"", 166, 400, {}},
         {"de", u"2511021", u"; ", 166, 400, {}},
         {"bz", u"2511021", u"; ", 230, 400, {{u"LangRemaining", u"Langrestante"}, {u"DevRemaining", u"Devrestante"}}},
+        {"fr", u"2511021", u"", 166, 400, {}},
     };
     return languages;
 }

@@ -171,6 +171,18 @@ TEST(Files, CopyRenameAndForcedDelete) {
     EXPECT_FALSE(platform::DeleteFileForced(docs));
 }
 
+TEST(Files, DeleteEmptyFolderLeavesAFolderWithContent) {
+    testsupport::TestFolders folders;
+    const std::u16string folder = folders.Documents() + u"\\Languages";
+    folders.Write(folder + u"\\notes.txt", "keep");
+    EXPECT_FALSE(platform::DeleteEmptyFolder(folder));
+    EXPECT_TRUE(std::filesystem::exists(folders.Native(folder + u"\\notes.txt")));
+    EXPECT_TRUE(platform::DeleteFileForced(folder + u"\\notes.txt"));
+    EXPECT_TRUE(platform::DeleteEmptyFolder(folder));
+    EXPECT_FALSE(std::filesystem::exists(folders.Native(folder)));
+    EXPECT_FALSE(platform::DeleteEmptyFolder(folder));
+}
+
 #ifndef _WIN32
 // A folder link that leads back into the tree is listed but not entered.
 TEST(FolderTree, LinkBackIntoTheTreeDoesNotLoop) {

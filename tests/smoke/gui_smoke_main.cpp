@@ -3,14 +3,12 @@
 // with a sub-menu, a status bar and shortcuts. It writes each event it
 // handles as one line to the log file named on its command line, so the
 // script can tell what the keys it sent did.
-#include <windows.h>
-#include <shellapi.h>
-
 #include <cstdio>
 #include <string>
 
 #include "core/modal_windows.h"
 #include "core/text.h"
+#include "platform/dialogs.h"
 #include "platform/gui.h"
 
 namespace {
@@ -22,7 +20,8 @@ constexpr int kNameLabel = 101, kNameEdit = 102, kStartButton = 103, kStateLabel
 constexpr int kVoiceLabel = 105, kVoiceList = 106, kRateLabel = 107, kRateSlider = 108;
 constexpr int kLockedBox = 109, kReport = 110, kChoices = 111, kProgress = 112;
 constexpr int kMenu = 116, kStatus = 115;
-constexpr int kQuitEvent = 81, kHelpEvent = 112, kExitItem = 117, kHelloItem = 120;
+constexpr int kQuitEvent = 81, kHelpEvent = 112, kInputEvent = 113, kAskEvent = 114;
+constexpr int kExitItem = 117, kHelloItem = 120;
 
 FILE* g_log = nullptr;
 
@@ -50,10 +49,8 @@ void RateLabel() {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (argv && argc > 1) g_log = _wfopen(argv[1], L"wb");
+int main(int argc, char** argv) {
+    if (argc > 1) g_log = std::fopen(argv[1], "wb");
 
     LoadFont(1, u"Arial", 11);
     SetDefaultFont(1);
@@ -66,6 +63,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (!OpenWindow(spec)) return 1;
     AddShortcut(kWindow, 'Q', kControl | kAlt, kQuitEvent);
     AddShortcut(kWindow, kKeyF1, 0, kHelpEvent);
+    AddShortcut(kWindow, kKeyF2, 0, kInputEvent);
+    AddShortcut(kWindow, 0x72, 0, kAskEvent);  // F3
     if (CreateMenuBar(kMenu, kWindow)) {
         AddMenuTitle(u"&File");
         AddMenuItem(kExitItem, u"Exit");
@@ -123,6 +122,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                 Log("help closed");
             }
             if (e.object == kHelloItem) SetStatusText(kStatus, 0, u"Hello");
+            if (e.object == kInputEvent) {
+                Log("input " + core::ToUtf8(InputBox(u"Edit Action", u"Edit the action of pad 1:",
+                                                     u"old action")));
+            }
+            if (e.object == kAskEvent) {
+                Log("box " + std::to_string(ShowMessageBox(u"WARNING!", u"Do you want to continue?",
+                                                           kBoxYesNo | kIconQuestion)));
+            }
         }
         if (e.kind == EventKind::Control) {
             if (e.object == kStartButton && e.type == kEventLeftClick) {
@@ -141,6 +148,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     CloseWindow(kWindow);
     Log("end");
     if (g_log) std::fclose(g_log);
-    LocalFree(argv);
     return 0;
 }

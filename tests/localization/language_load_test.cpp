@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "core/text.h"
+#include "localization/help_tables.h"
+#include "localization/language_data.h"
+#include "localization/language_load.h"
+#include "localization/named_texts.h"
+#include "localization/test_language.h"
+#include "localization_fixture.h"
+
+namespace {
+
+using localization::LoadLanguage;
+
+const localization::LanguageTextEntry* Entry(const std::vector<localization::LanguageTextEntry>& list,
+                                             std::u16string_view key) {
+    for (const auto& e : list)
+        if (e.Key == key) return &e;
+    return nullptr;
+}
+
+class LoadLanguageTest : public loctest::LocalizationTest {
+protected:
+    void WriteTestLanguage(std::string_view entries) {
+        folders.Write(localization::TestLanguagePath(),
+                      "\xEF\xBB\xBF; Language File Version: 2601281\r\n; Language ID: \"test\"\r\n" +
+                          std::string(entries));
+    }
+};
+
+TEST_F(LoadLanguageTest, EnglishInAnyCaseGivesTheDefaultsWithTheOverrides) {
+    WriteOverride("LangError = \"Problem\"\r\n!overclock! = \"Run the processor faster\"\r\n");
+    for (const char16_t* id : {u"en", u"EN", u"En"}) {
+        EXPECT_TRUE(LoadLanguage(id));
+        EXPECT_EQ(localization::LangError(), u"Problem");
+        EXPECT_EQ(localization::LangRemoved(), u"removed");
+        ASSERT_NE(Entry(localization::LangOptionsHelp, u"!overclock!"), nullptr);
+        EXPECT_EQ(Entry(localization::LangOptionsHelp, u"!overclock!")->Text, u"Run the processor faster");
+        EXPECT_EQ(localization::GeneratedFileNote, localization::kGeneratedFileNote);
+    }
+    // The lists keep their tables' order and repeated keys.
+    ASSERT_GE(localization::LangDeviceMapper.size(), 2u);
+    std::vector<std::u16string> totals;
+    for (const auto& e : localization::LangDeviceMapper)
+        if (e.Key == u"DevTotalLength") totals.push_back(e.Text);
+    EXPECT_EQ(totals, (std::vector<std::u16string>{u"Total Length", u"Total Time"}));
+}
+
+TEST_F(LoadLanguageTest, AnUnknownLanguageFailsButEveryTextIsSet) {
+    localization::SetNamedTexts(std::vector<std::u16string>(localization::kNamedTextCount));
+    EXPECT_FALSE(LoadLanguage(u"xx"));
+    EXPECT_EQ(localization::LangError(), u"Error");
+    EXPECT_TRUE(localization::Languagefiledata.Empty());
+    EXPECT_EQ(Entry(localization::AccessKeys, u"KBHescape")->Text, u"Interrupt current speech output.");
+}
+
+TEST_F(LoadLanguageTest, ALanguageFillsWhatItHasAndEnglishTheRest) {
+    WriteTestLanguage("[MessageBoxes]\r\nLangError = \"Fehler\"\r\n[LangDeviceMapper]\r\n"
+                      "DevTotalLength = \"Gesamtl\xC3\xA4nge\"\r\nDevElapsed = \"\"\r\n"
+                      "[AccessKeys]\r\nLangSavingPreparedStems = \"Stems werden gespeichert\"\r\n");
+    WriteOverride("LangRemoved = \"x\"\r\n");  // one character: ignored once a language is loaded
+    EXPECT_TRUE(LoadLanguage(u"TEST"));
+    EXPECT_EQ(localization::LangError(), u"Fehler");
+    EXPECT_EQ(localization::LangRemoved(), u"removed");
+    // Both device-mapper rows of one key take the language's one entry.
+    for (const auto& e : localization::LangDeviceMapper) {
+        if (e.Key == u"DevTotalLength") {
+            EXPECT_EQ(e.Text, u"Gesamtl\u00E4nge");
+        }
+    }
+    EXPECT_EQ(Entry(localization::LangDeviceMapper, u"DevElapsed")->Text, u"Played");
+    // A key that ends a longer key does not take the longer key's text.
+    std::u16string english;
+    for (const auto& row : localization::ReadHelpTable(localization::HelpTable::AccessKeys))
+        if (row.Key == u"SavingPreparedStems") english = row.Text;
+    ASSERT_FALSE(english.empty());
+    EXPECT_EQ(Entry(localization::AccessKeys, u"SavingPreparedStems")->Text, english);
+    EXPECT_TRUE(localization::Languagefiledata.Empty());
+    EXPECT_TRUE(MessagesShown().empty());
+}
+
+TEST_F(LoadLanguageTest, ABuiltInLanguageLoadsFromTheProgramItself) {
+    for (const char16_t* id : {u"es", u"ES"}) {
+        EXPECT_TRUE(LoadLanguage(id));
+        EXPECT_EQ(localization::LangRemoved(), u"quitado");
+        for (const auto& e : localization::LangDeviceMapper) {
+            if (e.Key == u"DevTotalLength") {
+                EXPECT_EQ(e.Text, u"Duraci\u00F3n total");
+            }
+        }
+        EXPECT_TRUE(localization::Languagefiledata.Empty());
+    }
+    // The override file still comes first.
+    WriteOverride("LangRemoved = \"borrado\"\r\n");
+    EXPECT_TRUE(LoadLanguage(u"es"));
+    EXPECT_EQ(localization::LangRemoved(), u"borrado");
+}
+
+TEST_F(LoadLanguageTest, TheTestLanguageWarnsOnTheFirstRunAfterAnUpdate) {
+    WriteTestLanguage("LangError = \"Fehler beim Test\"\r\n");
+    SetLastVersion(core::Identity().CurrentBuild - 10);
+    EXPECT_TRUE(LoadLanguage(u"test"));
+    ASSERT_EQ(MessagesShown().size(), 1u);
+    EXPECT_EQ(MessagesShown()[0].title, u"New Language Versions");
+    EXPECT_TRUE(MessagesShown()[0].text.starts_with(u"You are currently using a test Language.\r\rPlease be aware"));
+    EXPECT_FALSE(core::Contains(MessagesShown()[0].text, u"^"));
+
+    ForgetMessages();
+    SetLastVersion(core::Identity().CurrentBuild);
+    EXPECT_TRUE(LoadLanguage(u"test"));
+    EXPECT_TRUE(MessagesShown().empty());
+}
+
+}  // namespace
