@@ -1,6 +1,5 @@
 #include "localization/test_language.h"
 
-#include <optional>
 #include <utility>
 
 #include "core/diagnostics.h"
@@ -47,18 +46,19 @@ bool Import() {
                                   u"Text (*.txt)|*.txt|Language File (*.lang)|*.lang|All files (*.*)|*.*", 0);
     if (chosen.empty()) return false;
 
-    // The chosen file is only read, and others may keep it open meanwhile.
-    const std::int64_t size = platform::FileSize(chosen);
-    std::optional<std::string> bytes;
-    if (size >= 0 && size <= kMaxLanguageFileBytes) bytes = platform::ReadFileBytes(chosen);
-    if (!bytes) {
+    // The chosen file is opened for reading only and stays open to others
+    // meanwhile; it is read whole before anything is written.
+    platform::File file;
+    if (platform::FileSize(chosen) >= 0) file = platform::File(chosen, platform::File::Mode::Read);
+    if (!file.IsOpen() || file.Size() > kMaxLanguageFileBytes) {
         platform::ShowMessageBox(LangError(), u"Cannot open language file.");
         return false;
     }
 
     std::u16string imported;
     std::u16string errors;
-    for (const std::u16string& line : core::SplitLines(core::FromUtf8(*bytes))) {
+    while (!file.AtEnd()) {
+        const std::u16string line = file.ReadLine();
         if (!PassesLineCheck(line)) {
             errors += kMalformedLinePrefix;
             errors += line;
@@ -67,6 +67,7 @@ bool Import() {
         imported += line;
         imported += u"\r\n";
     }
+    file.Close();
 
     bool result = false;
     if (!core::Contains(imported, kSectionMark)) {

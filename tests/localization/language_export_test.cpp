@@ -73,6 +73,8 @@ TEST_F(LanguageExportTest, ExportingAgainGivesTheSameFile) {
     EXPECT_EQ(first.find("@MyCommand@"), std::string::npos);
 }
 
+#ifndef _WIN32
+// The import asks for its file with a chooser, which the Linux stand-in answers.
 TEST_F(LanguageExportTest, TheEnglishExportReimportsAsTheTestLanguageUnchanged) {
     StartTestMode();
     ASSERT_TRUE(localization::LoadLanguage(u"en"));
@@ -95,6 +97,7 @@ TEST_F(LanguageExportTest, TheEnglishExportReimportsAsTheTestLanguageUnchanged) 
     again.replace(at, idLine.size(), "; Language ID: \"en\"");
     EXPECT_EQ(again, exported);
 }
+#endif
 
 TEST_F(LanguageExportTest, WithoutTheProgramFolderTheExportGoesToDocuments) {
     NoDocumentsFolder();

@@ -3,9 +3,6 @@
 #include "localization/test_language.h"
 #include "localization_fixture.h"
 
-// The import asks for its file with a chooser, which only the Linux stand-in
-// lets a test answer.
-#ifndef _WIN32
 namespace {
 
 using localization::ExtractLanguageFiles;
@@ -16,12 +13,14 @@ protected:
         return localization::LanguagesFolder() + u"\\" + std::u16string(name);
     }
     bool Exists(std::u16string_view path) const { return std::filesystem::exists(folders.Native(path)); }
+#ifndef _WIN32
     std::u16string Chosen(std::string_view bytes) {
         const std::u16string path = folders.Documents() + u"\\my language.txt";
         folders.Write(path, bytes);
         ChooseFile(path);
         return path;
     }
+#endif
 };
 
 TEST_F(TestLanguageTest, LanguagesLiveInTheProgramFolder) {
@@ -68,6 +67,9 @@ TEST_F(TestLanguageTest, DuringTheTestModeOnlyRetiredLanguagesGo) {
     EXPECT_TRUE(Exists(Languages(u"test.lang")));
 }
 
+// The import asks for its file with a chooser, which only the Linux stand-in
+// lets a test answer.
+#ifndef _WIN32
 TEST_F(TestLanguageTest, ImportRenamesOldSectionsAndKeepsEveryLine) {
     StartTestMode();
     Chosen("\xEF\xBB\xBF; Language File Version: 2511021\n"
@@ -123,6 +125,6 @@ TEST_F(TestLanguageTest, FailedImportsKeepTheEarlierTestLanguage) {
     EXPECT_EQ(MessagesShown()[1].text,
               u"There were errors importing the Language File \r\nPlease find the log file at " + ErrorLog());
 }
+#endif
 
 }  // namespace
-#endif
