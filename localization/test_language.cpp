@@ -79,18 +79,20 @@ bool Import() {
         // The earlier test language is replaced only by a complete new one.
         if (errors.empty())
             result = platform::ReplaceFileContents(TestLanguagePath(), core::ToUtf8(imported + u"\r\n"));
-        if (result) core::DebugLog(kTraceExtractLanguageFiles, u"    Writing of test language file ok.");
-        if (!result)
+        if (result) {
+            core::DebugLog(kTraceExtractLanguageFiles, u"    Writing of test language file ok.");
+        } else {
             platform::ShowMessageBox(u"error Importing Language File",
-                                 u"Cannot Create test Language File. Or Language File Contains Errors.\"Find the error log at " +
-                                     ErrorLogPath());
+                                     u"Cannot Create test Language File. Or Language File Contains Errors.\""
+                                     u"Find the error log at " + ErrorLogPath());
+        }
     }
 
     if (errors.size() > 5) {
         AppendToErrorLog(u"** Language File Import Errors **\r\n" + errors + u"\r\n\r\n\r\n");
         platform::ShowMessageBox(u"Language File Read Error",
-                             u"There were errors importing the Language File \r\nPlease find the log file at " +
-                                 ErrorLogPath());
+                                 u"There were errors importing the Language File \r\nPlease find the log file at " +
+                                     ErrorLogPath());
     }
     return result;
 }

@@ -93,6 +93,21 @@ TEST_F(TestLanguageTest, ImportRenamesOldSectionsAndKeepsEveryLine) {
     EXPECT_EQ(folders.Read(folders.Documents() + u"\\my language.txt").substr(0, 3), "\xEF\xBB\xBF");
 }
 
+TEST_F(TestLanguageTest, ForeignBytesAndLineEndsStillImport) {
+    StartTestMode();
+    std::string bytes = "[AccessKeys]\nKBHescape = \"\xE9t\xE9\"\r";  // Latin-1, mixed line ends
+    bytes += std::string("\0\x01\xFF binary\n", 11);
+    bytes += "LangRate = \"" + std::string(100000, 'r') + "\"";
+    Chosen(bytes);
+    EXPECT_TRUE(ExtractLanguageFiles(1, 1));
+    // Bytes that are not UTF-8 come back as replacement characters.
+    EXPECT_EQ(folders.Read(localization::TestLanguagePath()),
+              "[AccessKeys]\r\nKBHescape = \"\xEF\xBF\xBDt\xEF\xBF\xBD\"\r\n" +
+                  std::string("\0\x01\xEF\xBF\xBD binary\r\n", 14) + "LangRate = \"" + std::string(100000, 'r') +
+                  "\"\r\n\r\n");
+    EXPECT_TRUE(MessagesShown().empty());
+}
+
 TEST_F(TestLanguageTest, FailedImportsKeepTheEarlierTestLanguage) {
     StartTestMode();
     folders.Write(localization::TestLanguagePath(), "earlier");
