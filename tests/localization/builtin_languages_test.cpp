@@ -34,7 +34,9 @@ const std::vector<LanguageFacts>& Languages() {
     static const std::vector<LanguageFacts> languages{
         {"es", u"2511021", u"", 166, 400, {}},
         {"de", u"2511021", u"; ", 166, 400, {}},
+        {"bz", u"2511021", u"; ", 230, 400, {{u"LangRemaining", u"Langrestante"}, {u"DevRemaining", u"Devrestante"}}},
         {"fr", u"2511021", u"", 166, 400, {}},
+        {"pl", u"2601011", u"; ", 168, 428, {}},
     };
     return languages;
 }
