@@ -27,7 +27,7 @@ ctest --preset host-asan
 cmake --preset win64 >/dev/null
 cmake --build --preset win64
 scripts/wine-session.sh bash -c \
-  'ctest --preset win64 && scripts/gui-smoke.sh build/win64/tests/gui_smoke.exe build/win64/gui-smoke'
+  'ctest --preset win64 && scripts/gui-smoke.sh build/win64/bin/gui_smoke.exe build/win64/gui-smoke'
 
 cmake --preset win32 >/dev/null
 cmake --build --preset win32

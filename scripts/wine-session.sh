@@ -54,6 +54,11 @@ fi
 # output pipes of the first program that happened to start them.
 wineserver -p
 wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
+# Windows open inside one Wine desktop, as on Windows: without a window manager
+# on the virtual X screen each new top-level window would otherwise wait for
+# one, two seconds a window.
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 || true
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 || true
 "$@"
 code=$?
 exit $code

@@ -49,8 +49,8 @@ void RateLabel() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc > 1) g_log = std::fopen(argv[1], "wb");
+int wmain(int argc, wchar_t** argv) {
+    if (argc > 1) g_log = _wfopen(argv[1], L"wb");
 
     LoadFont(1, u"Arial", 11);
     SetDefaultFont(1);
