@@ -138,7 +138,12 @@ TEST_F(Toolkit, TextsAndStatesRoundTripAndProgramChangesAreNoUserEvents) {
     SetControlState(7, 1);
     EXPECT_EQ(GetControlText(7), u"Pad page two");
 
-    EXPECT_TRUE(ControlEvents().empty());
+    // No change or click came back. (Focus events may: other test programs open
+    // windows at the same time on the same desktop.)
+    for (const Event& e : ControlEvents()) {
+        EXPECT_TRUE(e.type == kEventFocus || e.type == kEventLostFocus)
+            << "control " << e.object << " type " << e.type;
+    }
 
     EnableControl(2, false);
     ShowControl(3, false);
