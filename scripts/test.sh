@@ -9,6 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 
+# Every test run's output is also kept in one log, so that the last line of
+# the whole run can add up the summaries of all ctest runs.
+ctest_log=$(mktemp)
+trap 'rm -f "$ctest_log"' EXIT
+
 # The Windows libraries come from a cache outside the work tree; they are
 # built only when the cache lacks them (a few minutes) and the configure
 # steps below find them there.
@@ -20,18 +25,24 @@ cmake --build --preset host-asan
 cmake --preset host >/dev/null
 cmake --build --preset host
 
-ctest --preset host-asan
+ctest --preset host-asan 2>&1 | tee -a "$ctest_log"
 
 # The Windows test suites and both programs under 64-bit Wine, in a private
 # Wine session; then the GUI toolkit's smoke test in the same session.
 cmake --preset win64 >/dev/null
 cmake --build --preset win64
 scripts/wine-session.sh bash -c \
-  'ctest --preset win64 && scripts/gui-smoke.sh build/win64/bin/gui_smoke.exe build/win64/gui-smoke'
+  'ctest --preset win64 && scripts/gui-smoke.sh build/win64/bin/gui_smoke.exe build/win64/gui-smoke' 2>&1 | tee -a "$ctest_log"
 
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
-ctest --preset win32
+ctest --preset win32 2>&1 | tee -a "$ctest_log"
 
 # The readers of outside input under libFuzzer, for a short bounded time each.
 scripts/fuzz.sh 20
+
+# One closing line for all ctest runs above ("N passed, N failed"); a failed
+# run has already stopped the script with its own summary.
+grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$ctest_log" |
+  awk '{ failed += $4; total += $NF }
+       END { printf "all test runs: %d passed, %d failed\n", total - failed, failed }'
