@@ -35,7 +35,7 @@ if [ $start_after_build = yes ]; then
   # profile: the program's settings stay there.
   export WINEPREFIX=${VDJVLT_WINEPREFIX:-$HOME/.vdjvlt-wine} WINEARCH=win64 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  [ -f "$WINEPREFIX/system.reg" ] || { wineboot -i && wineserver -w; }
+  [ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
   if [ -n "${DISPLAY:-}" ]; then
     wine out/VDJvlt.exe
     wineserver -w

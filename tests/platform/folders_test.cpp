@@ -82,3 +82,27 @@ TEST(KnownFolders, SystemAnswersAreExistingFolders) {
 
 }  // namespace
 #endif
+
+namespace {
+
+// Names beyond ASCII (a surrogate pair too) reach the file system unchanged,
+// and a folder is never written or deleted as a file.
+TEST(Files, NamesBeyondAsciiAndFoldersAsFiles) {
+    testsupport::TestFolders folders;
+    const std::u16string dir = folders.Documents() + u"\\Beyonc\u00e9 \u266b";
+    ASSERT_TRUE(platform::CreateFolder(dir));
+    const std::u16string file = dir + u"\\\u00c9t\u00e9 \U0001F3B5.txt";
+    ASSERT_TRUE(platform::WriteFileBytes(file, "abc"));
+    EXPECT_EQ(platform::FileSize(file), 3);
+    EXPECT_EQ(folders.Read(file), "abc");
+    EXPECT_EQ(platform::ReadFileBytes(file).value_or(""), "abc");
+
+    EXPECT_FALSE(platform::WriteFileBytes(dir, "y"));
+    EXPECT_FALSE(platform::WriteFileBytes(folders.Documents() + u"\\missing\\x.txt", "y"));
+    EXPECT_FALSE(platform::DeleteFileAt(dir));
+    EXPECT_FALSE(platform::DeleteFileAt(u""));
+    EXPECT_TRUE(platform::DeleteFileAt(file));
+    EXPECT_FALSE(platform::DeleteFileAt(file));
+}
+
+}  // namespace
