@@ -2,7 +2,8 @@
 # Smoke test of the GUI toolkit on Windows: runs the toolkit's check window
 # (tests/smoke) under Wine on a virtual X screen, drives it with xdotool the
 # way a keyboard user would (types a name, tabs to the Start button and
-# presses it, moves the slider, opens the help text window with F1 and closes
+# presses it, moves the slider, chooses a menu item through a sub-menu by
+# keyboard, opens the help text window with F1 and closes
 # it with Escape, answers an input box and a Yes/No box, quits with
 # Ctrl+Alt+Q), checks in the window's event log that each step arrived, and
 # keeps screenshots of the window, the help window and the two boxes.
@@ -77,6 +78,14 @@ wait_line "start Alice"
 xdotool key Tab Tab Right Right
 wait_line "rate 12"
 shot gui-smoke.png
+
+# The menu bar by keyboard: Tools, its Speech sub-menu, "Say hello".
+xdotool key alt+t
+sleep 0.3
+xdotool key Return
+sleep 0.3
+xdotool key Return
+wait_line "menu 120"
 
 xdotool key F1
 wait_line "menu 112"
