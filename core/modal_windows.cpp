@@ -21,7 +21,7 @@ std::u16string WithLineBreaks(std::u16string_view text) { return ReplaceAll(text
 
 void ShowTextWindow(std::u16string_view title, std::u16string_view text, int parentWindow) {
     const std::u16string shown = WithLineBreaks(text);
-    platform::WindowSpec window;
+    platform::WindowLayout window;
     window.number = kModalWindow;
     window.title = std::u16string(title);
     window.width = 800;
@@ -32,13 +32,13 @@ void ShowTextWindow(std::u16string_view title, std::u16string_view text, int par
     platform::AddShortcut(kModalWindow, platform::kKeyReturn, 0, kReturnEvent);
     platform::AddShortcut(kModalWindow, platform::kKeyEscape, 0, kEscapeEvent);
 
-    platform::ControlSpec box;
+    platform::ControlLayout box;
     box.number = kModalText;
     box.kind = platform::ControlKind::TextBox;
     box.x = 10, box.y = 10, box.width = 780, box.height = 540;
     box.flags = platform::kReadOnly | platform::kWordWrap;
     platform::CreateControl(kModalWindow, box);
-    platform::ControlSpec ok;
+    platform::ControlLayout ok;
     ok.number = kModalButton;
     ok.kind = platform::ControlKind::Button;
     ok.x = 10, ok.y = 550, ok.width = 780, ok.height = 50;
@@ -71,7 +71,7 @@ void ShowProgressWindow(std::u16string_view title, std::u16string_view text,
         return;
     }
     g_progressShown = true;
-    platform::WindowSpec window;
+    platform::WindowLayout window;
     window.number = kModalWindow;
     window.title = std::u16string(title);
     window.width = 800;
@@ -79,7 +79,7 @@ void ShowProgressWindow(std::u16string_view title, std::u16string_view text,
     window.flags = platform::kWindowCentred | (parentHandle ? platform::kWindowTool : 0u);
     window.ownerHandle = parentHandle;
     if (!platform::OpenWindow(window)) return;
-    platform::ControlSpec notice;
+    platform::ControlLayout notice;
     notice.number = kModalText;
     notice.kind = platform::ControlKind::Label;
     notice.x = 10, notice.y = 10, notice.width = 780, notice.height = 80;

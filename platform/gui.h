@@ -41,7 +41,7 @@ enum WindowFlag : unsigned {
     kWindowInvisible = 0x40,    // created hidden
 };
 
-struct WindowSpec {
+struct WindowLayout {
     int number = 0;
     std::u16string title;
     int x = 0, y = 0;
@@ -53,7 +53,7 @@ struct WindowSpec {
 
 // Opens the window (replacing an open window of that number) and makes it the
 // active window. False when it cannot be opened.
-bool OpenWindow(const WindowSpec& spec);
+bool OpenWindow(const WindowLayout& layout);
 // Closes the window with its controls, menu bar, status bar and shortcuts;
 // its owner becomes active again. Nothing happens for a window not open.
 void CloseWindow(int window);
@@ -90,7 +90,7 @@ enum ControlFlag : unsigned {
     kDefaultButton = 0x40,           // Button: the default push button
 };
 
-struct ControlSpec {
+struct ControlLayout {
     int number = 0;
     ControlKind kind = ControlKind::Label;
     int x = 0, y = 0, width = 0, height = 0;
@@ -103,7 +103,7 @@ struct ControlSpec {
 
 // Creates the control in an open window with the default font. False when the
 // window is not open or the control cannot be created.
-bool CreateControl(int window, const ControlSpec& spec);
+bool CreateControl(int window, const ControlLayout& layout);
 void RemoveControl(int control);
 bool ControlExists(int control);
 std::intptr_t ControlHandle(int control);

@@ -19,7 +19,7 @@ namespace {
 
 struct ControlModel {
     int window = 0;
-    ControlSpec spec;
+    ControlLayout layout;
     std::u16string text;
     int state = 0;
     bool enabled = true;
@@ -32,7 +32,7 @@ struct ControlModel {
 };
 
 struct WindowModel {
-    WindowSpec spec;
+    WindowLayout layout;
     std::intptr_t handle = 0;
     int menuBar = 0;
     int statusBar = 0;
@@ -126,11 +126,11 @@ void Activate(Model& m, int window) {
 void MoveFocus(Model& m, int window, int control) {
     WindowModel* w = FindWindow(m, window);
     if (!w || w->focused == control) return;
-    if (ControlModel* old = FindControl(m, w->focused); old && ReportsFocus(old->spec.kind)) {
+    if (ControlModel* old = FindControl(m, w->focused); old && ReportsFocus(old->layout.kind)) {
         m.queue.push_back({EventKind::Control, window, w->focused, kEventLostFocus});
     }
     w->focused = control;
-    if (ControlModel* now = FindControl(m, control); now && ReportsFocus(now->spec.kind)) {
+    if (ControlModel* now = FindControl(m, control); now && ReportsFocus(now->layout.kind)) {
         m.queue.push_back({EventKind::Control, window, control, kEventFocus});
     }
 }
@@ -149,7 +149,7 @@ void EraseControl(Model& m, int control) {
 void EraseWindow(Model& m, int window) {
     WindowModel* w = FindWindow(m, window);
     if (!w) return;
-    const int owner = w->spec.ownerWindow;
+    const int owner = w->layout.ownerWindow;
     for (int control : std::vector<int>(w->controls)) EraseControl(m, control);
     for (auto it = m.menus.begin(); it != m.menus.end();) {
         it = it->second.window == window ? m.menus.erase(it) : std::next(it);
@@ -172,13 +172,13 @@ void EraseWindow(Model& m, int window) {
 std::vector<std::u16string> Columns(std::u16string_view row) { return core::Split(row, u"\n"); }
 
 int ClampToRange(const ControlModel& c, int value) {
-    return std::clamp(value, std::min(c.spec.minimum, c.spec.maximum),
-                      std::max(c.spec.minimum, c.spec.maximum));
+    return std::clamp(value, std::min(c.layout.minimum, c.layout.maximum),
+                      std::max(c.layout.minimum, c.layout.maximum));
 }
 
 std::u16string ItemColumn(const ControlModel& c, int position, int column) {
     if (position < 0 || position >= static_cast<int>(c.items.size())) return u"";
-    if (c.spec.kind != ControlKind::ReportList) return column == 0 ? c.items[position] : u"";
+    if (c.layout.kind != ControlKind::ReportList) return column == 0 ? c.items[position] : u"";
     auto cols = Columns(c.items[position]);
     return column >= 0 && column < static_cast<int>(cols.size()) ? cols[column] : u"";
 }
@@ -187,17 +187,17 @@ std::u16string ItemColumn(const ControlModel& c, int position, int column) {
 
 // ---- Windows ------------------------------------------------------------
 
-bool OpenWindow(const WindowSpec& spec) {
+bool OpenWindow(const WindowLayout& layout) {
     Model& m = M();
     Lock lock(m.lock);
-    if (m.failOpens || spec.number == 0 || spec.width < 0 || spec.height < 0) return false;
-    EraseWindow(m, spec.number);
+    if (m.failOpens || layout.number == 0 || layout.width < 0 || layout.height < 0) return false;
+    EraseWindow(m, layout.number);
     WindowModel w;
-    w.spec = spec;
+    w.layout = layout;
     w.handle = m.nextHandle += 0x10;
-    m.windows[spec.number] = w;
-    m.zorder.insert(m.zorder.begin(), spec.number);
-    if (!(spec.flags & kWindowInvisible)) Activate(m, spec.number);
+    m.windows[layout.number] = w;
+    m.zorder.insert(m.zorder.begin(), layout.number);
+    if (!(layout.flags & kWindowInvisible)) Activate(m, layout.number);
     return true;
 }
 
@@ -223,51 +223,51 @@ std::intptr_t WindowHandle(int window) {
 void SetWindowTitle(int window, std::u16string_view title) {
     Model& m = M();
     Lock lock(m.lock);
-    if (WindowModel* w = FindWindow(m, window)) w->spec.title = std::u16string(title);
+    if (WindowModel* w = FindWindow(m, window)) w->layout.title = std::u16string(title);
 }
 
 std::u16string GetWindowTitle(int window) {
     Model& m = M();
     Lock lock(m.lock);
     WindowModel* w = FindWindow(m, window);
-    return w ? w->spec.title : u"";
+    return w ? w->layout.title : u"";
 }
 
 void ActivateWindow(int window) {
     Model& m = M();
     Lock lock(m.lock);
     if (WindowModel* w = FindWindow(m, window)) {
-        w->spec.flags &= ~kWindowInvisible;
+        w->layout.flags &= ~kWindowInvisible;
         Activate(m, window);
     }
 }
 
 // ---- Controls -----------------------------------------------------------
 
-bool CreateControl(int window, const ControlSpec& spec) {
+bool CreateControl(int window, const ControlLayout& layout) {
     Model& m = M();
     Lock lock(m.lock);
     WindowModel* w = FindWindow(m, window);
     if (!w) return false;
-    EraseControl(m, spec.number);
+    EraseControl(m, layout.number);
     ControlModel c;
     c.window = window;
-    c.spec = spec;
+    c.layout = layout;
     c.font = m.defaultFont;
     c.handle = m.nextHandle += 0x10;
-    if (IsList(spec.kind)) {
+    if (IsList(layout.kind)) {
         c.state = -1;
-    } else if (HasRange(spec.kind)) {
-        c.state = std::min(spec.minimum, spec.maximum);
+    } else if (HasRange(layout.kind)) {
+        c.state = std::min(layout.minimum, layout.maximum);
     }
-    if (spec.kind == ControlKind::ReportList) {
-        c.columnTitles.push_back(spec.text);
-        c.columnWidths.push_back(spec.firstColumnWidth);
-    } else if (!IsList(spec.kind)) {
-        c.text = spec.text;
+    if (layout.kind == ControlKind::ReportList) {
+        c.columnTitles.push_back(layout.text);
+        c.columnWidths.push_back(layout.firstColumnWidth);
+    } else if (!IsList(layout.kind)) {
+        c.text = layout.text;
     }
-    m.controls[spec.number] = c;
-    w->controls.push_back(spec.number);
+    m.controls[layout.number] = c;
+    w->controls.push_back(layout.number);
     return true;
 }
 
@@ -295,7 +295,7 @@ void SetControlText(int control, std::u16string_view text) {
     Lock lock(m.lock);
     ControlModel* c = FindControl(m, control);
     if (!c) return;
-    if (IsList(c->spec.kind)) {
+    if (IsList(c->layout.kind)) {
         // A list shows its selected entry; setting the text selects the entry
         // that has it, as the Windows lists do.
         for (std::size_t i = 0; i < c->items.size(); ++i) {
@@ -314,8 +314,8 @@ std::u16string GetControlText(int control) {
     Lock lock(m.lock);
     ControlModel* c = FindControl(m, control);
     if (!c) return u"";
-    if (IsList(c->spec.kind)) return ItemColumn(*c, c->state, 0);
-    if (HasRange(c->spec.kind)) return u"";
+    if (IsList(c->layout.kind)) return ItemColumn(*c, c->state, 0);
+    if (HasRange(c->layout.kind)) return u"";
     return c->text;
 }
 
@@ -324,11 +324,11 @@ void SetControlState(int control, int state) {
     Lock lock(m.lock);
     ControlModel* c = FindControl(m, control);
     if (!c) return;
-    if (IsList(c->spec.kind)) {
+    if (IsList(c->layout.kind)) {
         c->state = state >= 0 && state < static_cast<int>(c->items.size()) ? state : -1;
-    } else if (HasRange(c->spec.kind)) {
+    } else if (HasRange(c->layout.kind)) {
         c->state = ClampToRange(*c, state);
-    } else if (c->spec.kind == ControlKind::CheckBox) {
+    } else if (c->layout.kind == ControlKind::CheckBox) {
         c->state = state ? 1 : 0;
     }
 }
@@ -345,7 +345,7 @@ void AddColumn(int control, std::u16string_view title, int width) {
     Model& m = M();
     Lock lock(m.lock);
     ControlModel* c = FindControl(m, control);
-    if (!c || c->spec.kind != ControlKind::ReportList) return;
+    if (!c || c->layout.kind != ControlKind::ReportList) return;
     c->columnTitles.emplace_back(title);
     c->columnWidths.push_back(width);
 }
@@ -354,7 +354,7 @@ int AddItem(int control, std::u16string_view text, int position) {
     Model& m = M();
     Lock lock(m.lock);
     ControlModel* c = FindControl(m, control);
-    if (!c || !IsList(c->spec.kind)) return -1;
+    if (!c || !IsList(c->layout.kind)) return -1;
     const int count = static_cast<int>(c->items.size());
     if (position < 0 || position > count) position = count;
     c->items.insert(c->items.begin() + position, std::u16string(text));
@@ -366,7 +366,7 @@ void RemoveItem(int control, int position) {
     Model& m = M();
     Lock lock(m.lock);
     ControlModel* c = FindControl(m, control);
-    if (!c || !IsList(c->spec.kind)) return;
+    if (!c || !IsList(c->layout.kind)) return;
     if (position < 0 || position >= static_cast<int>(c->items.size())) return;
     c->items.erase(c->items.begin() + position);
     if (c->state == position) {
@@ -380,7 +380,7 @@ void ClearItems(int control) {
     Model& m = M();
     Lock lock(m.lock);
     ControlModel* c = FindControl(m, control);
-    if (!c || !IsList(c->spec.kind)) return;
+    if (!c || !IsList(c->layout.kind)) return;
     c->items.clear();
     c->state = -1;
 }
@@ -404,7 +404,7 @@ void SetItemText(int control, int position, std::u16string_view text, int column
     Lock lock(m.lock);
     ControlModel* c = FindControl(m, control);
     if (!c || position < 0 || position >= static_cast<int>(c->items.size())) return;
-    if (c->spec.kind != ControlKind::ReportList) {
+    if (c->layout.kind != ControlKind::ReportList) {
         if (column == 0) c->items[position] = std::u16string(text);
         return;
     }
@@ -445,7 +445,7 @@ void SetFocusedControl(int control) {
     Model& m = M();
     Lock lock(m.lock);
     ControlModel* c = FindControl(m, control);
-    if (!c || !TakesFocus(c->spec.kind)) return;
+    if (!c || !TakesFocus(c->layout.kind)) return;
     Activate(m, c->window);
     MoveFocus(m, c->window, control);
 }
@@ -816,7 +816,7 @@ std::optional<WindowState> WindowInfo(int window) {
     Lock lock(m.lock);
     WindowModel* w = FindWindow(m, window);
     if (!w) return std::nullopt;
-    return WindowState{w->spec, w->handle, w->menuBar, w->statusBar};
+    return WindowState{w->layout, w->handle, w->menuBar, w->statusBar};
 }
 
 int ActiveWindow() {
@@ -836,7 +836,7 @@ std::optional<ControlState> ControlInfo(int control) {
     Lock lock(m.lock);
     ControlModel* c = FindControl(m, control);
     if (!c) return std::nullopt;
-    return ControlState{c->window, c->spec, c->font, c->columnTitles, c->columnWidths, c->items};
+    return ControlState{c->window, c->layout, c->font, c->columnTitles, c->columnWidths, c->items};
 }
 
 std::vector<int> ControlsOf(int window) {
@@ -889,7 +889,7 @@ std::optional<FontState> GetFont(int font) {
 namespace {
 
 bool Usable(const ControlModel& c) {
-    return c.enabled && c.visible && TakesFocus(c.spec.kind);
+    return c.enabled && c.visible && TakesFocus(c.layout.kind);
 }
 
 void TabFrom(Model& m, WindowModel& w, bool backwards) {
@@ -902,7 +902,7 @@ void TabFrom(Model& m, WindowModel& w, bool backwards) {
     int index = at == order.end() ? (backwards ? 0 : -1) : static_cast<int>(at - order.begin());
     const int n = static_cast<int>(order.size());
     index = ((backwards ? index - 1 : index + 1) % n + n) % n;
-    MoveFocus(m, w.spec.number, order[index]);
+    MoveFocus(m, w.layout.number, order[index]);
 }
 
 void MoveSelection(Model& m, ControlModel& c, int id, int key) {
@@ -922,8 +922,8 @@ void MoveSelection(Model& m, ControlModel& c, int id, int key) {
 }
 
 void StepSlider(Model& m, ControlModel& c, int id, int key) {
-    const int lo = std::min(c.spec.minimum, c.spec.maximum);
-    const int hi = std::max(c.spec.minimum, c.spec.maximum);
+    const int lo = std::min(c.layout.minimum, c.layout.maximum);
+    const int hi = std::max(c.layout.minimum, c.layout.maximum);
     const int page = std::max(1, (hi - lo) / 5);
     int next = c.state;
     switch (key) {
@@ -948,13 +948,13 @@ void PressKey(int virtualKey, unsigned modifiers) {
     if (!w) return;
     for (const auto& s : w->shortcuts) {
         if (s.virtualKey == virtualKey && s.modifiers == modifiers) {
-            m.queue.push_back({EventKind::Menu, w->spec.number, s.event, 0});
+            m.queue.push_back({EventKind::Menu, w->layout.number, s.event, 0});
             return;
         }
     }
     constexpr int kKeyF4 = 0x73;
     if (virtualKey == kKeyF4 && modifiers == kAlt) {
-        m.queue.push_back({EventKind::CloseWindow, w->spec.number, 0, 0});
+        m.queue.push_back({EventKind::CloseWindow, w->layout.number, 0, 0});
         return;
     }
     if (virtualKey == kKeyTab && (modifiers & ~kShift) == 0) {
@@ -964,7 +964,7 @@ void PressKey(int virtualKey, unsigned modifiers) {
     ControlModel* c = FindControl(m, w->focused);
     if (!c || !c->enabled || modifiers != 0) return;
     const int id = w->focused;
-    switch (c->spec.kind) {
+    switch (c->layout.kind) {
         case ControlKind::Button:
             if (virtualKey == kKeySpace || virtualKey == kKeyReturn) {
                 m.queue.push_back({EventKind::Control, c->window, id, kEventLeftClick});
@@ -990,11 +990,11 @@ void Click(int control) {
     ControlModel* c = FindControl(m, control);
     if (!c || !c->enabled || !c->visible) return;
     Activate(m, c->window);
-    if (TakesFocus(c->spec.kind)) MoveFocus(m, c->window, control);
-    if (c->spec.kind == ControlKind::CheckBox) c->state = c->state ? 0 : 1;
+    if (TakesFocus(c->layout.kind)) MoveFocus(m, c->window, control);
+    if (c->layout.kind == ControlKind::CheckBox) c->state = c->state ? 0 : 1;
     // The controls whose clicks the Windows side reports.
-    if (c->spec.kind == ControlKind::Button || c->spec.kind == ControlKind::CheckBox ||
-        c->spec.kind == ControlKind::ReportList) {
+    if (c->layout.kind == ControlKind::Button || c->layout.kind == ControlKind::CheckBox ||
+        c->layout.kind == ControlKind::ReportList) {
         m.queue.push_back({EventKind::Control, c->window, control, kEventLeftClick});
     }
 }
@@ -1003,7 +1003,7 @@ void SelectItem(int control, int position) {
     Model& m = M();
     Lock lock(m.lock);
     ControlModel* c = FindControl(m, control);
-    if (!c || !IsList(c->spec.kind) || position < 0 ||
+    if (!c || !IsList(c->layout.kind) || position < 0 ||
         position >= static_cast<int>(c->items.size())) {
         return;
     }
@@ -1015,8 +1015,8 @@ void TypeText(int control, std::u16string_view text) {
     Model& m = M();
     Lock lock(m.lock);
     ControlModel* c = FindControl(m, control);
-    if (!c || (c->spec.kind != ControlKind::Edit && c->spec.kind != ControlKind::TextBox) ||
-        (c->spec.flags & kReadOnly)) {
+    if (!c || (c->layout.kind != ControlKind::Edit && c->layout.kind != ControlKind::TextBox) ||
+        (c->layout.flags & kReadOnly)) {
         return;
     }
     c->text = std::u16string(text);
@@ -1027,7 +1027,7 @@ void MoveSlider(int control, int position) {
     Model& m = M();
     Lock lock(m.lock);
     ControlModel* c = FindControl(m, control);
-    if (!c || c->spec.kind != ControlKind::Slider) return;
+    if (!c || c->layout.kind != ControlKind::Slider) return;
     c->state = ClampToRange(*c, position);
     m.queue.push_back({EventKind::Control, c->window, control, kEventChange});
 }

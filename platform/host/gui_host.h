@@ -29,7 +29,7 @@ void FailWindowOpens(bool fail);
 // ---- Inspection ---------------------------------------------------------
 
 struct WindowState {
-    WindowSpec spec;             // as opened (title kept up to date)
+    WindowLayout layout;             // as opened (title kept up to date)
     std::intptr_t handle = 0;
     int menuBar = 0;             // 0 for none
     int statusBar = 0;           // 0 for none
@@ -42,7 +42,7 @@ std::vector<int> OpenWindows();
 
 struct ControlState {
     int window = 0;
-    ControlSpec spec;            // as created
+    ControlLayout layout;            // as created
     int font = 0;                // 0 for the system's font
     std::vector<std::u16string> columnTitles;
     std::vector<int> columnWidths;

@@ -95,14 +95,14 @@ std::u16string U(const wchar_t* text, std::size_t length) {
 struct ControlRec {
     int window = 0;
     HWND hwnd = nullptr;
-    ControlSpec spec;
+    ControlLayout layout;
     int font = 0;
     std::vector<int> columnWidths;  // report list, in units
 };
 
 struct WindowRec {
     HWND hwnd = nullptr;
-    WindowSpec spec;
+    WindowLayout layout;
     UINT dpi = 96;
     std::vector<ACCEL> shortcuts;
     HACCEL accel = nullptr;
@@ -194,7 +194,7 @@ std::pair<HWND, ControlKind> ControlOf(int control) {
     Lock lock(t.lock);
     auto it = t.controls.find(control);
     if (it == t.controls.end()) return {nullptr, ControlKind::Label};
-    return {it->second.hwnd, it->second.spec.kind};
+    return {it->second.hwnd, it->second.layout.kind};
 }
 
 void Push(EventKind kind, int window, int object, int type) {
@@ -254,10 +254,10 @@ HFONT FontFor(int number, UINT dpi) {
 }
 
 void PlaceControl(const ControlRec& c, UINT dpi) {
-    int height = c.spec.height;
-    if (c.spec.kind == ControlKind::DropDown) height += 200;  // room for the open list
-    SetWindowPos(c.hwnd, nullptr, Scale(c.spec.x, dpi), Scale(c.spec.y, dpi),
-                 Scale(c.spec.width, dpi), Scale(height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    int height = c.layout.height;
+    if (c.layout.kind == ControlKind::DropDown) height += 200;  // room for the open list
+    SetWindowPos(c.hwnd, nullptr, Scale(c.layout.x, dpi), Scale(c.layout.y, dpi),
+                 Scale(c.layout.width, dpi), Scale(height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c.font, dpi)), TRUE);
     for (std::size_t i = 0; i < c.columnWidths.size(); ++i) {
         SendMessageW(c.hwnd, LVM_SETCOLUMNWIDTH, i, Scale(c.columnWidths[i], dpi));
@@ -328,26 +328,26 @@ SIZE OuterSize(HWND hwnd, int innerWidth, int innerHeight, UINT dpi) {
 
 // Sizes the window for its inner size at its DPI and places it.
 void SizeWindow(int window, bool place) {
-    WindowSpec spec;
+    WindowLayout layout;
     HWND hwnd = nullptr;
     {
         Toolkit& t = T();
         Lock lock(t.lock);
         auto it = t.windows.find(window);
         if (it == t.windows.end()) return;
-        spec = it->second.spec;
+        layout = it->second.layout;
         hwnd = it->second.hwnd;
     }
     const UINT dpi = DpiOf(hwnd);
-    const SIZE outer = OuterSize(hwnd, spec.width, spec.height, dpi);
+    const SIZE outer = OuterSize(hwnd, layout.width, layout.height, dpi);
     if (!place) {
         SetWindowPos(hwnd, nullptr, 0, 0, outer.cx, outer.cy,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         return;
     }
-    int x = Scale(spec.x, dpi);
-    int y = Scale(spec.y, dpi);
-    if (spec.flags & kWindowCentred) {
+    int x = Scale(layout.x, dpi);
+    int y = Scale(layout.y, dpi);
+    if (layout.flags & kWindowCentred) {
         HWND owner = GetWindow(hwnd, GW_OWNER);
         HMONITOR monitor = owner ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
                                  : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
@@ -553,26 +553,26 @@ void ForgetWindow(int window) {
 
 // ---- Windows ------------------------------------------------------------
 
-bool OpenWindow(const WindowSpec& spec) {
+bool OpenWindow(const WindowLayout& layout) {
     InitToolkitOnce();
-    if (spec.number == 0 || !RegisterWindowClass()) return false;
-    CloseWindow(spec.number);
-    HWND owner = spec.ownerWindow ? WindowHwnd(spec.ownerWindow)
-                                  : reinterpret_cast<HWND>(spec.ownerHandle);
-    HWND hwnd = CreateWindowExW(ExStyleOf(spec.flags), kWindowClass, W(spec.title).c_str(),
-                                StyleOf(spec.flags), CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, owner,
+    if (layout.number == 0 || !RegisterWindowClass()) return false;
+    CloseWindow(layout.number);
+    HWND owner = layout.ownerWindow ? WindowHwnd(layout.ownerWindow)
+                                  : reinterpret_cast<HWND>(layout.ownerHandle);
+    HWND hwnd = CreateWindowExW(ExStyleOf(layout.flags), kWindowClass, W(layout.title).c_str(),
+                                StyleOf(layout.flags), CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, owner,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) return false;
     {
         Toolkit& t = T();
         Lock lock(t.lock);
-        WindowRec& w = t.windows[spec.number];
+        WindowRec& w = t.windows[layout.number];
         w.hwnd = hwnd;
-        w.spec = spec;
+        w.layout = layout;
         w.dpi = DpiOf(hwnd);
     }
-    SizeWindow(spec.number, true);
-    if (!(spec.flags & kWindowInvisible)) {
+    SizeWindow(layout.number, true);
+    if (!(layout.flags & kWindowInvisible)) {
         ShowWindow(hwnd, SW_SHOW);
         SetForegroundWindow(hwnd);
         UpdateWindow(hwnd);
@@ -601,7 +601,7 @@ void SetWindowTitle(int window, std::u16string_view title) {
     {
         Toolkit& t = T();
         Lock lock(t.lock);
-        t.windows[window].spec.title = std::u16string(title);
+        t.windows[window].layout.title = std::u16string(title);
     }
     SetWindowTextW(hwnd, W(title).c_str());
 }
@@ -625,36 +625,36 @@ void ActivateWindow(int window) {
 
 // ---- Controls -----------------------------------------------------------
 
-bool CreateControl(int window, const ControlSpec& spec) {
+bool CreateControl(int window, const ControlLayout& layout) {
     HWND parent = WindowHwnd(window);
-    if (!parent || spec.number <= 0 || spec.number > 0xFFFF) return false;
-    RemoveControl(spec.number);
+    if (!parent || layout.number <= 0 || layout.number > 0xFFFF) return false;
+    RemoveControl(layout.number);
     const wchar_t* cls = L"STATIC";
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD ex = 0;
-    std::wstring text = W(spec.text);
-    switch (spec.kind) {
+    std::wstring text = W(layout.text);
+    switch (layout.kind) {
         case ControlKind::Button:
             cls = L"BUTTON";
-            style |= WS_TABSTOP | ((spec.flags & kDefaultButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+            style |= WS_TABSTOP | ((layout.flags & kDefaultButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
             break;
         case ControlKind::CheckBox:
             cls = L"BUTTON";
             style |= WS_TABSTOP | BS_AUTOCHECKBOX;
             break;
         case ControlKind::Label:
-            style |= SS_NOPREFIX | ((spec.flags & kLabelCentred) ? SS_CENTER : SS_LEFT);
+            style |= SS_NOPREFIX | ((layout.flags & kLabelCentred) ? SS_CENTER : SS_LEFT);
             break;
         case ControlKind::Edit:
             cls = L"EDIT";
-            style |= WS_TABSTOP | ES_AUTOHSCROLL | ((spec.flags & kReadOnly) ? ES_READONLY : 0);
+            style |= WS_TABSTOP | ES_AUTOHSCROLL | ((layout.flags & kReadOnly) ? ES_READONLY : 0);
             ex = WS_EX_CLIENTEDGE;
             break;
         case ControlKind::TextBox:
             cls = L"EDIT";
             style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL |
-                     ((spec.flags & kReadOnly) ? ES_READONLY : ES_WANTRETURN) |
-                     ((spec.flags & kWordWrap) ? 0 : (ES_AUTOHSCROLL | WS_HSCROLL));
+                     ((layout.flags & kReadOnly) ? ES_READONLY : ES_WANTRETURN) |
+                     ((layout.flags & kWordWrap) ? 0 : (ES_AUTOHSCROLL | WS_HSCROLL));
             ex = WS_EX_CLIENTEDGE;
             break;
         case ControlKind::ListBox:
@@ -666,7 +666,7 @@ bool CreateControl(int window, const ControlSpec& spec) {
         case ControlKind::ReportList:
             cls = WC_LISTVIEWW;
             style |= WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
-                     ((spec.flags & kAlwaysShowSelection) ? LVS_SHOWSELALWAYS : 0);
+                     ((layout.flags & kAlwaysShowSelection) ? LVS_SHOWSELALWAYS : 0);
             ex = WS_EX_CLIENTEDGE;
             text.clear();
             break;
@@ -686,7 +686,7 @@ bool CreateControl(int window, const ControlSpec& spec) {
             break;
     }
     HWND hwnd = CreateWindowExW(ex, cls, text.c_str(), style, 0, 0, 10, 10, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.number)),
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.number)),
                                 GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) return false;
     ControlRec rec;
@@ -696,32 +696,32 @@ bool CreateControl(int window, const ControlSpec& spec) {
         Lock lock(t.lock);
         rec.window = window;
         rec.hwnd = hwnd;
-        rec.spec = spec;
+        rec.layout = layout;
         rec.font = t.defaultFont;
-        if (spec.kind == ControlKind::ReportList) rec.columnWidths.push_back(spec.firstColumnWidth);
-        t.controls[spec.number] = rec;
+        if (layout.kind == ControlKind::ReportList) rec.columnWidths.push_back(layout.firstColumnWidth);
+        t.controls[layout.number] = rec;
         dpi = t.windows[window].dpi;
     }
     Quiet quiet;
-    switch (spec.kind) {
+    switch (layout.kind) {
         case ControlKind::ReportList: {
             DWORD lvex = LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP;
-            if (spec.flags & kFullRowSelect) lvex |= LVS_EX_FULLROWSELECT;
-            if (spec.flags & kGridLines) lvex |= LVS_EX_GRIDLINES;
+            if (layout.flags & kFullRowSelect) lvex |= LVS_EX_FULLROWSELECT;
+            if (layout.flags & kGridLines) lvex |= LVS_EX_GRIDLINES;
             SendMessageW(hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, lvex, lvex);
-            std::wstring title = W(spec.text);
+            std::wstring title = W(layout.text);
             LVCOLUMNW col{};
             col.mask = LVCF_TEXT | LVCF_WIDTH;
             col.pszText = title.data();
-            col.cx = Scale(spec.firstColumnWidth, dpi);
+            col.cx = Scale(layout.firstColumnWidth, dpi);
             SendMessageW(hwnd, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
             break;
         }
         case ControlKind::Slider:
         case ControlKind::ProgressBar: {
-            const int lo = std::min(spec.minimum, spec.maximum);
-            const int hi = std::max(spec.minimum, spec.maximum);
-            if (spec.kind == ControlKind::Slider) {
+            const int lo = std::min(layout.minimum, layout.maximum);
+            const int hi = std::max(layout.minimum, layout.maximum);
+            if (layout.kind == ControlKind::Slider) {
                 SendMessageW(hwnd, TBM_SETRANGEMIN, FALSE, lo);
                 SendMessageW(hwnd, TBM_SETRANGEMAX, FALSE, hi);
                 SendMessageW(hwnd, TBM_SETPAGESIZE, 0, std::max(1, (hi - lo) / 5));

@@ -17,7 +17,7 @@ class ModalWindows : public ::testing::Test {
 protected:
     void SetUp() override {
         host::ResetGui();
-        WindowSpec main;
+        WindowLayout main;
         main.number = 100;
         main.title = u"Main";
         main.width = 630;
@@ -46,20 +46,20 @@ TEST_F(ModalWindows, TextWindowShowsTheTextReadOnlyWithTheFocusOnIt) {
     ShowAndAnswer(u"Keyboard Shortcuts.^^Press 'A' to Add.^Press 'DEL' to Delete.", [] {
         const auto window = host::WindowInfo(core::kModalWindow);
         ASSERT_TRUE(window);
-        EXPECT_EQ(window->spec.title, u"Help");
-        EXPECT_EQ(window->spec.width, 800);
-        EXPECT_EQ(window->spec.height, 600);
-        EXPECT_EQ(window->spec.ownerWindow, 100);
+        EXPECT_EQ(window->layout.title, u"Help");
+        EXPECT_EQ(window->layout.width, 800);
+        EXPECT_EQ(window->layout.height, 600);
+        EXPECT_EQ(window->layout.ownerWindow, 100);
         // Centred, title bar only: no system menu, hence no close box.
-        EXPECT_EQ(window->spec.flags, unsigned{kWindowCentred});
+        EXPECT_EQ(window->layout.flags, unsigned{kWindowCentred});
         EXPECT_EQ(host::ActiveWindow(), core::kModalWindow);
         EXPECT_EQ(FocusedControl(), core::kModalText);
         EXPECT_EQ(GetControlText(core::kModalText),
                   u"Keyboard Shortcuts.\r\n\r\nPress 'A' to Add.\r\nPress 'DEL' to Delete.");
         const auto box = host::ControlInfo(core::kModalText);
         ASSERT_TRUE(box);
-        EXPECT_EQ(box->spec.kind, ControlKind::TextBox);
-        EXPECT_EQ(box->spec.flags, unsigned{kReadOnly | kWordWrap});
+        EXPECT_EQ(box->layout.kind, ControlKind::TextBox);
+        EXPECT_EQ(box->layout.flags, unsigned{kReadOnly | kWordWrap});
         EXPECT_EQ(GetControlText(core::kModalButton), u"OK");
         host::PressKey(kKeyEscape);
     });
@@ -107,19 +107,19 @@ TEST_F(ModalWindows, ProgressNoticeIsAToolWindowOnlyWithAnOwner) {
     core::ShowProgressWindow(u"Please Wait", u"Cleaning", owner);
     auto notice = host::WindowInfo(core::kModalWindow);
     ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->spec.width, 800);
-    EXPECT_EQ(notice->spec.height, 100);
-    EXPECT_EQ(notice->spec.ownerHandle, owner);
-    EXPECT_EQ(notice->spec.flags, unsigned{kWindowCentred | kWindowTool});
-    EXPECT_EQ(host::ControlInfo(core::kModalText)->spec.flags, unsigned{kLabelCentred});
+    EXPECT_EQ(notice->layout.width, 800);
+    EXPECT_EQ(notice->layout.height, 100);
+    EXPECT_EQ(notice->layout.ownerHandle, owner);
+    EXPECT_EQ(notice->layout.flags, unsigned{kWindowCentred | kWindowTool});
+    EXPECT_EQ(host::ControlInfo(core::kModalText)->layout.flags, unsigned{kLabelCentred});
     core::ShowProgressWindow(u"", u"", 0);
 
     // Without an owner: a plain window with a normal title bar.
     core::ShowProgressWindow(u"Please Wait", u"again", 0);
     notice = host::WindowInfo(core::kModalWindow);
     ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->spec.flags, unsigned{kWindowCentred});
-    EXPECT_EQ(notice->spec.ownerHandle, 0);
+    EXPECT_EQ(notice->layout.flags, unsigned{kWindowCentred});
+    EXPECT_EQ(notice->layout.ownerHandle, 0);
     core::ShowProgressWindow(u"", u"", 0);
     EXPECT_FALSE(IsWindowOpen(core::kModalWindow));
 }

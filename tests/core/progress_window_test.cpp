@@ -9,7 +9,7 @@ namespace {
 using namespace platform;
 
 TEST(ProgressWindow, CallsAlternateBetweenShowingAndRemovingTheNotice) {
-    WindowSpec main;
+    WindowLayout main;
     main.number = 100;
     main.title = u"Main";
     main.width = 630;

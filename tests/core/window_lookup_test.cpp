@@ -43,13 +43,13 @@ TEST(IsMutexTaken, SecondClaimOfANameInOneProcessFindsItTaken) {
 TEST(IsAppRunning, FindsAnOpenWindowOfThisProgramByTitleAndExecutable) {
     testsupport::TestFolders folders;
     const std::u16string title = UniqueName(u"Corvalen VDJ Vellisto (x64) test ");
-    platform::WindowSpec spec;
-    spec.number = 4000;
-    spec.title = title;
-    spec.width = 200;
-    spec.height = 100;
-    spec.flags = platform::kWindowInvisible;
-    ASSERT_TRUE(platform::OpenWindow(spec));
+    platform::WindowLayout layout;
+    layout.number = 4000;
+    layout.title = title;
+    layout.width = 200;
+    layout.height = 100;
+    layout.flags = platform::kWindowInvisible;
+    ASSERT_TRUE(platform::OpenWindow(layout));
     const std::intptr_t handle = platform::WindowHandle(4000);
     ASSERT_NE(handle, 0);
 
@@ -127,12 +127,12 @@ TEST_F(ScriptedWindows, TitleAndExecutableTestsFollowTheCallersRules) {
 
 TEST_F(ScriptedWindows, TheProgramsOwnWindowsLieAboveOtherPrograms) {
     testsupport::TestFolders folders;
-    platform::WindowSpec spec;
-    spec.number = 100;
-    spec.title = u"Corvalen VDJ Vellisto (x64) 260128 - VirtualDJ helper";
-    spec.width = 630;
-    spec.height = 380;
-    ASSERT_TRUE(platform::OpenWindow(spec));
+    platform::WindowLayout layout;
+    layout.number = 100;
+    layout.title = u"Corvalen VDJ Vellisto (x64) 260128 - VirtualDJ helper";
+    layout.width = 630;
+    layout.height = 380;
+    ASSERT_TRUE(platform::OpenWindow(layout));
     EXPECT_EQ(core::IsAppRunning(u"virtualdj", 0, u""), platform::WindowHandle(100));
     EXPECT_EQ(core::IsAppRunning(u"virtualdj", 0, u"vdjvlt.exe"), platform::WindowHandle(100));
     EXPECT_EQ(core::IsAppRunning(u"virtualdj", 0, u"virtualdj.exe"), 0x160);

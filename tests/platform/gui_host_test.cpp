@@ -20,7 +20,7 @@ protected:
     void TearDown() override { host::ResetGui(); }
 
     static void Open(int number, int owner = 0) {
-        WindowSpec w;
+        WindowLayout w;
         w.number = number;
         w.title = u"Window";
         w.width = 600;
@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(OpenWindow(w));
     }
     static void Add(int window, int number, ControlKind kind, std::u16string text = u"") {
-        ControlSpec c;
+        ControlLayout c;
         c.number = number;
         c.kind = kind;
         c.width = 100;

@@ -22,7 +22,7 @@ protected:
         for (int w : opened_) CloseWindow(w);
     }
     void Open(int number) {
-        WindowSpec w;
+        WindowLayout w;
         w.number = number;
         w.title = u"Toolkit test";
         w.width = 600;
@@ -31,9 +31,9 @@ protected:
         ASSERT_TRUE(OpenWindow(w));
         opened_.push_back(number);
     }
-    static void Add(int window, const ControlSpec& spec) { ASSERT_TRUE(CreateControl(window, spec)); }
-    static ControlSpec Spec(int number, ControlKind kind, std::u16string text = u"") {
-        ControlSpec c;
+    static void Add(int window, const ControlLayout& layout) { ASSERT_TRUE(CreateControl(window, layout)); }
+    static ControlLayout Layout(int number, ControlKind kind, std::u16string text = u"") {
+        ControlLayout c;
         c.number = number;
         c.kind = kind;
         c.x = 10;
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(Toolkit, ReportListRowsAreOneTextWithColumnsSplitByLineFeeds) {
     Open(560);
-    ControlSpec list = Spec(564, ControlKind::ReportList, u"Setting Name");
+    ControlLayout list = Layout(564, ControlKind::ReportList, u"Setting Name");
     list.firstColumnWidth = 400;
     list.flags = kFullRowSelect | kAlwaysShowSelection;
     Add(560, list);
@@ -91,16 +91,16 @@ TEST_F(Toolkit, ReportListRowsAreOneTextWithColumnsSplitByLineFeeds) {
 
 TEST_F(Toolkit, TextsAndStatesRoundTripAndProgramChangesAreNoUserEvents) {
     Open(343);
-    Add(343, Spec(1, ControlKind::Label, u"Name:"));
-    Add(343, Spec(2, ControlKind::Edit, u"first"));
-    Add(343, Spec(3, ControlKind::CheckBox, u"Locked"));
-    Add(343, Spec(4, ControlKind::DropDown));
-    ControlSpec slider = Spec(5, ControlKind::Slider);
+    Add(343, Layout(1, ControlKind::Label, u"Name:"));
+    Add(343, Layout(2, ControlKind::Edit, u"first"));
+    Add(343, Layout(3, ControlKind::CheckBox, u"Locked"));
+    Add(343, Layout(4, ControlKind::DropDown));
+    ControlLayout slider = Layout(5, ControlKind::Slider);
     slider.maximum = 20;
     Add(343, slider);
-    Add(343, Spec(6, ControlKind::TextBox));
-    Add(343, Spec(7, ControlKind::ListBox));
-    ControlSpec progress = Spec(8, ControlKind::ProgressBar);
+    Add(343, Layout(6, ControlKind::TextBox));
+    Add(343, Layout(7, ControlKind::ListBox));
+    ControlLayout progress = Layout(8, ControlKind::ProgressBar);
     Add(343, progress);
     ControlEvents();
 
@@ -156,22 +156,22 @@ TEST_F(Toolkit, TextsAndStatesRoundTripAndProgramChangesAreNoUserEvents) {
 TEST_F(Toolkit, ControlNumbersAreProgramWideAndGoWithTheirWindow) {
     Open(100);
     Open(300);
-    Add(100, Spec(107, ControlKind::Button, u"Start"));
-    Add(300, Spec(301, ControlKind::ListBox));
+    Add(100, Layout(107, ControlKind::Button, u"Start"));
+    Add(300, Layout(301, ControlKind::ListBox));
     EXPECT_NE(ControlHandle(107), 0);
     EXPECT_NE(WindowHandle(100), WindowHandle(300));
     EXPECT_EQ(GetWindowTitle(300), u"Toolkit test");
     SetWindowTitle(300, u"Renamed");
     EXPECT_EQ(GetWindowTitle(300), u"Renamed");
 
-    Add(300, Spec(107, ControlKind::Label, u"moved"));  // replaces the button
+    Add(300, Layout(107, ControlKind::Label, u"moved"));  // replaces the button
     EXPECT_EQ(GetControlText(107), u"moved");
     CloseWindow(300);
     EXPECT_FALSE(IsWindowOpen(300));
     EXPECT_EQ(WindowHandle(300), 0);
     EXPECT_FALSE(ControlExists(301));
     EXPECT_FALSE(ControlExists(107));
-    EXPECT_FALSE(CreateControl(300, Spec(302, ControlKind::Label)));
+    EXPECT_FALSE(CreateControl(300, Layout(302, ControlKind::Label)));
     EXPECT_TRUE(IsWindowOpen(100));
 }
 

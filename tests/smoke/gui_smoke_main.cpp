@@ -33,7 +33,7 @@ void Log(const std::string& line) {
 
 void Add(int number, ControlKind kind, int x, int y, int w, int h, std::u16string text,
          unsigned flags = 0, int maximum = 100) {
-    ControlSpec c;
+    ControlLayout c;
     c.number = number;
     c.kind = kind;
     c.x = x, c.y = y, c.width = w, c.height = h;
@@ -54,13 +54,13 @@ int wmain(int argc, wchar_t** argv) {
 
     LoadFont(1, u"Arial", 11);
     SetDefaultFont(1);
-    WindowSpec spec;
-    spec.number = kWindow;
-    spec.title = u"VDJvlt toolkit check";
-    spec.width = 630;
-    spec.height = 460;
-    spec.flags = kWindowCentred | kWindowSystemMenu;
-    if (!OpenWindow(spec)) return 1;
+    WindowLayout layout;
+    layout.number = kWindow;
+    layout.title = u"VDJvlt toolkit check";
+    layout.width = 630;
+    layout.height = 460;
+    layout.flags = kWindowCentred | kWindowSystemMenu;
+    if (!OpenWindow(layout)) return 1;
     AddShortcut(kWindow, 'Q', kControl | kAlt, kQuitEvent);
     AddShortcut(kWindow, kKeyF1, 0, kHelpEvent);
     AddShortcut(kWindow, kKeyF2, 0, kInputEvent);
@@ -87,7 +87,7 @@ int wmain(int argc, wchar_t** argv) {
     SetControlState(kRateSlider, 10);
     RateLabel();
     Add(kLockedBox, ControlKind::CheckBox, 20, 180, 590, 30, u"Locked");
-    ControlSpec report;
+    ControlLayout report;
     report.number = kReport;
     report.kind = ControlKind::ReportList;
     report.x = 20, report.y = 220, report.width = 400, report.height = 150;
