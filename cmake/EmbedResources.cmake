@@ -6,6 +6,7 @@
 # this library. Code reaches them through the generated header
 # "embedded/<set>.h":
 #   std::span<const unsigned char> embedded::<set>(std::string_view name);
+#   std::string_view embedded::<set>Text(std::string_view name);  // the same bytes
 #   const std::vector<std::string_view>& embedded::<set>Names();
 # where name is the file's path below <folder> with forward slashes. A missing
 # name gives an empty span.
@@ -41,6 +42,8 @@ function(vdj_embed_resources target)
 
 namespace embedded {
 std::span<const unsigned char> ${ARG_NAME}(std::string_view name);
+// The same bytes as characters, for data files that hold text.
+std::string_view ${ARG_NAME}Text(std::string_view name);
 const std::vector<std::string_view>& ${ARG_NAME}Names();
 }  // namespace embedded
 ")
@@ -80,6 +83,11 @@ std::span<const unsigned char> ${ARG_NAME}(std::string_view name) {
         if (e.begin != nullptr && e.name == name) return {e.begin, e.end};
     }
     return {};
+}
+
+std::string_view ${ARG_NAME}Text(std::string_view name) {
+    const std::span<const unsigned char> bytes = ${ARG_NAME}(name);
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 const std::vector<std::string_view>& ${ARG_NAME}Names() {

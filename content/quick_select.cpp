@@ -7,9 +7,8 @@
 namespace content {
 
 void LoadQuickSelectPadPageTable() {
-    const auto bytes = embedded::Data("content/quick_select_pad_pages.txt");
-    std::vector<core::QuickSelectEntry> entries = core::ParseQuickSelectTable(
-        core::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    std::vector<core::QuickSelectEntry> entries =
+        core::ParseQuickSelectTable(core::FromUtf8(embedded::DataText("content/quick_select_pad_pages.txt")));
     core::WithSettings([&](core::Settings& s) { s.QuickSelectPadPageList = std::move(entries); });
 }
 

@@ -44,9 +44,7 @@ std::vector<HelpTableRow> ParseHelpTableText(std::string_view utf8) {
 }
 
 std::vector<HelpTableRow> ReadHelpTable(HelpTable table) {
-    const auto bytes = embedded::Data(HelpTableResource(table));
-    return ParseHelpTableText(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return ParseHelpTableText(embedded::DataText(HelpTableResource(table)));
 }
 
 }  // namespace localization

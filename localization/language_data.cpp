@@ -59,10 +59,7 @@ bool OpenLanguageData(std::u16string_view languageId) {
     core::DebugLog(kTraceOpenLanguageData, [&] { return u"    Passed Country ID: " + std::u16string(languageId); });
     for (const std::u16string_view id : kBuiltInLanguages) {
         if (languageId != id) continue;
-        const std::span<const unsigned char> bytes =
-            embedded::Data("lang/" + core::ToUtf8(id) + ".lang");
-        Languagefiledata.Set(core::FromUtf8(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+        Languagefiledata.Set(core::FromUtf8(embedded::DataText("lang/" + core::ToUtf8(id) + ".lang")));
         // A build that does not carry this language yet has no text for it.
         return !Languagefiledata.Empty();
     }

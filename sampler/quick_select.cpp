@@ -7,9 +7,8 @@
 namespace sampler {
 
 void LoadQuickSelectSamplerBankTable() {
-    const auto bytes = embedded::Data("sampler/quick_select_sampler_banks.txt");
-    std::vector<core::QuickSelectEntry> entries = core::ParseQuickSelectTable(
-        core::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    std::vector<core::QuickSelectEntry> entries =
+        core::ParseQuickSelectTable(core::FromUtf8(embedded::DataText("sampler/quick_select_sampler_banks.txt")));
     core::WithSettings([&](core::Settings& s) { s.QuickSelectSamplerBankList = std::move(entries); });
 }
 

@@ -135,7 +135,9 @@ void ExpectSectionMatches(const Section& section, const std::vector<Entry>& expe
             return;  // one report of a shifted order is enough
         }
         // Only the rows that have no English text may stay empty.
-        if (!expected[i].text.empty()) EXPECT_FALSE(entry.text.empty()) << Utf8(key);
+        if (!expected[i].text.empty()) {
+            EXPECT_FALSE(entry.text.empty()) << Utf8(key);
+        }
         EXPECT_EQ(Marks(entry.text), Marks(expected[i].text)) << Utf8(key) << ": " << Utf8(entry.text);
         // A text that ends in a blank is followed by a value ("Genre is " + genre).
         EXPECT_EQ(entry.text.ends_with(u' '), expected[i].text.ends_with(u' '))

@@ -101,7 +101,9 @@ TEST(EnglishNamedTextsFile, HoldsTheKeyTableSectionBySection) {
     EXPECT_EQ(places.size(), 489u);
     for (const auto& [key, where] : places) {
         EXPECT_TRUE(key.starts_with(u"Lang")) << core::ToUtf8(key);
-        if (key != u"LangRemoved") EXPECT_EQ(where.size(), 1u) << core::ToUtf8(key);
+        if (key != u"LangRemoved") {
+            EXPECT_EQ(where.size(), 1u) << core::ToUtf8(key);
+        }
     }
     const std::vector<std::size_t>& removed = places[u"LangRemoved"];
     ASSERT_EQ(removed.size(), 2u);
@@ -152,7 +154,9 @@ TEST(NamedTextsTable, IsGeneratedFromTheEnglishFile) {
         EXPECT_EQ(table[i].english, localization::ExpandBuildSettings(rows[i].text));
         const auto [it, fresh] = slots.emplace(rows[i].key, table[i].slot);
         EXPECT_EQ(it->second, table[i].slot) << "both rows of a key set one text";
-        if (fresh) EXPECT_TRUE(distinct.insert(table[i].slot).second) << "one slot per key";
+        if (fresh) {
+            EXPECT_TRUE(distinct.insert(table[i].slot).second) << "one slot per key";
+        }
     }
 }
 
