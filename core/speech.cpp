@@ -1,6 +1,7 @@
 #include "core/speech.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include "core/program_end.h"
@@ -159,12 +160,13 @@ HandlerOutcome SetSpeechHandlerOnSpeechThread(const std::u16string& name, Speech
     return {1, false};
 }
 
-// Moves a setting by `delta` within its range: 0 and no change when it already
-// stands at the limit it moves towards, else 1, ending at the limit at most.
-int StepSetting(std::int32_t& value, std::int64_t delta, std::int32_t low, std::int32_t high) {
+// Moves a setting up or down by `step`: 0 and no change when it already
+// stands at the limit of that direction, else 1, never leaving low..high (a
+// negative step moves the other way, but still within the range).
+int StepSetting(std::int32_t& value, bool up, std::int64_t step, std::int32_t low, std::int32_t high) {
     std::lock_guard<std::mutex> lock(g_lock);
-    if ((delta >= 0 && value >= high) || (delta < 0 && value <= low)) return 0;
-    value = static_cast<std::int32_t>(std::clamp<std::int64_t>(value + delta, low, high));
+    if (up ? value >= high : value <= low) return 0;
+    value = static_cast<std::int32_t>(std::clamp<std::int64_t>(up ? value + step : value - step, low, high));
     return 1;
 }
 
@@ -193,22 +195,21 @@ void InitSpeech() {
 void Speak(std::u16string_view text, std::int32_t flags, std::u16string_view mode) {
     if (Trim(text, u" ").empty()) return;
     SpeakRequest request;
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        if (EqualsNoCase(mode, u"waitfornext")) {
-            g_state.PendingSpeechText += text;
-            return;
-        }
-        if (!g_state.PendingSpeechText.empty()) {
-            request.text = g_state.PendingSpeechText;
-            g_state.PendingSpeechText.clear();
-        }
-        request.channel = g_state.SpeechHandlerName;
-        request.braille = g_state.Braille == 1;
-        request.pitch = g_state.SpeechPitch;
-        request.rate = g_state.SpeechRate;
-        request.volume = g_state.SpeechVolume;
+    // The request is queued before the lock is let go, so that texts and stops
+    // from the GUI and MIDI threads reach the channel in the order in which
+    // they took the pending text and checked the hold.
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (EqualsNoCase(mode, u"waitfornext")) {
+        g_state.PendingSpeechText += text;
+        return;
     }
+    request.text = std::move(g_state.PendingSpeechText);
+    g_state.PendingSpeechText.clear();
+    request.channel = g_state.SpeechHandlerName;
+    request.braille = g_state.Braille == 1;
+    request.pitch = g_state.SpeechPitch;
+    request.rate = g_state.SpeechRate;
+    request.volume = g_state.SpeechVolume;
     request.text += text;
     request.text.erase(std::remove(request.text.begin(), request.text.end(), u'\''), request.text.end());
     request.flags = flags;
@@ -218,16 +219,17 @@ void Speak(std::u16string_view text, std::int32_t flags, std::u16string_view mod
 }
 
 void StopSpeech(std::int32_t force, std::int64_t holdTimeMs) {
-    std::u16string channel;
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        const std::int64_t now = platform::NowMs();
-        if (holdTimeMs > 0) g_state.SpeechHoldUntil = now + holdTimeMs;
-        if (now < g_state.SpeechHoldUntil) return;
-        if (g_state.LessVerbosity == 1 && (force & 0xFF) == 0) return;
-        channel = g_state.SpeechHandlerName;
+    std::lock_guard<std::mutex> lock(g_lock);
+    const std::int64_t now = platform::NowMs();
+    if (holdTimeMs > 0) {
+        // A hold beyond the clock's range lasts as long as the clock can count.
+        g_state.SpeechHoldUntil = holdTimeMs > std::numeric_limits<std::int64_t>::max() - now
+                                      ? std::numeric_limits<std::int64_t>::max()
+                                      : now + holdTimeMs;
     }
-    speechthread::Post([channel = std::move(channel)] { StopOnSpeechThread(channel); });
+    if (now < g_state.SpeechHoldUntil) return;
+    if (g_state.LessVerbosity == 1 && (force & 0xFF) == 0) return;
+    speechthread::Post([channel = g_state.SpeechHandlerName] { StopOnSpeechThread(channel); });
 }
 
 int SetSpeechHandler(std::u16string_view name, SpeechHandlerCaller caller) {
@@ -289,9 +291,9 @@ int SetSpeechRate(std::int32_t rate) {
     return 1;
 }
 
-int IncreaseSpeechRate(std::int32_t step) { return StepSetting(g_state.SpeechRate, step, -10, 10); }
+int IncreaseSpeechRate(std::int32_t step) { return StepSetting(g_state.SpeechRate, true, step, -10, 10); }
 
-int DecreaseSpeechRate(std::int32_t step) { return StepSetting(g_state.SpeechRate, -std::int64_t{step}, -10, 10); }
+int DecreaseSpeechRate(std::int32_t step) { return StepSetting(g_state.SpeechRate, false, step, -10, 10); }
 
 std::int32_t GetSpeechPitch() {
     std::lock_guard<std::mutex> lock(g_lock);
@@ -315,9 +317,9 @@ int SetSpeechVolume(std::int32_t volume) {
     return 1;
 }
 
-int IncreaseSpeechVolume(std::int32_t step) { return StepSetting(g_state.SpeechVolume, step, 0, 100); }
+int IncreaseSpeechVolume(std::int32_t step) { return StepSetting(g_state.SpeechVolume, true, step, 0, 100); }
 
-int DecreaseSpeechVolume(std::int32_t step) { return StepSetting(g_state.SpeechVolume, -std::int64_t{step}, 0, 100); }
+int DecreaseSpeechVolume(std::int32_t step) { return StepSetting(g_state.SpeechVolume, false, step, 0, 100); }
 
 std::u16string GetPendingSpeechText() {
     std::lock_guard<std::mutex> lock(g_lock);

@@ -1,7 +1,9 @@
 // The speech output service on the recording channels of the Linux stand-in.
 #ifndef _WIN32
 
+#include <algorithm>
 #include <future>
+#include <limits>
 #include <thread>
 
 #include "core/sapi_engine.h"
@@ -237,6 +239,14 @@ TEST_F(SpeechTest, StopSpeechHonoursHoldsAndLessVerbosity) {
     }
 }
 
+TEST_F(SpeechTest, AHoldBeyondTheClocksRangeLastsWithoutOverflow) {
+    UseNvda();
+    core::StopSpeech(1, std::numeric_limits<std::int64_t>::max());
+    clock.Advance(std::int64_t{1} << 40);
+    core::StopSpeech(1, 0);
+    EXPECT_TRUE(Events().empty());
+}
+
 TEST_F(SpeechTest, TheConnectionTextWaitsAndIsNotCutOffDuringTheHold) {
     // What the announcement engine does when VirtualDJ connects, and then for
     // the next announcement.
@@ -295,6 +305,10 @@ TEST_F(SpeechTest, RatePitchAndVolumeKeepTheirLimits) {
         {"a large volume step ends at 100", IncVolume, 95, 10, 1, 100},
         {"volume step down ends at 0", DecVolume, 5, 10, 1, 0},
         {"volume step down at 0 gives 0", DecVolume, 0, 10, 0, 0},
+        {"a negative step up at the top still gives 0", IncRate, 20, -5, 0, 20},
+        {"a negative step up never leaves the scale", IncRate, 10, -30, 1, 0},
+        {"a negative step down at the bottom still gives 0", DecVolume, 0, -10, 0, 0},
+        {"a negative step down never leaves the range", DecVolume, 50, -80, 1, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -563,6 +577,32 @@ TEST_F(SpeechTest, TwoThreadsSpeakingLoseNothingAndKeepTheirOwnOrder) {
     EXPECT_EQ(nextM, 300);
     EXPECT_EQ(nextG, 300);
     EXPECT_EQ(Texts(SpeechCall::NvdaCancel).size(), 12u);
+}
+
+TEST_F(SpeechTest, TextsFromTwoThreadsReachTheChannelInTheOrderTheyTookThePendingText) {
+    // The GUI thread queues "p" for the next text and then speaks "g"; the
+    // MIDI thread speaks "m" meanwhile and may take the "p". In the order of
+    // arrival, every "g" must come after the text that carried its "p".
+    UseNvda();
+    constexpr int kRounds = 3000;
+    std::thread midi([] {
+        for (int i = 0; i < kRounds; ++i) core::Speak(u"m", 1, u"");
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        core::Speak(u"p", 1, u"WaitForNext");
+        core::Speak(u"g", 1, u"");
+    }
+    midi.join();
+    core::Speak(u"end", 1, u"");
+    int carried = 0;
+    int spoken = 0;
+    for (const std::u16string& text : Texts(SpeechCall::NvdaSpeak)) {
+        carried += static_cast<int>(std::count(text.begin(), text.end(), u'p'));
+        spoken += static_cast<int>(std::count(text.begin(), text.end(), u'g'));
+        ASSERT_GE(carried, spoken) << "a text arrived before the one that took its pending text";
+    }
+    EXPECT_EQ(carried, kRounds);
+    EXPECT_EQ(spoken, kRounds);
 }
 
 TEST_F(SpeechTest, SpeakReturnsWhileTheChannelIsBusy) {
