@@ -3,6 +3,7 @@
 // reader channels and the Windows speech engine).
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <string_view>
@@ -14,32 +15,52 @@ namespace core::speechthread {
 
 // Starts the thread: it opens COM and runs `first` before any request; when
 // it ends (Stop, or the end of the process) it runs `cleanup`, which releases
-// the channel objects, and then closes COM. A running thread is stopped first.
+// the channel objects, and then closes COM. A running thread is stopped first,
+// and one that an earlier stop left behind is waited for.
 void Start(std::function<void()> first, std::function<void()> cleanup);
 
 // Runs `last` after every request queued so far, then ends the thread. The
-// caller waits. Requests made afterwards are dropped.
+// caller waits, for a few seconds at most: a thread stuck in a channel call is
+// then left behind and ends by itself once the call returns. Requests made
+// afterwards are dropped.
 void Stop(std::function<void()> last);
 
 bool IsRunning();
 bool IsSpeechThread();
 
 // Queues a request; false (and nothing queued) when the thread is not running.
+// While the thread is stuck, the oldest of several thousand waiting requests
+// are dropped.
 bool Post(std::function<void()> request);
 
-// Returns when the queue is empty and no request is running.
+// Returns when the queue is empty and no request is running, or when a stuck
+// thread has kept it waiting for the time a call may take.
 void WaitIdle();
 
+// Calls `readyAfterBriefWait` (which waits a moment for a result) until it
+// gives true or the time a call may take has passed on the program's clock.
+bool AwaitCall(const std::function<bool()>& readyAfterBriefWait);
+
 // Runs `request` on the speech thread after everything queued before it and
-// gives its result; `fallback` when the thread is not running. On the speech
-// thread itself the request runs at once.
+// gives its result; `fallback` when the thread is not running, or is stuck in
+// a channel call for longer than a call may take (the request then still
+// runs once the thread goes on). On the speech thread itself the request runs
+// at once.
 template <class R>
 R Call(std::function<R()> request, R fallback) {
     if (IsSpeechThread()) return request();
     auto task = std::make_shared<std::packaged_task<R()>>(std::move(request));
     std::future<R> result = task->get_future();
     if (!Post([task] { (*task)(); })) return fallback;
-    return result.get();
+    const bool ready = AwaitCall([&result] {
+        return result.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready;
+    });
+    if (!ready) return fallback;
+    try {
+        return result.get();
+    } catch (const std::future_error&) {
+        return fallback;  // dropped unrun: the thread ended or its queue overflowed
+    }
 }
 
 }  // namespace core::speechthread

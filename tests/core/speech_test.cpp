@@ -2,6 +2,8 @@
 #ifndef _WIN32
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <limits>
 #include <thread>
@@ -629,6 +631,104 @@ TEST_F(SpeechTest, SpeakReturnsWhileTheChannelIsBusy) {
     release.set_value();
     EXPECT_EQ(Texts(SpeechCall::NvdaSpeak), (std::vector<std::u16string>{u"one", u"two", u"three"}));
     platform::host::ScriptSpeechWorld([](platform::host::SpeechWorld& w) { w.insideNvdaSpeak = nullptr; });
+}
+
+// A screen reader that hangs inside its own speak call: the speech thread is
+// stuck until the test lets it go.
+class StuckChannel {
+public:
+    StuckChannel() {
+        platform::host::ScriptSpeechWorld([this](platform::host::SpeechWorld& w) {
+            w.insideNvdaSpeak = [this, released = released_] {
+                if (!stuck_.exchange(true)) {
+                    entered_.set_value();
+                    released.wait();
+                }
+            };
+        });
+    }
+    ~StuckChannel() { Release(); }
+    void WaitUntilStuck() { entered_.get_future().wait(); }
+    void Release() {
+        if (!freed_.exchange(true)) release_.set_value();
+    }
+
+private:
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+    std::promise<void> entered_;
+    std::atomic<bool> stuck_{false};
+    std::atomic<bool> freed_{false};
+};
+
+// Moves the manual clock on while the test waits for a caller of the service.
+class RunningClock {
+public:
+    explicit RunningClock(testsupport::ManualClock& clock)
+        : thread_([this, &clock] {
+              while (!done_) {
+                  clock.Advance(500);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    ~RunningClock() {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+TEST_F(SpeechTest, AStuckChannelHoldsUpNoCallerAndTheQueueStaysBounded) {
+    UseNvda();
+    StuckChannel channel;
+    core::Speak(u"stuck", 1, u"");
+    channel.WaitUntilStuck();
+    constexpr int kQueued = 6000;
+    for (int i = 0; i < kQueued; ++i) core::Speak(u"t" + core::NumberToText(i), 1, u"");
+    {
+        // The menu's choices give up on the speech thread after a while, and
+        // the channel in use stays.
+        RunningClock running(clock);
+        EXPECT_EQ(core::DetectNVDA(), 0);
+        EXPECT_EQ(core::SetSpeechHandler(u"internal", core::SpeechHandlerCaller::Menu), 0);
+        EXPECT_EQ(core::GetSpeechHandler(), u"NVDA");
+        core::WaitForSpeechIdle();
+    }
+    channel.Release();
+    // Once the channel goes on, the newest requests are spoken in order; the
+    // oldest were dropped while the thread was stuck.
+    const std::vector<std::u16string> spoken = Texts(SpeechCall::NvdaSpeak);
+    ASSERT_GE(spoken.size(), 2u);
+    EXPECT_LT(spoken.size(), static_cast<std::size_t>(kQueued));
+    EXPECT_EQ(spoken.front(), u"stuck");
+    EXPECT_EQ(spoken.back(), u"t" + core::NumberToText(kQueued - 1));
+    for (std::size_t i = 2; i < spoken.size(); ++i) {
+        EXPECT_EQ(core::TextToNumber(spoken[i].substr(1)), core::TextToNumber(spoken[i - 1].substr(1)) + 1);
+    }
+    // The menu's choice, still queued, runs once the thread goes on.
+    EXPECT_EQ(core::GetSpeechHandler(), u"INTERNAL");
+}
+
+TEST_F(SpeechTest, AStuckChannelDoesNotKeepTheProgramFromEnding) {
+    UseNvda();
+    StuckChannel channel;
+    core::Speak(u"stuck", 1, u"");
+    channel.WaitUntilStuck();
+    core::Speak(u"closing", 1, u"");
+    {
+        RunningClock running(clock);
+        core::ShutdownSpeech();
+    }
+    core::Speak(u"after", 1, u"");
+    channel.Release();
+    // The thread left behind finishes what was queued before the shutdown and
+    // ends; a new start waits for it.
+    core::InitSpeech();
+    EXPECT_EQ(platform::host::SpokenTexts(SpeechCall::NvdaSpeak),
+              (std::vector<std::u16string>{u"stuck", u"closing"}));
 }
 
 TEST_F(SpeechTest, ShutdownSpeaksWhatWasQueuedThenReleasesEverything) {
