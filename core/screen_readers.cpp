@@ -28,15 +28,6 @@ ScreenReaders& Readers() {
 std::mutex g_carriedLock;
 std::optional<std::string> g_carriedOverride;
 
-// True when the title of a top-level window (visible or hidden, of any
-// program) contains `lowerText` without regard to case.
-bool AnyWindowTitleContains(std::u16string_view lowerText) {
-    for (std::intptr_t window : platform::TopLevelWindows()) {
-        if (Contains(ToLower(platform::WindowTitle(window)), lowerText)) return true;
-    }
-    return false;
-}
-
 std::u16string NvdaClientPath() {
     const std::u16string folder = platform::GetKnownFolder(platform::KnownFolder::Program);
     if (folder.empty()) return u"";
@@ -53,6 +44,19 @@ bool HoldsCarriedCopy(std::u16string_view path, std::span<const unsigned char> c
 
 }  // namespace
 
+ScreenReaderWindows LookForScreenReaderWindows() {
+    // Every top-level window, visible or hidden, of any program; the walk
+    // ends once both names are found.
+    ScreenReaderWindows found;
+    for (std::intptr_t window : platform::TopLevelWindows()) {
+        const std::u16string title = ToLower(platform::WindowTitle(window));
+        found.nvda = found.nvda || Contains(title, u"nvda");
+        found.jaws = found.jaws || Contains(title, u"jaws");
+        if (found.nvda && found.jaws) break;
+    }
+    return found;
+}
+
 std::span<const unsigned char> CarriedNvdaClient() {
     std::lock_guard<std::mutex> lock(g_carriedLock);
     if (g_carriedOverride) {
@@ -68,7 +72,7 @@ void SetCarriedNvdaClientForTests(std::optional<std::string> bytes) {
     g_carriedOverride = std::move(bytes);
 }
 
-int DetectNvdaOnSpeechThread() {
+int DetectNvdaOnSpeechThread(bool nvdaWindow) {
     const std::u16string path = NvdaClientPath();
     if (path.empty()) return 0;
     const std::span<const unsigned char> carried = CarriedNvdaClient();
@@ -76,7 +80,7 @@ int DetectNvdaOnSpeechThread() {
         // The copy beside the program must be exactly the one the program
         // carries; another file is replaced, but only while NVDA is about.
         if (!HoldsCarriedCopy(path, carried)) {
-            if (!AnyWindowTitleContains(u"nvda")) return 0;
+            if (!nvdaWindow) return 0;
             platform::WriteFileBytes(
                 path, std::string_view(reinterpret_cast<const char*>(carried.data()), carried.size()));
             if (!HoldsCarriedCopy(path, carried)) return 0;
@@ -93,10 +97,9 @@ int DetectNvdaOnSpeechThread() {
     return platform::NvdaTestIfRunning(*Readers().nvda) == 0 ? 1 : 0;
 }
 
-int DetectJawsOnSpeechThread() {
+int DetectJawsOnSpeechThread(bool jawsWindow) {
     // JAWS can speak for the program only through its automation object.
-    if (!Readers().jaws) return 0;
-    return AnyWindowTitleContains(u"jaws") ? 1 : 0;
+    return Readers().jaws && jawsWindow ? 1 : 0;
 }
 
 void CreateJawsObjectOnSpeechThread() { Readers().jaws = platform::CreateJawsObject(); }
@@ -125,9 +128,15 @@ void ReleaseScreenReadersOnSpeechThread() {
     Readers().jaws.reset();
 }
 
-int DetectNVDA() { return speechthread::Call<int>(DetectNvdaOnSpeechThread, 0); }
+int DetectNVDA() {
+    const bool window = LookForScreenReaderWindows().nvda;
+    return speechthread::Call<int>([window] { return DetectNvdaOnSpeechThread(window); }, 0);
+}
 
-int DetectJAWS() { return speechthread::Call<int>(DetectJawsOnSpeechThread, 0); }
+int DetectJAWS() {
+    const bool window = LookForScreenReaderWindows().jaws;
+    return speechthread::Call<int>([window] { return DetectJawsOnSpeechThread(window); }, 0);
+}
 
 bool JawsObjectExists() {
     return speechthread::Call<bool>([] { return static_cast<bool>(Readers().jaws); }, false);

@@ -102,7 +102,8 @@ void PublishListing(std::vector<SapiVoiceEntry>& voices, int count) {
     g_state.SpeechRate = voices.front().Rate;
 }
 
-HandlerOutcome SetSpeechHandlerOnSpeechThread(const std::u16string& name, SpeechHandlerCaller caller) {
+HandlerOutcome SetSpeechHandlerOnSpeechThread(const std::u16string& name, SpeechHandlerCaller caller,
+                                              ScreenReaderWindows windows) {
     std::uint8_t autoDetect = 0;
     {
         std::lock_guard<std::mutex> lock(g_lock);
@@ -112,17 +113,17 @@ HandlerOutcome SetSpeechHandlerOnSpeechThread(const std::u16string& name, Speech
     std::u16string handler;
     if (ToLower(name) == u"automatic") {
         autoDetect = 1;
-        if (DetectNvdaOnSpeechThread() == 1) {
+        if (DetectNvdaOnSpeechThread(windows.nvda) == 1) {
             handler = u"NVDA";
-        } else if (DetectJawsOnSpeechThread() == 1) {
+        } else if (DetectJawsOnSpeechThread(windows.jaws) == 1) {
             handler = u"JAWS";
         } else {
             handler = u"INTERNAL";
         }
-    } else if (DetectNvdaOnSpeechThread() == 1 && upper == u"NVDA") {
+    } else if (DetectNvdaOnSpeechThread(windows.nvda) == 1 && upper == u"NVDA") {
         handler = u"NVDA";
         autoDetect = 0;
-    } else if (DetectJawsOnSpeechThread() == 1 && upper == u"JAWS") {
+    } else if (DetectJawsOnSpeechThread(windows.jaws) == 1 && upper == u"JAWS") {
         handler = u"JAWS";
         autoDetect = 0;
     } else {
@@ -234,8 +235,10 @@ void StopSpeech(std::int32_t force, std::int64_t holdTimeMs) {
 
 int SetSpeechHandler(std::u16string_view name, SpeechHandlerCaller caller) {
     const std::u16string wanted(name);
+    const ScreenReaderWindows windows = LookForScreenReaderWindows();
     const HandlerOutcome outcome = speechthread::Call<HandlerOutcome>(
-        [wanted, caller] { return SetSpeechHandlerOnSpeechThread(wanted, caller); }, HandlerOutcome{});
+        [wanted, caller, windows] { return SetSpeechHandlerOnSpeechThread(wanted, caller, windows); },
+        HandlerOutcome{});
     if (outcome.noVoice) {
         platform::ShowSystemMessageBox(u"Speech Error", u"No Compatible Voices found.",
                                        platform::kMessageBoxOk | platform::kMessageBoxIconError);

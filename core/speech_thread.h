@@ -67,9 +67,19 @@ R Call(std::function<R()> request, R fallback) {
 
 namespace core {
 
+// Which screen readers a top-level window's title names. The titles are read
+// on the thread that asks for a detection, never on the speech thread: reading
+// the title of one of the program's own windows sends a message to the thread
+// that owns it, which is the one waiting for the speech thread.
+struct ScreenReaderWindows {
+    bool nvda = false;
+    bool jaws = false;
+};
+ScreenReaderWindows LookForScreenReaderWindows();
+
 // The screen reader channels as the speech thread calls them.
-int DetectNvdaOnSpeechThread();
-int DetectJawsOnSpeechThread();
+int DetectNvdaOnSpeechThread(bool nvdaWindow);
+int DetectJawsOnSpeechThread(bool jawsWindow);
 void CreateJawsObjectOnSpeechThread();
 // False when the library is not bound or the object does not exist.
 bool NvdaSayOnSpeechThread(std::u16string_view text, bool braille);

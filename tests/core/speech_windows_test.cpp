@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 #include "core/program_end.h"
 #include "core/sapi_engine.h"
 #include "core/screen_readers.h"
 #include "core/speech.h"
+#include "platform/files.h"
+#include "platform/gui.h"
 #include "platform/message_box.h"
 #include "support/test_env.h"
 
@@ -39,6 +44,30 @@ TEST(SpeechOnWindows, TheEngineIsSetUpOrTheUserIsTold) {
     core::WaitForSpeechIdle();
     core::ShutdownSpeech();
     platform::SetMessageBoxStandIn(nullptr);
+}
+
+TEST(SpeechOnWindows, DetectionsReadTheProgramsOwnWindowTitlesWithoutWaitingForThem) {
+    // A window of this thread names NVDA. Its title can be read only by this
+    // thread or through a message to it, while this thread waits for the
+    // speech thread's detection.
+    testsupport::TestFolders folders;
+    core::SetCarriedNvdaClientForTests(std::string("not a library"));
+    core::InitSpeech();
+    platform::WindowLayout layout;
+    layout.number = 7301;
+    layout.title = u"NVDA remote control";
+    layout.width = 200;
+    layout.height = 100;
+    layout.flags = platform::kWindowInvisible;
+    ASSERT_TRUE(platform::OpenWindow(layout));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(core::DetectNVDA(), 0);  // the carried copy is no library
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    // The window was seen: the carried copy now lies beside the program.
+    EXPECT_EQ(platform::FileSize(folders.Program() + u"\\nvdaControllerClient.dll"), 13);
+    platform::CloseWindow(layout.number);
+    core::ShutdownSpeech();
+    core::SetCarriedNvdaClientForTests(std::nullopt);
 }
 
 }  // namespace
