@@ -42,13 +42,17 @@ Worker& W() {
 }
 
 // Waits on the worker's `idle` signal until `ready` holds or `limitMs` have
-// passed on the program's clock.
+// passed on the program's clock, serving the messages sent to the caller's
+// windows meanwhile (without the lock, as a window may speak).
 template <class Ready>
 bool WaitWithLimit(std::unique_lock<std::mutex>& hold, Ready ready, std::int64_t limitMs) {
     const std::int64_t deadline = platform::NowMs() + limitMs;
     while (!ready()) {
         if (platform::NowMs() >= deadline) return false;
         W().idle.wait_for(hold, std::chrono::milliseconds(20));
+        hold.unlock();
+        platform::ServeSentMessages();
+        hold.lock();
     }
     return true;
 }
@@ -172,10 +176,11 @@ void WaitIdle() {
 
 bool AwaitCall(const std::function<bool()>& readyAfterBriefWait) {
     const std::int64_t deadline = platform::NowMs() + kCallLimitMs;
-    while (!readyAfterBriefWait()) {
+    for (;;) {
+        platform::ServeSentMessages();
+        if (readyAfterBriefWait()) return true;
         if (platform::NowMs() >= deadline) return false;
     }
-    return true;
 }
 
 }  // namespace core::speechthread

@@ -39,6 +39,8 @@ void WaitIdle();
 
 // Calls `readyAfterBriefWait` (which waits a moment for a result) until it
 // gives true or the time a call may take has passed on the program's clock.
+// Meanwhile the messages that other threads send to the caller's windows are
+// served.
 bool AwaitCall(const std::function<bool()>& readyAfterBriefWait);
 
 // Runs `request` on the speech thread after everything queued before it and

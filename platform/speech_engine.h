@@ -29,6 +29,13 @@ private:
     bool ok_ = false;
 };
 
+// Serves the messages that other threads have sent to the calling thread's
+// windows, leaving posted messages queued. A thread that waits for the speech
+// thread calls it, so that a sender (a screen reader asking a window for its
+// text or accessible object, or the speech thread itself) is not held up by
+// the wait.
+void ServeSentMessages();
+
 // Flags of the engine's Speak call.
 constexpr std::uint32_t kSapiSpeakAsync = 1;         // return at once
 constexpr std::uint32_t kSapiSpeakPurgeBefore = 2;   // drop all queued speech first

@@ -96,6 +96,9 @@ ComApartment::~ComApartment() {
     --g_counters.comApartments;
 }
 
+// The stand-in's windows receive no messages from other threads.
+void ServeSentMessages() {}
+
 // ---- NVDA -------------------------------------------------------------------
 
 struct NvdaClientLibrary {

@@ -21,6 +21,11 @@ ComApartment::~ComApartment() {
     if (ok_) CoUninitialize();
 }
 
+void ServeSentMessages() {
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
 struct SapiVoiceObject {
     ComRef<ISpeechVoice> voice;
 };

@@ -12,9 +12,11 @@
 #include "core/sapi_engine.h"
 #include "core/screen_readers.h"
 #include "core/speech.h"
+#include "core/speech_thread.h"
 #include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/message_box.h"
+#include "platform/processes.h"
 #include "support/test_env.h"
 
 namespace {
@@ -68,6 +70,27 @@ TEST(SpeechOnWindows, DetectionsReadTheProgramsOwnWindowTitlesWithoutWaitingForT
     platform::CloseWindow(layout.number);
     core::ShutdownSpeech();
     core::SetCarriedNvdaClientForTests(std::nullopt);
+}
+
+TEST(SpeechOnWindows, AWaitForTheSpeechThreadServesWhatItSendsToTheCallersWindows) {
+    // Whatever the speech thread runs, a message it sends to a window of the
+    // thread waiting for it is answered.
+    core::InitSpeech();
+    platform::WindowLayout layout;
+    layout.number = 7302;
+    layout.title = u"Waiting window";
+    layout.width = 200;
+    layout.height = 100;
+    layout.flags = platform::kWindowInvisible;
+    ASSERT_TRUE(platform::OpenWindow(layout));
+    const std::intptr_t window = platform::WindowHandle(layout.number);
+    const auto started = std::chrono::steady_clock::now();
+    const std::u16string title = core::speechthread::Call<std::u16string>(
+        [window] { return platform::WindowTitle(window); }, u"(no answer)");
+    EXPECT_EQ(title, u"Waiting window");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    platform::CloseWindow(layout.number);
+    core::ShutdownSpeech();
 }
 
 }  // namespace
