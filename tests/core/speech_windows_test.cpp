@@ -48,6 +48,12 @@ TEST(SpeechOnWindows, TheEngineIsSetUpOrTheUserIsTold) {
     platform::SetMessageBoxStandIn(nullptr);
 }
 
+// A hidden top-level window of the test's thread.
+platform::WindowLayout HiddenWindow(int number, std::u16string title) {
+    return {.number = number, .title = std::move(title), .width = 200, .height = 100,
+            .flags = platform::kWindowInvisible};
+}
+
 TEST(SpeechOnWindows, DetectionsReadTheProgramsOwnWindowTitlesWithoutWaitingForThem) {
     // A window of this thread names NVDA. Its title can be read only by this
     // thread or through a message to it, while this thread waits for the
@@ -55,12 +61,7 @@ TEST(SpeechOnWindows, DetectionsReadTheProgramsOwnWindowTitlesWithoutWaitingForT
     testsupport::TestFolders folders;
     core::SetCarriedNvdaClientForTests(std::string("not a library"));
     core::InitSpeech();
-    platform::WindowLayout layout;
-    layout.number = 7301;
-    layout.title = u"NVDA remote control";
-    layout.width = 200;
-    layout.height = 100;
-    layout.flags = platform::kWindowInvisible;
+    const platform::WindowLayout layout = HiddenWindow(7301, u"NVDA remote control");
     ASSERT_TRUE(platform::OpenWindow(layout));
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(core::DetectNVDA(), 0);  // the carried copy is no library
@@ -76,12 +77,7 @@ TEST(SpeechOnWindows, AWaitForTheSpeechThreadServesWhatItSendsToTheCallersWindow
     // Whatever the speech thread runs, a message it sends to a window of the
     // thread waiting for it is answered.
     core::InitSpeech();
-    platform::WindowLayout layout;
-    layout.number = 7302;
-    layout.title = u"Waiting window";
-    layout.width = 200;
-    layout.height = 100;
-    layout.flags = platform::kWindowInvisible;
+    const platform::WindowLayout layout = HiddenWindow(7302, u"Waiting window");
     ASSERT_TRUE(platform::OpenWindow(layout));
     const std::intptr_t window = platform::WindowHandle(layout.number);
     const auto started = std::chrono::steady_clock::now();
