@@ -48,6 +48,9 @@ enum class SpeechHandlerCaller { Start, Menu };
 // Chooses the channel: "automatic", "nvda", "jaws" or "internal" in any case;
 // any other name gives the Windows speech engine. Returns 1 when the Windows
 // speech engine is the channel afterwards with its voices listed, else 0.
+// The choice runs on the speech thread; when that thread is stuck in a
+// channel call for long, the caller goes on with 0 and the choice is made once
+// the thread goes on.
 int SetSpeechHandler(std::u16string_view name, SpeechHandlerCaller caller = SpeechHandlerCaller::Start);
 
 // Makes `name` (upper-cased) the channel without detecting anything.
@@ -79,7 +82,8 @@ std::u16string GetPendingSpeechText();
 
 // Releases the speech engine's voice after everything queued has run, then
 // ends the speech thread, which releases the channel objects and closes COM.
-// Speak does nothing afterwards until InitSpeech runs again.
+// Waits a few seconds at most: a thread stuck in a channel call is left to
+// end by itself. Speak does nothing afterwards until InitSpeech runs again.
 void ShutdownSpeech();
 
 // Returns when every request queued so far has reached its channel. The exit
