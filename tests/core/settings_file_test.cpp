@@ -69,6 +69,21 @@ protected:
         return core::SettingsSnapshot();
     }
 
+    // Sets speech choices other than the start values and asks for a
+    // diagnostics run, then saves.
+    void SaveWithChoicesOfTheSpeechServiceAndDiagnostics() {
+        ASSERT_EQ(core::SetSpeechHandler(u"internal"), 1);
+        ASSERT_EQ(core::SetSapiVoice(u"Voice B"), 1);
+        core::SetBraille(1);
+        ASSERT_EQ(core::SetSpeechRate(14), 1);
+        core::SetSpeechPitch(3);
+        ASSERT_EQ(core::SetSpeechVolume(55), 1);
+        core::SetLessVerbosity(1);
+        core::SetDebugModeRequested(true);
+        ASSERT_TRUE(core::SaveSettings());
+        core::SetDebugModeRequested(false);
+    }
+
     void WriteRecord(const std::u16string& path, std::u16string_view text) const {
         folders.Write(path, "QL1" + core::ToWtf8(core::EncodeLine(text, core::SettingsKey())));
     }
@@ -163,16 +178,7 @@ TEST_F(SettingsFile, EverySettingSurvivesASaveAndALoad) {
         s = want;
         s.metronome = u"1";  // saved, but never loaded
     });
-    ASSERT_EQ(core::SetSpeechHandler(u"internal"), 1);
-    ASSERT_EQ(core::SetSapiVoice(u"Voice B"), 1);
-    core::SetBraille(1);
-    ASSERT_EQ(core::SetSpeechRate(14), 1);
-    core::SetSpeechPitch(3);
-    ASSERT_EQ(core::SetSpeechVolume(55), 1);
-    core::SetLessVerbosity(1);
-    core::SetDebugModeRequested(true);
-    ASSERT_TRUE(core::SaveSettings());
-    core::SetDebugModeRequested(false);
+    ASSERT_NO_FATAL_FAILURE(SaveWithChoicesOfTheSpeechServiceAndDiagnostics());
     const std::u16string text = SavedText(Corvalen());
     EXPECT_TRUE(core::Contains(text, u"<metronome:s>1</metronome:s>"));
     EXPECT_TRUE(core::Contains(text, u"<SpeechHandler:s>INTERNAL</SpeechHandler:s>"));
@@ -285,16 +291,7 @@ TEST_F(SettingsFile, ASaveWritesEveryKeyUnderItsKnownName) {
         s.WebMessageString = u"Hello";
         s.MidiLog = true;
     });
-    ASSERT_EQ(core::SetSpeechHandler(u"internal"), 1);
-    ASSERT_EQ(core::SetSapiVoice(u"Voice B"), 1);
-    core::SetBraille(1);
-    ASSERT_EQ(core::SetSpeechRate(14), 1);
-    core::SetSpeechPitch(3);
-    ASSERT_EQ(core::SetSpeechVolume(55), 1);
-    core::SetLessVerbosity(1);
-    core::SetDebugModeRequested(true);
-    ASSERT_TRUE(core::SaveSettings());
-    core::SetDebugModeRequested(false);
+    ASSERT_NO_FATAL_FAILURE(SaveWithChoicesOfTheSpeechServiceAndDiagnostics());
     EXPECT_EQ(SavedText(Corvalen()), expected);
 }
 
