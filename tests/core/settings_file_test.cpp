@@ -510,6 +510,31 @@ TEST_F(SettingsFile, AFailedSaveKeepsThePreviousFiles) {
     EXPECT_TRUE(core::IsQLSettingsFile(docs + u"\\VDJvlt.bin"));  // the older file is not deleted
 }
 
+// The save could start, but the new file cannot be written at its end: the
+// previous file and the older one in the documents folder stay, the save
+// reports the failure, and the next save that can write puts both right.
+TEST_F(SettingsFile, AWriteThatFailsAtTheEndKeepsThePreviousFiles) {
+    const std::u16string docsBin = docs + u"\\VDJvlt.bin";
+    WriteRecord(Corvalen(), u"<Midi><MidiInPort:s>old</MidiInPort:s></Midi>");
+    WriteRecord(docsBin, u"<Midi><MidiInPort:s>older</MidiInPort:s></Midi>");
+    ASSERT_EQ(Load().MidiInPort, u"old");
+    const std::string before = folders.Read(Corvalen());
+    core::WithSettings([](Settings& s) { s.MidiInPort = u"new"; });
+    // A folder stands where the new file is written first.
+    const std::u16string blocker = Corvalen() + u".tmp";
+    folders.Write(blocker + u"\\keep", "");
+    EXPECT_FALSE(core::SaveSettings());
+    EXPECT_EQ(folders.Read(Corvalen()), before);
+    EXPECT_TRUE(core::IsQLSettingsFile(docsBin));
+    EXPECT_EQ(Load().MidiInPort, u"old");
+
+    std::filesystem::remove_all(folders.Native(blocker));
+    core::WithSettings([](Settings& s) { s.MidiInPort = u"new"; });
+    ASSERT_TRUE(core::SaveSettings());
+    EXPECT_EQ(platform::FileSize(docsBin), -1);
+    EXPECT_EQ(Load().MidiInPort, u"new");
+}
+
 TEST_F(SettingsFile, ASaveKeepsTheLastFileAsBackup) {
     Load();
     core::WithSettings([](Settings& s) { s.LanguageID = u"pl"; });
