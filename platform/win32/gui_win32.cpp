@@ -1070,11 +1070,24 @@ bool LoadFont(int font, std::u16string_view face, int points, unsigned flags) {
                              DEFAULT_PITCH | FF_DONTCARE, W(face).c_str());
     if (!test) return false;
     DeleteObject(test);
-    Toolkit& t = T();
-    Lock lock(t.lock);
-    FontRec& rec = t.fonts[font];
-    for (auto& [dpi, handle] : rec.byDpi) DeleteObject(handle);
-    rec = FontRec{W(face), points, flags, {}};
+    std::map<UINT, HFONT> old;
+    std::vector<std::pair<HWND, UINT>> users;  // controls in this font, with their DPI
+    {
+        Toolkit& t = T();
+        Lock lock(t.lock);
+        FontRec& rec = t.fonts[font];
+        old.swap(rec.byDpi);
+        rec = FontRec{W(face), points, flags, {}};
+        for (const auto& [number, c] : t.controls) {
+            if (c.font == font) users.emplace_back(c.hwnd, t.windows[c.window].dpi);
+        }
+    }
+    // A font loaded again under its number: the controls that show it take the
+    // new one before the old handles are deleted, so none draws with a freed font.
+    for (const auto& [hwnd, dpi] : users) {
+        SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(font, dpi)), TRUE);
+    }
+    for (auto& [dpi, handle] : old) DeleteObject(handle);
     return true;
 }
 
