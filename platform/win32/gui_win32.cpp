@@ -432,6 +432,8 @@ void OnNotify(const NMHDR* header) {
     }
 }
 
+void ForgetWindow(int window);
+
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     std::function<void(const WindowMessage&)> callback;
     {
@@ -505,6 +507,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             if (bar) SendMessageW(bar, WM_SIZE, 0, 0);
             break;
         }
+        case WM_NCDESTROY:
+            // Destroyed by the system rather than by CloseWindow: the windows
+            // it owns go with their owner. Their records go too.
+            if (window) ForgetWindow(window);
+            break;
         case WM_DPICHANGED: {
             if (window) Relayout(window, HIWORD(wParam));
             const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
@@ -584,7 +591,25 @@ void CloseWindow(int window) {
     HWND hwnd = WindowHwnd(window);
     if (!hwnd) return;
     HWND owner = GetWindow(hwnd, GW_OWNER);
-    const bool active = GetActiveWindow() == hwnd;
+    HWND activeNow = GetActiveWindow();
+    bool active = activeNow == hwnd;
+    // The windows it owns are destroyed with it: they are forgotten first, so
+    // none of them reports an activation on its way out.
+    std::vector<int> owned;
+    {
+        Toolkit& t = T();
+        Lock lock(t.lock);
+        for (const auto& [number, w] : t.windows) {
+            for (HWND o = GetWindow(w.hwnd, GW_OWNER); o; o = GetWindow(o, GW_OWNER)) {
+                if (o == hwnd) {
+                    owned.push_back(number);
+                    active = active || activeNow == w.hwnd;
+                    break;
+                }
+            }
+        }
+    }
+    for (int number : owned) ForgetWindow(number);
     ForgetWindow(window);
     // Activate the owner first, so the focus never falls to another program.
     if (active && owner) SetActiveWindow(owner);
