@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/diagnostics.h"
+#include "core/file_helpers.h"
 #include "core/line_cipher.h"
 #include "core/program_identity.h"
 #include "core/sapi_engine.h"
@@ -26,9 +27,6 @@ constexpr std::u16string_view kCommandEnd = u"***end***";
 constexpr int kOldestStrength = 4;
 constexpr int kOldestOffset = 200;
 
-bool Exists(std::u16string_view path) { return platform::FileSize(path) != -1; }
-bool IsFolder(std::u16string_view path) { return platform::FileSize(path) == -2; }
-
 // The settings file that a load reads: the first that exists of the places
 // the program has used, "" when there is none.
 std::u16string FindSettingsFile(std::u16string_view docs) {
@@ -36,19 +34,19 @@ std::u16string FindSettingsFile(std::u16string_view docs) {
     if (Identity().IsPortable) {
         for (std::u16string_view name : {SettingsFileName, PlainSettingsFileName}) {
             const std::u16string path = program + std::u16string(name);
-            if (Exists(path)) return path;
+            if (FileExists(path)) return path;
         }
         return u"";
     }
     if (docs.empty()) {
         const std::u16string path = program + std::u16string(SettingsFileName);
-        return Exists(path) ? path : u"";
+        return FileExists(path) ? path : u"";
     }
     const std::u16string base(docs);
     for (const std::u16string& path :
          {base + u"\\Corvalen\\" + std::u16string(SettingsFileName), base + u"\\" + std::u16string(SettingsFileName),
           base + u"\\" + std::u16string(PlainSettingsFileName)}) {
-        if (Exists(path)) return path;
+        if (FileExists(path)) return path;
     }
     return u"";
 }
@@ -304,7 +302,7 @@ bool SaveSettings() {
     std::u16string legacy;  // deleted once the new file stands
     if (identity.IsPortable || docs.empty()) {
         file = ProgramFolder() + std::u16string(SettingsFileName);
-    } else if (IsFolder(docs + u"\\Corvalen")) {
+    } else if (IsDirectory(docs + u"\\Corvalen")) {
         file = docs + u"\\Corvalen\\" + std::u16string(SettingsFileName);
         legacy = docs + u"\\" + std::u16string(SettingsFileName);
     } else {
@@ -333,7 +331,7 @@ bool SaveSettings() {
     WriteDontSpeak(s);
     if (!QLClosePreferences()) return false;
 
-    if (!legacy.empty() && Exists(legacy)) platform::DeleteFileForced(legacy);
+    if (!legacy.empty() && FileExists(legacy)) platform::DeleteFileForced(legacy);
     if (identity.IsPortable) platform::SetFileHidden(ProgramFolder() + std::u16string(PlainSettingsFileName));
     return true;
 }

@@ -108,9 +108,9 @@ std::int64_t File::Size() {
     return size;
 }
 
-bool MatchesPattern(std::u16string_view name, std::u16string_view pattern) {
-    // "*.*" is the old spelling of "every name", names without a dot included.
-    if (pattern == u"*.*") pattern = u"*";
+namespace {
+
+bool MatchesWildcards(std::u16string_view name, std::u16string_view pattern) {
     std::size_t n = 0, p = 0, starP = core::npos, starN = 0;
     while (n < name.size()) {
         if (p < pattern.size() &&
@@ -129,6 +129,19 @@ bool MatchesPattern(std::u16string_view name, std::u16string_view pattern) {
     }
     while (p < pattern.size() && pattern[p] == u'*') ++p;
     return p == pattern.size();
+}
+
+}  // namespace
+
+bool MatchesPattern(std::u16string_view name, std::u16string_view pattern) {
+    if (MatchesWildcards(name, pattern)) return true;
+    // As Windows lists: a "." followed only by wildcards at the end of the
+    // pattern also matches the end of a name, so "changelog.*" matches
+    // "changelog" and "*.*" matches every name.
+    std::size_t tail = pattern.size();
+    while (tail > 0 && (pattern[tail - 1] == u'*' || pattern[tail - 1] == u'?')) --tail;
+    if (tail == pattern.size() || tail == 0 || pattern[tail - 1] != u'.') return false;
+    return MatchesWildcards(name, pattern.substr(0, tail - 1));
 }
 
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view name) {

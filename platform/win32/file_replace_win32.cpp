@@ -48,12 +48,16 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
         return false;
     }
     bool ok;
-    if (IsExistingFile(target)) {
+    const bool hadPrevious = IsExistingFile(target);
+    if (hadPrevious) {
         const std::wstring backup = Wide(backupPath);
         ok = ReplaceFileW(target.c_str(), temp.c_str(), backup.empty() ? nullptr : backup.c_str(),
                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-        if (!ok && GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-            // The previous file already went to its backup name; finish the move.
+        if (!ok && !IsExistingFile(target)) {
+            // The previous file already left its name (moved to the backup
+            // name, or removed when there is no backup) but the new one did
+            // not take it: finish the move, since the new file is then the
+            // only copy under any usable name and must not be deleted below.
             ok = MoveFileExW(temp.c_str(), target.c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
         }
@@ -61,7 +65,9 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
         ok = MoveFileExW(temp.c_str(), target.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     }
-    if (!ok) DeleteFileW(temp.c_str());
+    // When the previous file has left its name and the new one could not
+    // take it, the temporary file is the one copy left: it stays.
+    if (!ok && !(hadPrevious && !IsExistingFile(target))) DeleteFileW(temp.c_str());
     return ok;
 }
 

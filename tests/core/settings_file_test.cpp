@@ -69,6 +69,21 @@ protected:
         return core::SettingsSnapshot();
     }
 
+    // Sets speech choices other than the start values and asks for a
+    // diagnostics run, then saves.
+    void SaveWithChoicesOfTheSpeechServiceAndDiagnostics() {
+        ASSERT_EQ(core::SetSpeechHandler(u"internal"), 1);
+        ASSERT_EQ(core::SetSapiVoice(u"Voice B"), 1);
+        core::SetBraille(1);
+        ASSERT_EQ(core::SetSpeechRate(14), 1);
+        core::SetSpeechPitch(3);
+        ASSERT_EQ(core::SetSpeechVolume(55), 1);
+        core::SetLessVerbosity(1);
+        core::SetDebugModeRequested(true);
+        ASSERT_TRUE(core::SaveSettings());
+        core::SetDebugModeRequested(false);
+    }
+
     void WriteRecord(const std::u16string& path, std::u16string_view text) const {
         folders.Write(path, "QL1" + core::ToWtf8(core::EncodeLine(text, core::SettingsKey())));
     }
@@ -163,16 +178,7 @@ TEST_F(SettingsFile, EverySettingSurvivesASaveAndALoad) {
         s = want;
         s.metronome = u"1";  // saved, but never loaded
     });
-    ASSERT_EQ(core::SetSpeechHandler(u"internal"), 1);
-    ASSERT_EQ(core::SetSapiVoice(u"Voice B"), 1);
-    core::SetBraille(1);
-    ASSERT_EQ(core::SetSpeechRate(14), 1);
-    core::SetSpeechPitch(3);
-    ASSERT_EQ(core::SetSpeechVolume(55), 1);
-    core::SetLessVerbosity(1);
-    core::SetDebugModeRequested(true);
-    ASSERT_TRUE(core::SaveSettings());
-    core::SetDebugModeRequested(false);
+    ASSERT_NO_FATAL_FAILURE(SaveWithChoicesOfTheSpeechServiceAndDiagnostics());
     const std::u16string text = SavedText(Corvalen());
     EXPECT_TRUE(core::Contains(text, u"<metronome:s>1</metronome:s>"));
     EXPECT_TRUE(core::Contains(text, u"<SpeechHandler:s>INTERNAL</SpeechHandler:s>"));
@@ -194,6 +200,99 @@ TEST_F(SettingsFile, EverySettingSurvivesASaveAndALoad) {
     EXPECT_EQ(core::GetLessVerbosity(), 1);
     EXPECT_EQ(core::DebugMode(), 1);  // the diagnostics toggle takes effect at this start
     EXPECT_TRUE(core::LogToBuffer());
+}
+
+// The file as earlier releases wrote it and read it: every group, key and type
+// spelled out here by hand, in the order of a save. A key misspelt in the
+// program would pass a round trip but lose the user's stored setting.
+TEST_F(SettingsFile, ASaveWritesEveryKeyUnderItsKnownName) {
+    const auto e = [](std::u16string_view tag, std::u16string_view value) {
+        return u"<" + std::u16string(tag) + u">" + std::u16string(value) + u"</" + std::u16string(tag) + u">";
+    };
+    const auto group = [](std::u16string_view name, std::u16string_view elements) {
+        return u"<" + std::u16string(name) + u">" + std::u16string(elements) + u"</" + std::u16string(name) + u">";
+    };
+    const std::u16string expected =
+        group(u"Speech", e(u"SpeechHandler:s", u"INTERNAL") + e(u"Braille:i", u"1") + e(u"Voice:s", u"Voice B") +
+                             e(u"Rate:l", u"14") + e(u"Pitch:l", u"3") + e(u"Volume:l", u"55") +
+                             e(u"LessVerbosity:l", u"1") + e(u"LanguageID:s", u"de") + e(u"OCR:i", u"0")) +
+        group(u"Midi", e(u"MidiInPort:s", u"in port") + e(u"MidiOutPort:s", u"out port")) +
+        group(u"Audio", e(u"AudioDevice:s", u"Speakers")) +
+        group(u"VDJ Store",
+              e(u"AutoVolume:i", u"1") + e(u"AutoCrossfade:i", u"1") + e(u"AutoBpm:i", u"1") + e(u"AutoEq:i", u"1") +
+                  e(u"AutoLoops:i", u"0") + e(u"WarningNotifications:i", u"0") + e(u"AutoAnnounceParam:i", u"0") +
+                  e(u"AutoAnnounceFilterParam:i", u"0") + e(u"LastVersion:i", u"2601281") +
+                  e(u"TVDJCT:q", u"8000000000") + e(u"TVDJTR:i", u"77") + e(u"TM:i", u"1797253200") +
+                  e(u"BrowserTags:s", u"<TI><AR>") + e(u"OnInitScript:s", u"set x 1") +
+                  e(u"TalkoverLevel:s", u"45") + e(u"TalkoverTime:s", u"250") + e(u"swdeckselect:s", u"1") +
+                  e(u"micmode:s", u"2") + e(u"numrowmode:s", u"3") + e(u"PageKeyMode:s", u"4") +
+                  e(u"numpadmode:s", u"5") + e(u"metronome:s", u"6") + e(u"altnavmode:s", u"7") +
+                  e(u"harmonickeymode:s", u"8") + e(u"CorvalenDontAnnounceDeckLoadWithAutomix:s", u"yes") +
+                  e(u"CorvalenCheckBroadcastwithMicActivate:s", u"yes") +
+                  e(u"CorvalenDontAnnouncebrowserWhenUsingPrelisten:s", u"no") +
+                  e(u"CorvalenCreateSampleBankAs:s", u"SampleBank V2")) +
+        group(u"BackupSettings", e(u"AudiosettingsBackup:s", u"audio ¬¬x¬¬") +
+                                     e(u"BroadcastSettingsBackup:s", u"broadcast^^")) +
+        group(u"QuickSelectPadPages",
+              e(u"PadPageQS1:s", u"loop") + e(u"PadPageQS2:s", u"hotcues") + e(u"PadPageQS3:s", u"sampler") +
+                  e(u"PadPageQS4:s", u"stems") + e(u"PadPageQS5:s", u"slicer") + e(u"PadPageQS6:s", u"scratch") +
+                  e(u"PadPageQS7:s", u"equalizer") + e(u"PadPageQS8:s", u"Corvalen Effects") +
+                  e(u"PadPageQS9:s", u"custom") + e(u"PadPageQS0:s", u"corvalen")) +
+        group(u"QuickSelectSamplerBanks",
+              e(u"SamplerBankQS1:s", u"AUDIO FX") + e(u"SamplerBankQS2:s", u"FAMOUS") +
+                  e(u"SamplerBankQS3:s", u"INSTRUMENTS") + e(u"SamplerBankQS4:s", u"VIDEO & SCRATCH") +
+                  e(u"SamplerBankQS5:s", u"AUDIO FX") + e(u"SamplerBankQS6:s", u"FAMOUS") +
+                  e(u"SamplerBankQS7:s", u"INSTRUMENTS") + e(u"SamplerBankQS8:s", u"VIDEO & SCRATCH") +
+                  e(u"SamplerBankQS9:s", u"AUDIO FX") + e(u"SamplerBankQS0:s", u"FAMOUS")) +
+        group(u"UserSpeechCommands",
+              e(u"ShowTextCommand1:s", u"@Mine@") + e(u"VDJDataType1:s", u"Numeric") +
+                  e(u"VDJAutoAnnounce1:s", u"Always") + e(u"SpeakTextString1:s", u"Value @@") +
+                  e(u"TotalChars1:s", u"12") + e(u"VDJScript1:s", u"get_bpm")) +
+        group(u"DontSpeak", e(u"SWSpeechOptionsWindowHelp:i", u"0") + e(u"SWSpeechOptionsValueWindowHelp:i", u"0") +
+                                e(u"SWFirstLanguageText:i", u"0") + e(u"SWWebMessage:i", u"0") +
+                                e(u"SWTagBrowserMessage:i", u"0") + e(u"SWSpeechHandler:i", u"0") +
+                                e(u"WebMessageString:s", u"Hello") + e(u"Quillon_Debug_Mode:i", u"1") +
+                                e(u"MidiLog:i", u"1"));
+
+    Load();
+    core::WithSettings([](Settings& s) {
+        s.Voice = u"Voice B";
+        s.LanguageID = u"de";
+        s.OCR = false;
+        s.MidiInPort = u"in port";
+        s.MidiOutPort = u"out port";
+        s.AudioDevice = u"Speakers";
+        s.AutoVolume = s.AutoCrossfade = s.AutoBpm = s.AutoEq = true;
+        s.AutoLoops = s.WarningNotifications = s.AutoAnnounceParam = s.AutoAnnounceFilterParam = false;
+        s.TVDJCT = 8'000'000'000LL;
+        s.TVDJTR = 77;
+        s.TM = kNow + 3600;
+        s.BrowserTags = u"<TI><AR>";
+        s.OnInitScript = u"set x 1";
+        s.TalkoverLevel = u"45";
+        s.TalkoverTime = u"250";
+        s.swdeckselect = u"1";
+        s.micmode = u"2";
+        s.numrowmode = u"3";
+        s.PageKeyMode = u"4";
+        s.numpadmode = u"5";
+        s.metronome = u"6";
+        s.altnavmode = u"7";
+        s.harmonickeymode = u"8";
+        s.CorvalenDontAnnounceDeckLoadWithAutomix = u"yes";
+        s.CorvalenCheckBroadcastwithMicActivate = u"yes";
+        s.CorvalenDontAnnouncebrowserWhenUsingPrelisten = u"no";
+        s.CorvalenCreateSampleBankAs = u"SampleBank V2";
+        s.AudiosettingsBackup = u"audio ¬¬x¬¬";
+        s.BroadcastSettingsBackup = u"broadcast^^";
+        s.UserSpeechCommands = {{u"@Mine@", u"Numeric", u"Always", u"Value @@", u"12", u"get_bpm"}};
+        s.SWSpeechOptionsWindowHelp = s.SWSpeechOptionsValueWindowHelp = s.SWFirstLanguageText = false;
+        s.SWWebMessage = s.SWTagBrowserMessage = s.SWSpeechHandler = false;
+        s.WebMessageString = u"Hello";
+        s.MidiLog = true;
+    });
+    ASSERT_NO_FATAL_FAILURE(SaveWithChoicesOfTheSpeechServiceAndDiagnostics());
+    EXPECT_EQ(SavedText(Corvalen()), expected);
 }
 
 // Rules that loading and saving apply to single stored values.
@@ -409,6 +508,31 @@ TEST_F(SettingsFile, AFailedSaveKeepsThePreviousFiles) {
     EXPECT_FALSE(core::SaveSettings());
     EXPECT_EQ(platform::FileSize(Corvalen()), -2);
     EXPECT_TRUE(core::IsQLSettingsFile(docs + u"\\VDJvlt.bin"));  // the older file is not deleted
+}
+
+// The save could start, but the new file cannot be written at its end: the
+// previous file and the older one in the documents folder stay, the save
+// reports the failure, and the next save that can write puts both right.
+TEST_F(SettingsFile, AWriteThatFailsAtTheEndKeepsThePreviousFiles) {
+    const std::u16string docsBin = docs + u"\\VDJvlt.bin";
+    WriteRecord(Corvalen(), u"<Midi><MidiInPort:s>old</MidiInPort:s></Midi>");
+    WriteRecord(docsBin, u"<Midi><MidiInPort:s>older</MidiInPort:s></Midi>");
+    ASSERT_EQ(Load().MidiInPort, u"old");
+    const std::string before = folders.Read(Corvalen());
+    core::WithSettings([](Settings& s) { s.MidiInPort = u"new"; });
+    // A folder stands where the new file is written first.
+    const std::u16string blocker = Corvalen() + u".tmp";
+    folders.Write(blocker + u"\\keep", "");
+    EXPECT_FALSE(core::SaveSettings());
+    EXPECT_EQ(folders.Read(Corvalen()), before);
+    EXPECT_TRUE(core::IsQLSettingsFile(docsBin));
+    EXPECT_EQ(Load().MidiInPort, u"old");
+
+    std::filesystem::remove_all(folders.Native(blocker));
+    core::WithSettings([](Settings& s) { s.MidiInPort = u"new"; });
+    ASSERT_TRUE(core::SaveSettings());
+    EXPECT_EQ(platform::FileSize(docsBin), -1);
+    EXPECT_EQ(Load().MidiInPort, u"new");
 }
 
 TEST_F(SettingsFile, ASaveKeepsTheLastFileAsBackup) {

@@ -81,7 +81,12 @@ TEST(FolderListing, PatternMatching) {
         {u"UPDATE.READY", u"update*.ready", true},
         {u"update1.ready.bak", u"update*.ready", false},
         {u"changelog.txt", u"changelog.*", true},
-        {u"changelog", u"changelog.*", false},
+        // A "." before wildcards at the end also matches the end of a name,
+        // as Windows lists; it matches nothing else.
+        {u"changelog", u"changelog.*", true},
+        {u"changelogs", u"changelog.*", false},
+        {u"changelog", u"changelog.txt", false},
+        {u"readme", u"*.?", true},
         {u"a.txt", u"?.txt", true},          {u"ab.txt", u"?.txt", false},
         {u"x", u"*", true},                  {u"", u"*", true},
         {u"abc", u"a*b*c", true},            {u"abXc", u"a*b*c", true},
