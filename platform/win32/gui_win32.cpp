@@ -7,10 +7,10 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/clock.h"
 #include "platform/gui.h"
@@ -154,12 +154,34 @@ Toolkit& T() {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-// Notifications that programmatic changes cause are not user events.
-std::atomic<int> g_quiet{0};
-struct Quiet {
-    Quiet() { ++g_quiet; }
-    ~Quiet() { --g_quiet; }
+// Notifications that the program's own changes cause are not user events.
+// Only the control being changed is quiet: a change made from another thread
+// (the MIDI thread moving a speech slider) waits until the GUI thread takes
+// it, and what the user does meanwhile in other controls must still arrive.
+std::mutex g_quietLock;
+std::multiset<HWND> g_quiet;
+
+class Quiet {
+public:
+    explicit Quiet(HWND control) : control_(control) {
+        std::lock_guard<std::mutex> lock(g_quietLock);
+        g_quiet.insert(control_);
+    }
+    ~Quiet() {
+        std::lock_guard<std::mutex> lock(g_quietLock);
+        g_quiet.erase(g_quiet.find(control_));
+    }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+private:
+    HWND control_;
 };
+
+bool IsQuiet(HWND control) {
+    std::lock_guard<std::mutex> lock(g_quietLock);
+    return g_quiet.count(control) != 0;
+}
 
 const wchar_t kWindowClass[] = L"VDJvltWindow";
 
@@ -204,7 +226,7 @@ void Push(EventKind kind, int window, int object, int type) {
 }
 
 void PushControl(HWND control, int type) {
-    if (g_quiet.load()) return;
+    if (IsQuiet(control)) return;
     const int number = ControlNumberOf(control);
     if (!number) return;
     int window = 0;
@@ -727,7 +749,7 @@ bool CreateControl(int window, const ControlLayout& layout) {
         t.controls[layout.number] = rec;
         dpi = t.windows[window].dpi;
     }
-    Quiet quiet;
+    Quiet quiet(hwnd);
     switch (layout.kind) {
         case ControlKind::ReportList: {
             DWORD lvex = LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP;
@@ -856,7 +878,7 @@ int GetState(HWND hwnd, ControlKind kind) {
 }
 
 void SetState(HWND hwnd, ControlKind kind, int state) {
-    Quiet quiet;
+    Quiet quiet(hwnd);
     switch (kind) {
         case ControlKind::CheckBox:
             SendMessageW(hwnd, BM_SETCHECK, state ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -913,7 +935,7 @@ void SetControlText(int control, std::u16string_view text) {
         return;
     }
     if (kind == ControlKind::Slider || kind == ControlKind::ProgressBar) return;
-    Quiet quiet;
+    Quiet quiet(hwnd);
     SetWindowTextW(hwnd, W(text).c_str());
 }
 
@@ -963,7 +985,7 @@ int AddItem(int control, std::u16string_view text, int position) {
     if (!hwnd || !IsList(kind)) return -1;
     const int count = Count(hwnd, kind);
     if (position < 0 || position > count) position = count;
-    Quiet quiet;
+    Quiet quiet(hwnd);
     if (kind == ControlKind::ReportList) {
         const std::u16string row(text);
         std::size_t start = 0;
@@ -995,7 +1017,7 @@ int AddItem(int control, std::u16string_view text, int position) {
 void RemoveItem(int control, int position) {
     auto [hwnd, kind] = ControlOf(control);
     if (!hwnd || position < 0 || position >= Count(hwnd, kind)) return;
-    Quiet quiet;
+    Quiet quiet(hwnd);
     switch (kind) {
         case ControlKind::ListBox: SendMessageW(hwnd, LB_DELETESTRING, position, 0); break;
         case ControlKind::DropDown: SendMessageW(hwnd, CB_DELETESTRING, position, 0); break;
@@ -1007,7 +1029,7 @@ void RemoveItem(int control, int position) {
 void ClearItems(int control) {
     auto [hwnd, kind] = ControlOf(control);
     if (!hwnd) return;
-    Quiet quiet;
+    Quiet quiet(hwnd);
     switch (kind) {
         case ControlKind::ListBox: SendMessageW(hwnd, LB_RESETCONTENT, 0, 0); break;
         case ControlKind::DropDown: SendMessageW(hwnd, CB_RESETCONTENT, 0, 0); break;
@@ -1030,7 +1052,7 @@ std::u16string GetItemText(int control, int position, int column) {
 void SetItemText(int control, int position, std::u16string_view text, int column) {
     auto [hwnd, kind] = ControlOf(control);
     if (!hwnd || position < 0 || position >= Count(hwnd, kind) || column < 0) return;
-    Quiet quiet;
+    Quiet quiet(hwnd);
     if (kind == ControlKind::ReportList) {
         SetReportCell(hwnd, position, column, text);
         return;
