@@ -6,6 +6,7 @@
 #include "core/program_end.h"
 #include "core/text.h"
 #include "embedded/Data.h"
+#include "localization/build_settings.h"
 #include "localization/language_file.h"
 #include "localization/override_file.h"
 #include "localization/test_language.h"
@@ -59,7 +60,9 @@ bool OpenLanguageData(std::u16string_view languageId) {
     core::DebugLog(kTraceOpenLanguageData, [&] { return u"    Passed Country ID: " + std::u16string(languageId); });
     for (const std::u16string_view id : kBuiltInLanguages) {
         if (languageId != id) continue;
-        Languagefiledata.Set(core::FromUtf8(embedded::DataText("lang/" + core::ToUtf8(id) + ".lang")));
+        // The built-in texts name the build's addresses through markers.
+        Languagefiledata.Set(
+            ExpandBuildSettings(core::FromUtf8(embedded::DataText("lang/" + core::ToUtf8(id) + ".lang"))));
         // A build that does not carry this language yet has no text for it.
         return !Languagefiledata.Empty();
     }

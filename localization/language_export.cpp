@@ -1,5 +1,6 @@
 #include "localization/language_export.h"
 
+#include "core/diagnostics.h"
 #include "core/program_identity.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -14,6 +15,8 @@
 
 namespace localization {
 namespace {
+
+constexpr bool kTraceSaveCurrentLanguageFile = false;
 
 // The notes at the top of the file, after the two header lines.
 constexpr std::u16string_view kNotes[] = {
@@ -81,7 +84,9 @@ void WriteLanguageKey(platform::KeyValueFile& file, std::u16string_view key, std
 }
 
 void SaveCurrentLanguageFile() {
+    const core::ProcedureTrace trace(kTraceSaveCurrentLanguageFile, u"SaveCurrentLanguageFile");
     const std::u16string languageId = core::WithSettings([](const core::Settings& s) { return s.LanguageID; });
+    core::DebugLog(kTraceSaveCurrentLanguageFile, [&] { return u"    LanguageID: " + languageId; });
     const std::u16string path = LanguageExportPath();
     // The file is made whole in memory and put in the place of an earlier
     // export in one step, so a failed write leaves the earlier one.

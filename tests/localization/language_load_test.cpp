@@ -96,6 +96,18 @@ TEST_F(LoadLanguageTest, ABuiltInLanguageLoadsFromTheProgramItself) {
     EXPECT_EQ(localization::LangRemoved(), u"borrado");
 }
 
+TEST_F(LoadLanguageTest, BuiltInLanguagesFillInTheBuildSettings) {
+    // The built-in texts name the maker's addresses through build-setting
+    // markers; what the program shows or speaks never holds a marker.
+    for (const std::u16string_view id : localization::kBuiltInLanguages) {
+        ASSERT_TRUE(LoadLanguage(id));
+        for (std::size_t slot = 0; slot < localization::kNamedTextCount; ++slot) {
+            const std::u16string text = localization::NamedText(static_cast<localization::NamedTextId>(slot));
+            EXPECT_FALSE(core::Contains(text, u"{{")) << core::ToUtf8(id) << ": " << core::ToUtf8(text);
+        }
+    }
+}
+
 TEST_F(LoadLanguageTest, TheTestLanguageWarnsOnTheFirstRunAfterAnUpdate) {
     WriteTestLanguage("LangError = \"Fehler beim Test\"\r\n");
     SetLastVersion(core::Identity().CurrentBuild - 10);
