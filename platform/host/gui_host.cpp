@@ -146,8 +146,23 @@ void EraseControl(Model& m, int control) {
     m.controls.erase(it);
 }
 
-void EraseWindow(Model& m, int window) {
+// `heir`: for a window that closes with its owner, the owner, which then
+// counts as active without an activation of its own; 0 otherwise.
+void EraseWindow(Model& m, int window, int heir = 0) {
     WindowModel* w = FindWindow(m, window);
+    if (!w) return;
+    // As on Windows, the windows it owns close with it, without activating it
+    // on their way out.
+    std::vector<int> owned;
+    for (const auto& [number, other] : m.windows) {
+        if (number == window) continue;
+        if (other.layout.ownerWindow == window ||
+            (other.layout.ownerHandle != 0 && other.layout.ownerHandle == w->handle)) {
+            owned.push_back(number);
+        }
+    }
+    for (int number : owned) EraseWindow(m, number, window);
+    w = FindWindow(m, window);
     if (!w) return;
     const int owner = w->layout.ownerWindow;
     for (int control : std::vector<int>(w->controls)) EraseControl(m, control);
@@ -159,7 +174,9 @@ void EraseWindow(Model& m, int window) {
     }
     m.windows.erase(window);
     m.zorder.erase(std::remove(m.zorder.begin(), m.zorder.end(), window), m.zorder.end());
-    if (m.active == window) {
+    if (m.active == window && heir) {
+        m.active = heir;
+    } else if (m.active == window) {
         m.active = 0;
         if (owner && FindWindow(m, owner)) {
             Activate(m, owner);

@@ -170,8 +170,13 @@ std::u16string InputBox(std::u16string_view title, std::u16string_view prompt,
     InputState state{W(title), W(core::ReplaceAll(core::ReplaceAll(prompt, u"\r\n", u"\n"), u"\n",
                                                   u"\r\n")),
                      W(defaultText)};
-    const short lines =
-        static_cast<short>(std::clamp<std::size_t>(core::SplitLines(prompt).size(), 1, 12));
+    // Room for the prompt's lines, each as wrapped at the prompt's width (about
+    // 55 characters), so that a long prompt is not cut off on the screen.
+    std::size_t wrapped = 0;
+    for (const std::u16string& line : core::SplitLines(prompt)) {
+        wrapped += std::max<std::size_t>(1, (line.size() + 54) / 55);
+    }
+    const short lines = static_cast<short>(std::clamp<std::size_t>(wrapped, 1, 20));
     const short promptHeight = static_cast<short>(lines * 10);
     const short editY = static_cast<short>(7 + promptHeight + 4);
     const short buttonY = static_cast<short>(editY + 14 + 7);

@@ -7,10 +7,10 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/clock.h"
 #include "platform/gui.h"
@@ -154,12 +154,34 @@ Toolkit& T() {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-// Notifications that programmatic changes cause are not user events.
-std::atomic<int> g_quiet{0};
-struct Quiet {
-    Quiet() { ++g_quiet; }
-    ~Quiet() { --g_quiet; }
+// Notifications that the program's own changes cause are not user events.
+// Only the control being changed is quiet: a change made from another thread
+// (the MIDI thread moving a speech slider) waits until the GUI thread takes
+// it, and what the user does meanwhile in other controls must still arrive.
+std::mutex g_quietLock;
+std::multiset<HWND> g_quiet;
+
+class Quiet {
+public:
+    explicit Quiet(HWND control) : control_(control) {
+        std::lock_guard<std::mutex> lock(g_quietLock);
+        g_quiet.insert(control_);
+    }
+    ~Quiet() {
+        std::lock_guard<std::mutex> lock(g_quietLock);
+        g_quiet.erase(g_quiet.find(control_));
+    }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+private:
+    HWND control_;
 };
+
+bool IsQuiet(HWND control) {
+    std::lock_guard<std::mutex> lock(g_quietLock);
+    return g_quiet.count(control) != 0;
+}
 
 const wchar_t kWindowClass[] = L"VDJvltWindow";
 
@@ -204,7 +226,7 @@ void Push(EventKind kind, int window, int object, int type) {
 }
 
 void PushControl(HWND control, int type) {
-    if (g_quiet.load()) return;
+    if (IsQuiet(control)) return;
     const int number = ControlNumberOf(control);
     if (!number) return;
     int window = 0;
@@ -432,6 +454,8 @@ void OnNotify(const NMHDR* header) {
     }
 }
 
+void ForgetWindow(int window);
+
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     std::function<void(const WindowMessage&)> callback;
     {
@@ -505,6 +529,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             if (bar) SendMessageW(bar, WM_SIZE, 0, 0);
             break;
         }
+        case WM_NCDESTROY:
+            // Destroyed by the system rather than by CloseWindow: the windows
+            // it owns go with their owner. Their records go too.
+            if (window) ForgetWindow(window);
+            break;
         case WM_DPICHANGED: {
             if (window) Relayout(window, HIWORD(wParam));
             const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
@@ -584,7 +613,25 @@ void CloseWindow(int window) {
     HWND hwnd = WindowHwnd(window);
     if (!hwnd) return;
     HWND owner = GetWindow(hwnd, GW_OWNER);
-    const bool active = GetActiveWindow() == hwnd;
+    HWND activeNow = GetActiveWindow();
+    bool active = activeNow == hwnd;
+    // The windows it owns are destroyed with it: they are forgotten first, so
+    // none of them reports an activation on its way out.
+    std::vector<int> owned;
+    {
+        Toolkit& t = T();
+        Lock lock(t.lock);
+        for (const auto& [number, w] : t.windows) {
+            for (HWND o = GetWindow(w.hwnd, GW_OWNER); o; o = GetWindow(o, GW_OWNER)) {
+                if (o == hwnd) {
+                    owned.push_back(number);
+                    active = active || activeNow == w.hwnd;
+                    break;
+                }
+            }
+        }
+    }
+    for (int number : owned) ForgetWindow(number);
     ForgetWindow(window);
     // Activate the owner first, so the focus never falls to another program.
     if (active && owner) SetActiveWindow(owner);
@@ -702,7 +749,7 @@ bool CreateControl(int window, const ControlLayout& layout) {
         t.controls[layout.number] = rec;
         dpi = t.windows[window].dpi;
     }
-    Quiet quiet;
+    Quiet quiet(hwnd);
     switch (layout.kind) {
         case ControlKind::ReportList: {
             DWORD lvex = LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP;
@@ -831,7 +878,7 @@ int GetState(HWND hwnd, ControlKind kind) {
 }
 
 void SetState(HWND hwnd, ControlKind kind, int state) {
-    Quiet quiet;
+    Quiet quiet(hwnd);
     switch (kind) {
         case ControlKind::CheckBox:
             SendMessageW(hwnd, BM_SETCHECK, state ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -888,7 +935,7 @@ void SetControlText(int control, std::u16string_view text) {
         return;
     }
     if (kind == ControlKind::Slider || kind == ControlKind::ProgressBar) return;
-    Quiet quiet;
+    Quiet quiet(hwnd);
     SetWindowTextW(hwnd, W(text).c_str());
 }
 
@@ -938,7 +985,7 @@ int AddItem(int control, std::u16string_view text, int position) {
     if (!hwnd || !IsList(kind)) return -1;
     const int count = Count(hwnd, kind);
     if (position < 0 || position > count) position = count;
-    Quiet quiet;
+    Quiet quiet(hwnd);
     if (kind == ControlKind::ReportList) {
         const std::u16string row(text);
         std::size_t start = 0;
@@ -970,7 +1017,7 @@ int AddItem(int control, std::u16string_view text, int position) {
 void RemoveItem(int control, int position) {
     auto [hwnd, kind] = ControlOf(control);
     if (!hwnd || position < 0 || position >= Count(hwnd, kind)) return;
-    Quiet quiet;
+    Quiet quiet(hwnd);
     switch (kind) {
         case ControlKind::ListBox: SendMessageW(hwnd, LB_DELETESTRING, position, 0); break;
         case ControlKind::DropDown: SendMessageW(hwnd, CB_DELETESTRING, position, 0); break;
@@ -982,7 +1029,7 @@ void RemoveItem(int control, int position) {
 void ClearItems(int control) {
     auto [hwnd, kind] = ControlOf(control);
     if (!hwnd) return;
-    Quiet quiet;
+    Quiet quiet(hwnd);
     switch (kind) {
         case ControlKind::ListBox: SendMessageW(hwnd, LB_RESETCONTENT, 0, 0); break;
         case ControlKind::DropDown: SendMessageW(hwnd, CB_RESETCONTENT, 0, 0); break;
@@ -1005,7 +1052,7 @@ std::u16string GetItemText(int control, int position, int column) {
 void SetItemText(int control, int position, std::u16string_view text, int column) {
     auto [hwnd, kind] = ControlOf(control);
     if (!hwnd || position < 0 || position >= Count(hwnd, kind) || column < 0) return;
-    Quiet quiet;
+    Quiet quiet(hwnd);
     if (kind == ControlKind::ReportList) {
         SetReportCell(hwnd, position, column, text);
         return;
@@ -1070,11 +1117,24 @@ bool LoadFont(int font, std::u16string_view face, int points, unsigned flags) {
                              DEFAULT_PITCH | FF_DONTCARE, W(face).c_str());
     if (!test) return false;
     DeleteObject(test);
-    Toolkit& t = T();
-    Lock lock(t.lock);
-    FontRec& rec = t.fonts[font];
-    for (auto& [dpi, handle] : rec.byDpi) DeleteObject(handle);
-    rec = FontRec{W(face), points, flags, {}};
+    std::map<UINT, HFONT> old;
+    std::vector<std::pair<HWND, UINT>> users;  // controls in this font, with their DPI
+    {
+        Toolkit& t = T();
+        Lock lock(t.lock);
+        FontRec& rec = t.fonts[font];
+        old.swap(rec.byDpi);
+        rec = FontRec{W(face), points, flags, {}};
+        for (const auto& [number, c] : t.controls) {
+            if (c.font == font) users.emplace_back(c.hwnd, t.windows[c.window].dpi);
+        }
+    }
+    // A font loaded again under its number: the controls that show it take the
+    // new one before the old handles are deleted, so none draws with a freed font.
+    for (const auto& [hwnd, dpi] : users) {
+        SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(font, dpi)), TRUE);
+    }
+    for (auto& [dpi, handle] : old) DeleteObject(handle);
     return true;
 }
 

@@ -53,11 +53,19 @@ std::vector<std::intptr_t> TopLevelWindows() {
 std::u16string WindowTitle(std::intptr_t window) {
     HWND hwnd = reinterpret_cast<HWND>(window);
     if (!hwnd) return u"";
-    const int length = GetWindowTextLengthW(hwnd);
-    if (length <= 0) return u"";
-    std::wstring buffer(static_cast<std::size_t>(length) + 2, L'\0');
-    const int n = GetWindowTextW(hwnd, buffer.data(), static_cast<int>(buffer.size()));
-    return std::u16string(buffer.begin(), buffer.begin() + (n > 0 ? n : 0));
+    // The title as the window system keeps it. GetWindowTextW (and its length)
+    // would send a message to the program's own windows and wait for the GUI
+    // thread, which hangs a caller on the MIDI thread while the GUI thread is
+    // busy or waits for that thread. The buffer grows until the whole title fits.
+    std::wstring buffer(256, L'\0');
+    for (;;) {
+        const int n = InternalGetWindowText(hwnd, buffer.data(), static_cast<int>(buffer.size()));
+        if (n <= 0) return u"";
+        if (static_cast<std::size_t>(n) + 1 < buffer.size() || buffer.size() >= (1u << 20)) {
+            return std::u16string(buffer.begin(), buffer.begin() + n);
+        }
+        buffer.assign(buffer.size() * 4, L'\0');
+    }
 }
 
 std::intptr_t FindWindowByTitle(std::u16string_view title) {

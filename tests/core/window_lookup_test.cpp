@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <string>
 
 #include "core/diagnostics.h"
@@ -29,6 +30,17 @@ std::u16string FileName(std::u16string_view path) {
     return std::u16string(cut == std::u16string_view::npos ? path : path.substr(cut + 1));
 }
 
+// Opens a hidden window of this program with the given title; its handle, or 0.
+std::intptr_t OpenHiddenWindow(int number, const std::u16string& title) {
+    platform::WindowLayout layout;
+    layout.number = number;
+    layout.title = title;
+    layout.width = 200;
+    layout.height = 100;
+    layout.flags = platform::kWindowInvisible;
+    return platform::OpenWindow(layout) ? platform::WindowHandle(number) : 0;
+}
+
 TEST(IsMutexTaken, SecondClaimOfANameInOneProcessFindsItTaken) {
     testsupport::TestFolders folders;
     const std::u16string name = UniqueName(u"qlupdater-test-");
@@ -43,14 +55,7 @@ TEST(IsMutexTaken, SecondClaimOfANameInOneProcessFindsItTaken) {
 TEST(IsAppRunning, FindsAnOpenWindowOfThisProgramByTitleAndExecutable) {
     testsupport::TestFolders folders;
     const std::u16string title = UniqueName(u"Corvalen VDJ Vellisto (x64) test ");
-    platform::WindowLayout layout;
-    layout.number = 4000;
-    layout.title = title;
-    layout.width = 200;
-    layout.height = 100;
-    layout.flags = platform::kWindowInvisible;
-    ASSERT_TRUE(platform::OpenWindow(layout));
-    const std::intptr_t handle = platform::WindowHandle(4000);
+    const std::intptr_t handle = OpenHiddenWindow(4000, title);
     ASSERT_NE(handle, 0);
 
     const std::u16string exe = core::ExeFromHandle(handle);
@@ -64,6 +69,30 @@ TEST(IsAppRunning, FindsAnOpenWindowOfThisProgramByTitleAndExecutable) {
     platform::CloseWindow(4000);
     EXPECT_EQ(core::IsAppRunning(title, 0, u""), 0);
     EXPECT_EQ(core::ExeFromHandle(0), u"");
+}
+
+// The announcements ask whether VirtualDJ runs from the MIDI thread while the
+// GUI thread may be busy (a long job, the exit sequence closing the MIDI
+// ports). The walk reads the program's own window titles too, and must do so
+// without waiting for the GUI thread to answer.
+TEST(IsAppRunning, AnotherThreadReadsTheOwnWindowsWithoutWaitingForTheGuiThread) {
+    testsupport::TestFolders folders;
+    const std::u16string title = UniqueName(u"Corvalen VDJ Vellisto (x64) busy ");
+    const std::intptr_t handle = OpenHiddenWindow(4001, title);
+    ASSERT_NE(handle, 0);
+
+    // This thread stands for the busy GUI thread: it handles no messages
+    // until the other thread is done or the wait has clearly failed.
+    auto lookup = std::async(std::launch::async, [&] {
+        return core::IsAppRunning(title.substr(5), 0, u"");
+    });
+    const bool answered = lookup.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    while (lookup.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        platform::WaitEvent(0);  // let a blocked lookup finish before the test ends
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(lookup.get(), handle);
+    platform::CloseWindow(4001);
 }
 
 #ifndef _WIN32

@@ -175,6 +175,46 @@ TEST_F(Toolkit, ControlNumbersAreProgramWideAndGoWithTheirWindow) {
     EXPECT_TRUE(IsWindowOpen(100));
 }
 
+// Closing a window closes the windows it owns (by number or by handle) with
+// their controls, so none is left counted as open with a dead handle.
+TEST_F(Toolkit, ClosingAnOwnerClosesTheWindowsItOwns) {
+    Open(100);
+    WindowLayout editor;
+    editor.number = 876;
+    editor.title = u"Help";
+    editor.width = 300;
+    editor.height = 200;
+    editor.ownerWindow = 100;
+    ASSERT_TRUE(OpenWindow(editor));
+    opened_.push_back(876);
+    Add(876, Layout(877, ControlKind::TextBox, u"text"));
+    ASSERT_TRUE(AddShortcut(876, kKeyEscape, 0, 27));
+    WindowLayout notice = editor;
+    notice.number = 880;
+    notice.ownerWindow = 0;
+    notice.ownerHandle = WindowHandle(876);
+    ASSERT_TRUE(OpenWindow(notice));
+    opened_.push_back(880);
+    while (WaitEvent(0).kind != EventKind::None) {
+    }
+
+    CloseWindow(100);
+    for (int window : {100, 876, 880}) {
+        EXPECT_FALSE(IsWindowOpen(window)) << window;
+        EXPECT_EQ(WindowHandle(window), 0) << window;
+    }
+    EXPECT_FALSE(ControlExists(877));
+    for (Event e = WaitEvent(0); e.kind != EventKind::None; e = WaitEvent(0)) {
+        EXPECT_NE(e.kind, EventKind::ActivateWindow) << "window " << e.window;
+    }
+
+    // The numbers are free again.
+    editor.ownerWindow = 0;
+    ASSERT_TRUE(OpenWindow(editor));
+    EXPECT_TRUE(CreateControl(876, Layout(877, ControlKind::Label, u"again")));
+    EXPECT_EQ(GetControlText(877), u"again");
+}
+
 TEST_F(Toolkit, MenuItemsAreEnabledAndDisabledWhereverTheyStand) {
     Open(100);
     ASSERT_TRUE(CreateMenuBar(116, 100));
