@@ -17,12 +17,7 @@ class ModalWindows : public ::testing::Test {
 protected:
     void SetUp() override {
         host::ResetGui();
-        WindowLayout main;
-        main.number = 100;
-        main.title = u"Main";
-        main.width = 630;
-        main.height = 380;
-        ASSERT_TRUE(OpenWindow(main));
+        ASSERT_TRUE(OpenWindow({.number = 100, .title = u"Main", .width = 630, .height = 380}));
         while (host::PendingEvents()) WaitEvent(0);
     }
     void TearDown() override { host::ResetGui(); }

@@ -9,12 +9,7 @@ namespace {
 using namespace platform;
 
 TEST(ProgressWindow, CallsAlternateBetweenShowingAndRemovingTheNotice) {
-    WindowLayout main;
-    main.number = 100;
-    main.title = u"Main";
-    main.width = 630;
-    main.height = 380;
-    ASSERT_TRUE(OpenWindow(main));
+    ASSERT_TRUE(OpenWindow({.number = 100, .title = u"Main", .width = 630, .height = 380}));
     const std::intptr_t owner = WindowHandle(100);
 
     core::ShowProgressWindow(u"Please Wait", u"Cleaning VDJ Database files.^This could take some time.",

@@ -32,13 +32,9 @@ std::u16string FileName(std::u16string_view path) {
 
 // Opens a hidden window of this program with the given title; its handle, or 0.
 std::intptr_t OpenHiddenWindow(int number, const std::u16string& title) {
-    platform::WindowLayout layout;
-    layout.number = number;
-    layout.title = title;
-    layout.width = 200;
-    layout.height = 100;
-    layout.flags = platform::kWindowInvisible;
-    return platform::OpenWindow(layout) ? platform::WindowHandle(number) : 0;
+    const bool opened = platform::OpenWindow(
+        {.number = number, .title = title, .width = 200, .height = 100, .flags = platform::kWindowInvisible});
+    return opened ? platform::WindowHandle(number) : 0;
 }
 
 TEST(IsMutexTaken, SecondClaimOfANameInOneProcessFindsItTaken) {
@@ -156,12 +152,10 @@ TEST_F(ScriptedWindows, TitleAndExecutableTestsFollowTheCallersRules) {
 
 TEST_F(ScriptedWindows, TheProgramsOwnWindowsLieAboveOtherPrograms) {
     testsupport::TestFolders folders;
-    platform::WindowLayout layout;
-    layout.number = 100;
-    layout.title = u"Corvalen VDJ Vellisto (x64) 260128 - VirtualDJ helper";
-    layout.width = 630;
-    layout.height = 380;
-    ASSERT_TRUE(platform::OpenWindow(layout));
+    ASSERT_TRUE(platform::OpenWindow({.number = 100,
+                                      .title = u"Corvalen VDJ Vellisto (x64) 260128 - VirtualDJ helper",
+                                      .width = 630,
+                                      .height = 380}));
     EXPECT_EQ(core::IsAppRunning(u"virtualdj", 0, u""), platform::WindowHandle(100));
     EXPECT_EQ(core::IsAppRunning(u"virtualdj", 0, u"vdjvlt.exe"), platform::WindowHandle(100));
     EXPECT_EQ(core::IsAppRunning(u"virtualdj", 0, u"virtualdj.exe"), 0x160);

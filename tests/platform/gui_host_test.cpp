@@ -20,14 +20,8 @@ protected:
     void TearDown() override { host::ResetGui(); }
 
     static void Open(int number, int owner = 0) {
-        WindowLayout w;
-        w.number = number;
-        w.title = u"Window";
-        w.width = 600;
-        w.height = 400;
-        w.flags = kWindowCentred | kWindowSystemMenu;
-        w.ownerWindow = owner;
-        ASSERT_TRUE(OpenWindow(w));
+        ASSERT_TRUE(OpenWindow({.number = number, .title = u"Window", .width = 600, .height = 400,
+                                .flags = kWindowCentred | kWindowSystemMenu, .ownerWindow = owner}));
     }
     static void Add(int window, int number, ControlKind kind, std::u16string text = u"") {
         ControlLayout c;

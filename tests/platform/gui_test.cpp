@@ -22,13 +22,8 @@ protected:
         for (int w : opened_) CloseWindow(w);
     }
     void Open(int number) {
-        WindowLayout w;
-        w.number = number;
-        w.title = u"Toolkit test";
-        w.width = 600;
-        w.height = 400;
-        w.flags = kWindowCentred | kWindowSystemMenu;
-        ASSERT_TRUE(OpenWindow(w));
+        ASSERT_TRUE(OpenWindow({.number = number, .title = u"Toolkit test", .width = 600, .height = 400,
+                                .flags = kWindowCentred | kWindowSystemMenu}));
         opened_.push_back(number);
     }
     static void Add(int window, const ControlLayout& layout) { ASSERT_TRUE(CreateControl(window, layout)); }
@@ -179,12 +174,7 @@ TEST_F(Toolkit, ControlNumbersAreProgramWideAndGoWithTheirWindow) {
 // their controls, so none is left counted as open with a dead handle.
 TEST_F(Toolkit, ClosingAnOwnerClosesTheWindowsItOwns) {
     Open(100);
-    WindowLayout editor;
-    editor.number = 876;
-    editor.title = u"Help";
-    editor.width = 300;
-    editor.height = 200;
-    editor.ownerWindow = 100;
+    WindowLayout editor{.number = 876, .title = u"Help", .width = 300, .height = 200, .ownerWindow = 100};
     ASSERT_TRUE(OpenWindow(editor));
     opened_.push_back(876);
     Add(876, Layout(877, ControlKind::TextBox, u"text"));

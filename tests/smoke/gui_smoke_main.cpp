@@ -54,13 +54,10 @@ int wmain(int argc, wchar_t** argv) {
 
     LoadFont(1, u"Arial", 11);
     SetDefaultFont(1);
-    WindowLayout layout;
-    layout.number = kWindow;
-    layout.title = u"VDJvlt toolkit check";
-    layout.width = 630;
-    layout.height = 460;
-    layout.flags = kWindowCentred | kWindowSystemMenu;
-    if (!OpenWindow(layout)) return 1;
+    if (!OpenWindow({.number = kWindow, .title = u"VDJvlt toolkit check", .width = 630, .height = 460,
+                     .flags = kWindowCentred | kWindowSystemMenu})) {
+        return 1;
+    }
     AddShortcut(kWindow, 'Q', kControl | kAlt, kQuitEvent);
     AddShortcut(kWindow, kKeyF1, 0, kHelpEvent);
     AddShortcut(kWindow, kKeyF2, 0, kInputEvent);
