@@ -7,12 +7,15 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-for name in fuzz_keyvalue_file fuzz_settings_record fuzz_language_text; do
+# Every fuzz target the build made, in name order.
+names=$(cd build/fuzz/fuzz && find . -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x -printf '%f\n' | sort)
+test -n "$names"
+for name in $names; do
   corpus=build/fuzz/corpus/$name
   mkdir -p "$corpus"
   echo "== $name for ${seconds}s"
   "build/fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="build/fuzz/$name-" \
-    "$corpus" "fuzz/seeds/$name" 2>&1 | tail -n 12
+    "$corpus" $(test -d "fuzz/seeds/$name" && echo "fuzz/seeds/$name") 2>&1 | tail -n 12
   test "${PIPESTATUS[0]}" -eq 0
 done
