@@ -23,17 +23,10 @@ namespace {
 
 using namespace platform;
 namespace host = platform::host;
+using miditest::Box;
+using miditest::Ending;
 using miditest::MidiTest;
 using platform::host::MidiCall;
-
-struct Restarted {};
-
-struct Box {
-    std::u16string title;
-    std::u16string text;
-    unsigned flags = 0;
-    friend bool operator==(const Box&, const Box&) = default;
-};
 
 struct SavedPorts {
     std::u16string in;
@@ -41,31 +34,14 @@ struct SavedPorts {
     friend bool operator==(const SavedPorts&, const SavedPorts&) = default;
 };
 
-void PrintTo(const Box& box, std::ostream* out) {
-    *out << "box \"" << core::ToUtf8(box.title) << "\": " << core::ToUtf8(box.text);
-}
 void PrintTo(const SavedPorts& saved, std::ostream* out) {
     *out << "saved in \"" << core::ToUtf8(saved.in) << "\", out \"" << core::ToUtf8(saved.out) << "\"";
 }
-
-// How MIDIinit left the program.
-enum class Ending { Returned, Ended, Restarted };
 
 class MidiPorts : public MidiTest {
 protected:
     void SetUp() override {
         MidiTest::SetUp();
-        SetMessageBoxStandIn([this](std::u16string_view title, std::u16string_view text, unsigned flags) {
-            shown.push_back({std::u16string(title), std::u16string(text), flags});
-            if (answers.empty()) return (flags & 0xF) == kBoxYesNo ? kAnswerNo : kAnswerOk;
-            const int answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
-        vdjlink::SetRestartApplication([this] {
-            ++restarts;
-            throw Restarted{};
-        });
         vdjlink::SetNotificationSoundPlayer([this](int sound) { sounds.push_back({sound, clock.Now()}); });
     }
 
@@ -99,15 +75,8 @@ protected:
         });
     }
 
-    Ending Run(std::uint8_t reselect) {
-        try {
-            vdjlink::MIDIinit(reselect);
-            return Ending::Returned;
-        } catch (const speechtest::EndedProgram&) {
-            return Ending::Ended;
-        } catch (const Restarted&) {
-            return Ending::Restarted;
-        }
+    static Ending Run(std::uint8_t reselect) {
+        return MidiTest::Run([reselect] { vdjlink::MIDIinit(reselect); });
     }
 
     std::u16string SettingsPath() const { return core::ProgramFolder() + u"VDJvlt.bin"; }
@@ -128,9 +97,6 @@ protected:
         return devices;
     }
 
-    std::deque<int> answers;
-    std::vector<Box> shown;
-    int restarts = 0;
     std::vector<std::pair<int, std::int64_t>> sounds;
     std::vector<std::u16string> chooserItems;
     std::intptr_t chooserOwner = -1;
