@@ -13,6 +13,7 @@
 namespace {
 
 using linktest::LinkTest;
+using linktest::Fields;
 using linktest::Utf8;
 
 TEST(SharedText, CopiesTakeTheTextAsItStandsAndStayApart) {
@@ -142,14 +143,15 @@ TEST_F(CommandTableBuild, AFreshDocumentsFolderGivesTheBuiltInAndDefaultCommands
         EXPECT_EQ(table->VDJData[915 + i].ShowTextCommand, defaults[i]);
         EXPECT_EQ(table->VDJData[915 + i].SysEx, headers[i]);
     }
-    const vdjlink::VDJDataEntry& ask = table->VDJData[917];
-    EXPECT_EQ(ask.AutoAnnounce, u"AutoIncrease");
-    EXPECT_EQ(ask.DataType, u"");
-    EXPECT_EQ(ask.TotalChars, u"50");
-    EXPECT_EQ(ask.SpeakTextString, u"Ask the DJ @@ Notifications");
-    EXPECT_EQ(ask.VDJScript, u"get_text &quot;`get_askthedj`&quot;");
-    EXPECT_EQ(ask.SkipTranslation, 1);
-    EXPECT_EQ(ask.IsCustomCommand, 1);
+    EXPECT_EQ(Fields(table->VDJData[917]),
+              Fields({.ShowTextCommand = u"@AskTheDJ@",
+                      .SysEx = u"F0213F001816",
+                      .AutoAnnounce = u"AutoIncrease",
+                      .SpeakTextString = u"Ask the DJ @@ Notifications",
+                      .TotalChars = u"50",
+                      .VDJScript = u"get_text &quot;`get_askthedj`&quot;",
+                      .SkipTranslation = 1,
+                      .IsCustomCommand = 1}));
     EXPECT_EQ(table->VDJData[915].DataType, u"DataType_Switch");
     EXPECT_EQ(table->VDJData[915].TotalChars, u"5");
 
@@ -211,17 +213,15 @@ TEST_F(CommandTableBuild, UserCommandsFollowTheBuiltInOnesAndPrecedeTheFiles) {
     ASSERT_TRUE(vdjlink::SetupCommandData());
     const auto table = Table();
     ASSERT_EQ(table->VDJData.size(), 920u);
-    const vdjlink::VDJDataEntry& mine = table->VDJData[915];
-    EXPECT_EQ(mine.ShowTextCommand, u"@MyDeck@");
-    EXPECT_EQ(mine.SysEx, u"F0213F001814");
-    EXPECT_EQ(mine.DataType, u"DataType_Switch");
-    EXPECT_EQ(mine.AutoAnnounce, u"AutoChange");
-    EXPECT_EQ(mine.SpeakTextString, u"mine @@");
-    EXPECT_EQ(mine.TotalChars, u"5");
-    EXPECT_EQ(mine.VDJScript, u"get_text &quot;`play`&quot;");
-    EXPECT_EQ(mine.SkipTranslation, 1);
-    EXPECT_EQ(mine.IsCustomCommand, 1);
-    EXPECT_EQ(mine.LinkedData + mine.DefaultValue + mine.DelaySpec + mine.Value.Get(), u"");
+    EXPECT_EQ(Fields(table->VDJData[915]), Fields({.ShowTextCommand = u"@MyDeck@",
+                                                   .SysEx = u"F0213F001814",
+                                                   .DataType = u"DataType_Switch",
+                                                   .AutoAnnounce = u"AutoChange",
+                                                   .SpeakTextString = u"mine @@",
+                                                   .TotalChars = u"5",
+                                                   .VDJScript = u"get_text &quot;`play`&quot;",
+                                                   .SkipTranslation = 1,
+                                                   .IsCustomCommand = 1}));
     EXPECT_EQ(table->VDJData[916].SysEx, u"F0213F001815");
     EXPECT_EQ(table->VDJData[917].ShowTextCommand, u"@KaraokeShow@");
     EXPECT_EQ(table->VDJData[917].SysEx, u"F0213F001816");
@@ -289,10 +289,7 @@ TEST_F(CommandTableBuild, ARebuildLeavesTheTableInUseWhole) {
 }
 
 TEST_F(CommandTableBuild, UserCommandsPastTheLastIdStayOutOfTheTable) {
-    std::vector<core::UserSpeechCommand> user;
-    for (int n = 1; n <= 1010; ++n)
-        user.push_back({u"U" + core::NumberToText(n), u"", u"", u"@@", u"5", u"get_text &quot;`x`&quot;"});
-    SetUserCommands(user);
+    SetManyUserCommands(1010);
     ASSERT_TRUE(vdjlink::SetupCommandData());
     const auto table = Table();
     // 915 built-in and 1004 user commands take all 1919 ids.
@@ -300,12 +297,7 @@ TEST_F(CommandTableBuild, UserCommandsPastTheLastIdStayOutOfTheTable) {
     EXPECT_EQ(table->VDJData.back().ShowTextCommand, u"@U1004@");
     EXPECT_EQ(table->VDJData.back().SysEx, u"F0213F001F7F");
     // One box for the user commands, one for the default file's commands.
-    ASSERT_EQ(MessagesShown().size(), 2u);
-    for (const auto& shown : MessagesShown()) {
-        EXPECT_EQ(shown.title, u"Error");
-        EXPECT_EQ(shown.text, u"Maximum commands has been reached.");
-        EXPECT_EQ(shown.type & 0xF0u, platform::kIconError);
-    }
+    ExpectOnlyMaximumBoxes(2);
     // They stay in the settings.
     EXPECT_EQ(core::WithSettings([](const core::Settings& s) { return s.UserSpeechCommands.size(); }), 1010u);
     for (const auto& command : table->VDJData) ASSERT_LT(command.SysEx, u"F0213F001F80");

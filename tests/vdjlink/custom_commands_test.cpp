@@ -11,6 +11,7 @@
 namespace {
 
 using linktest::LinkTest;
+using linktest::Fields;
 using linktest::Utf8;
 using vdjlink::CheckCustomCommandLine;
 using vdjlink::ReadCustomCommandLine;
@@ -198,20 +199,18 @@ TEST_F(CustomCommandFiles, NewCommandsTakeEveryFieldTheLineGives) {
           "<corvalen Command=\"@Fresh1@\" Script=\"get_text &quot;`a`&quot;\" Speech=\"fresh @@\" "
           "AnnounceMode=\"autoparam\" Length=\"120\" Linked=\"@MasterVolume@\" Delay=\"C300\" Default=\"DONTSPEAK\" />");
     ASSERT_TRUE(vdjlink::SetupCommandData());
-    const vdjlink::VDJDataEntry& fresh = Last();
-    EXPECT_EQ(fresh.ShowTextCommand, u"@Fresh1@");
-    EXPECT_EQ(fresh.SysEx, u"F0213F001817");
-    EXPECT_EQ(fresh.VDJScript, u"get_text &quot;`a`&quot;");
-    EXPECT_EQ(fresh.SpeakTextString, u"fresh @@");
-    EXPECT_EQ(fresh.AutoAnnounce, u"AutoParam");
-    EXPECT_EQ(fresh.DataType, u"");
-    EXPECT_EQ(fresh.TotalChars, u"120");
-    EXPECT_EQ(fresh.LinkedData, u"@MasterVolume@");
-    EXPECT_EQ(fresh.DelaySpec, u"C300");
-    EXPECT_EQ(fresh.DefaultValue, u"DONTSPEAK");
-    EXPECT_EQ(fresh.Value, u"");  // the default becomes the value only when the link ends
-    EXPECT_EQ(fresh.SkipTranslation, 1);
-    EXPECT_EQ(fresh.IsCustomCommand, 1);
+    // The value starts empty: the default becomes the value only when the link ends.
+    EXPECT_EQ(Fields(Last()), Fields({.ShowTextCommand = u"@Fresh1@",
+                                      .SysEx = u"F0213F001817",
+                                      .LinkedData = u"@MasterVolume@",
+                                      .AutoAnnounce = u"AutoParam",
+                                      .SpeakTextString = u"fresh @@",
+                                      .TotalChars = u"120",
+                                      .VDJScript = u"get_text &quot;`a`&quot;",
+                                      .DefaultValue = u"DONTSPEAK",
+                                      .DelaySpec = u"C300",
+                                      .SkipTranslation = 1,
+                                      .IsCustomCommand = 1}));
 }
 
 TEST_F(CustomCommandFiles, ABadLineShowsAllItsErrorsOnceAndTheFileGoesOn) {
@@ -278,10 +277,7 @@ TEST_F(CustomCommandFiles, OddBytesAndOverlongLines) {
 
 TEST_F(CustomCommandFiles, PastTheLastIdEachFileSaysSoOnceAndStops) {
     // 915 built-in, 1001 user and the 3 default commands take every id.
-    std::vector<core::UserSpeechCommand> user;
-    for (int n = 1; n <= 1001; ++n)
-        user.push_back({u"U" + core::NumberToText(n), u"", u"", u"@@", u"5", u"get_text x"});
-    SetUserCommands(user);
+    SetManyUserCommands(1001);
     auto line = [](const char* name, const char* speech) {
         return std::string("<corvalen Command=\"") + name + "\" AnnounceMode=\"auto\" Speech=\"" + speech +
                "\" Script=\"get_text x\" />\n";
@@ -292,11 +288,7 @@ TEST_F(CustomCommandFiles, PastTheLastIdEachFileSaysSoOnceAndStops) {
     EXPECT_EQ(Table()->VDJData.size(), 1919u);
     EXPECT_EQ(Last().ShowTextCommand, u"@AskTheDJ@");
     EXPECT_EQ(Last().SysEx, u"F0213F001F7F");
-    ASSERT_EQ(MessagesShown().size(), 2u);
-    for (const auto& shown : MessagesShown()) {
-        EXPECT_EQ(shown.title, u"Error");
-        EXPECT_EQ(shown.text, u"Maximum commands has been reached.");
-    }
+    ExpectOnlyMaximumBoxes(2);
     // The first file stops at its first new command; the second changes a
     // command before its own new one.
     EXPECT_EQ(Command(u"@MasterVolume@")->SpeakTextString, u"changed @@");
