@@ -127,7 +127,11 @@ struct CommandTable {
 
     // Lookups, filled when the table is made: the position of the command
     // with each id (-1 for none), and the first position of each name.
-    std::array<std::int32_t, 0x1000> positionById{};
+    std::array<std::int32_t, 0x1000> positionById = [] {
+        std::array<std::int32_t, 0x1000> none;
+        none.fill(-1);
+        return none;
+    }();
     std::unordered_map<std::u16string, std::uint32_t> positionByName;
 };
 
