@@ -830,6 +830,7 @@ void ResetGui() {
     }
     SetScriptedWindows({});
     SetScriptedProcesses({});
+    SetForegroundWindow(0);
     SetProcessStatusLibraryAvailable(true);
 }
 
