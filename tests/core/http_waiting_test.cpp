@@ -8,6 +8,7 @@
 #include "platform/gui.h"
 #include "platform/host/gui_host.h"
 #include "support/https_fixture.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -94,6 +95,19 @@ TEST_F(HttpWaiting, EscapeInAnotherWindowDoesNotCancel) {
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.bytes, 100000);
+}
+
+TEST_F(HttpWaiting, ATestsManualClockRunningAheadDoesNotStallATransfer) {
+    VDJ_REQUIRE_HTTPS_SERVER(server);
+    testsupport::TrustTestRoot trust(server, 1);
+    testsupport::ManualClock clock;
+    // Every wait of the GUI thread moves the manual clock at once, far ahead
+    // of the real transfer; the transfer's own limits keep to real time.
+    const core::HttpResult result =
+        core::HttpGetWaiting({.url = server.Url("/bytes/200000?rate=400000"), .timeLimitMs = 20000}, 100);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.bytes, 200000);
+    EXPECT_GT(clock.Now(), 1'000'000 + 20000);
 }
 
 }  // namespace
