@@ -15,6 +15,7 @@
 #include "midi_fixture.h"
 #include "platform/files.h"
 #include "platform/gui.h"
+#include "platform/host/process_start_host.h"
 #include "platform/message_box.h"
 #include "vdjlink/midi_port_chooser.h"
 #include "vdjlink/midi_ports.h"
@@ -42,6 +43,8 @@ class MidiPorts : public MidiTest {
 protected:
     void SetUp() override {
         MidiTest::SetUp();
+        // The drivers' client programs run (their windows are there).
+        ShowWindows({u"loopMIDI", u"LoopBe1 Monitor"});
         vdjlink::SetNotificationSoundPlayer([this](int sound) { sounds.push_back({sound, clock.Now()}); });
     }
 
@@ -287,6 +290,25 @@ TEST_F(MidiPorts, TheMenuChangesThePortOnlyWhenTheUserChoosesAnotherOne) {
             EXPECT_EQ(Saved(), std::nullopt);
         }
     }
+}
+
+// A loopback driver whose client program makes its ports has them in place
+// before the devices are counted.
+TEST_F(MidiPorts, TheSavedPortsClientStartsBeforeTheDevicesAreCounted) {
+    ShowWindows({});
+    Devices({}, {});
+    folders.Write(folders.ProgramFiles() + u"\\Maker\\loopMIDI\\loopMIDI.exe", "client");
+    host::SetProcessStartScript([this](const host::ProcessStartRecord&) {
+        ShowWindows({u"loopMIDI"});
+        Devices({kLoop}, {kLoop});
+        return host::ScriptedProcessRun{.runsForMs = -1};
+    });
+    SavePort(kLoop, kLoop);
+    EXPECT_EQ(Run(0), Ending::Returned);
+    host::SetProcessStartScript(nullptr);
+    EXPECT_EQ(host::StartedProcesses().size(), 1u);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(Opened(MidiCall::InOpen), std::vector<std::uint32_t>{0});
 }
 
 TEST_F(MidiPorts, CountsTheInputDevices) {
