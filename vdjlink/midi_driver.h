@@ -36,7 +36,8 @@ struct MidiDriverSource {
     std::u16string publisher;  // the signer's whole subject, or its common name
 };
 MidiDriverSource MidiDriverSourceOf(std::u16string_view driver);
-// Tests put their own source in place of the build's; nothing restores it.
+// Tests put their own source in place of the build's; nothing gives the
+// build's back.
 void SetMidiDriverSourceForTests(std::u16string_view driver, std::optional<MidiDriverSource> source);
 
 }  // namespace vdjlink
