@@ -138,7 +138,8 @@ set_target_properties(ocr_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VDJ_PROGRA
 target_link_options(ocr_check PRIVATE -municode -static)
 target_link_libraries(ocr_check PRIVATE vdj_platform)
 add_test(NAME imports_ocr_check
-         COMMAND bash ${VDJ_SOURCE_DIR}/scripts/check-imports.sh ${VDJ_OBJDUMP} $<TARGET_FILE:ocr_check>)
+         COMMAND bash ${VDJ_SOURCE_DIR}/scripts/check-imports.sh ${VDJ_OBJDUMP} $<TARGET_FILE:ocr_check>
+                 "^(combase|shcore|api-ms-win-core-winrt-[a-z0-9-]+)\\.dll$")
 add_test(NAME ocr_check_without_engine COMMAND ocr_check)
 set_tests_properties(ocr_check_without_engine PROPERTIES PASS_REGULAR_EXPRESSION "Nothing was read")
 
