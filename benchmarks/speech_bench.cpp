@@ -23,7 +23,7 @@ void Choose(Channel channel) {
         w.jawsRegistered = channel == Jaws;
     });
     std::vector<platform::host::ScriptedWindow> windows;
-    if (channel == Jaws) windows.push_back({.handle = 1, .title = u"JAWS", .processId = 4242});
+    if (channel == Jaws) windows.push_back({1, u"JAWS", 4242});
     platform::host::SetScriptedWindows(windows);
     core::InitSpeech();
     switch (channel) {

@@ -57,7 +57,7 @@ protected:
     static void ShowWindows(const std::vector<std::u16string>& titles) {
         std::vector<platform::host::ScriptedWindow> windows;
         for (const std::u16string& title : titles) {
-            windows.push_back({.handle = static_cast<std::intptr_t>(0x5000 + windows.size()), .title = title, .processId = 4242});
+            windows.push_back({static_cast<std::intptr_t>(0x5000 + windows.size()), title, 4242});
         }
         platform::host::SetScriptedWindows(std::move(windows));
     }

@@ -100,12 +100,12 @@ protected:
         host::ResetGui();
         // From the top of the Z order.
         host::SetScriptedWindows({
-            {.handle = 0x110, .title = u"", .processId = 10},
-            {.handle = 0x120, .title = u"Notes - virtualdj setlist", .processId = 11},
-            {.handle = 0x130, .title = u"VirtualDJ", .processId = 12},
-            {.handle = 0x140, .title = u"VirtualDJ", .processId = 13},
-            {.handle = 0x150, .title = u"loopMIDI", .processId = 14},
-            {.handle = 0x160, .title = u"VirtualDJ 2026 - Browser", .processId = 15},
+            {0x110, u"", 10},
+            {0x120, u"Notes - virtualdj setlist", 11},
+            {0x130, u"VirtualDJ", 12},
+            {0x140, u"VirtualDJ", 13},
+            {0x150, u"loopMIDI", 14},
+            {0x160, u"VirtualDJ 2026 - Browser", 15},
         });
         host::SetScriptedProcesses({
             {10, u"C:\\Windows\\explorer.exe", true},
