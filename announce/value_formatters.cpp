@@ -1,5 +1,7 @@
 #include "announce/value_formatters.h"
 
+#include "announce/saturating.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -58,12 +60,6 @@ Int ReadWholeNumber(std::u16string_view text) {
     if (negative) return saturated ? lowest : value;
     if (saturated || value == lowest) return std::numeric_limits<Int>::max();
     return static_cast<Int>(-value);
-}
-
-std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (!__builtin_add_overflow(a, b, &sum)) return sum;
-    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
 }
 
 // A whole number of a double that holds an integral value; an exact half is
