@@ -133,9 +133,11 @@ protected:
         Send(header, text);
     }
 
-    // Connects without the announcement in the record.
+    // Connects, and lets the queued connection announcement be heard before
+    // the record starts.
     void Connect() {
         Send(announce::InitSysEx);
+        core::Speak(u"ready", 1, u"");
         Forget();
     }
 
