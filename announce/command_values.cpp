@@ -10,7 +10,6 @@
 
 #include "announce/engine_state.h"
 #include "announce/process_midi_data.h"
-#include "announce/saturating.h"
 #include "announce/value_formatters.h"
 #include "core/diagnostics.h"
 #include "core/settings.h"
@@ -30,8 +29,6 @@ constexpr std::int64_t kControllerHoldMs = 5000;
 // sampler slot keeps others back; a microphone change a little longer.
 constexpr std::int64_t kSelectionHoldMs = 1000;
 constexpr std::int64_t kMicrophoneHoldMs = 1200;
-// The override window stays open this long after each value it lets through.
-constexpr std::int64_t kOverrideRearmMs = 3000;
 
 // The program's own virtual device as VirtualDJ lists it among the
 // controllers, longest forms first.
@@ -143,6 +140,9 @@ void HandleCommandValue(MessageContext& message) {
         StoreScriptVariable(name, message.SysExText);
     }
 
+    // Warnings are spoken in full whenever they change, while they are on.
+    if (ApplyWarningShortcut(message)) return;
+
     const std::u16string stored = command.Value.Get();
     if (stored.empty() || message.SysExText.empty()) {
         // A first value, or an empty one, is stored without a word.
@@ -169,16 +169,6 @@ void HandleCommandValue(MessageContext& message) {
     }
 
     ApplyAnnouncementRules(message);
-}
-
-void ApplyAnnouncementRules(MessageContext& message) {
-    AnnouncementState& engine = Engine();
-    // No rule announces the value: it is remembered as the last command, and
-    // an open override window stays open a little longer.
-    engine.LastSysexCommand = message.Command->SysEx;
-    message.SpeakText.clear();
-    const std::int64_t now = platform::NowMs();
-    if (now < engine.AutoTempTimer) engine.AutoTempTimer = SaturatingAdd(now, kOverrideRearmMs);
 }
 
 }  // namespace announce

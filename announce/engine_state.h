@@ -49,8 +49,10 @@ struct AnnouncementState {
     // Repeat memory: the header of the last command whose value reached an
     // announcement rule.
     std::u16string LastSysexCommand;
-    // When the previous message ended, and its text as the stages left it.
+    // When the previous message ended, and its header and text as the stages
+    // left them.
     std::int64_t LastMidiCommandTime = 0;
+    std::u16string LastMidiHeader;
     std::u16string LastMidiText;
 
     // The final step speaks nothing until this deadline has passed.

@@ -197,6 +197,7 @@ void FinalAnnouncementStep(MessageContext& message) {
         });
     }
     engine.LastMidiCommandTime = platform::NowMs();
+    engine.LastMidiHeader = message.SysExHeader;
     engine.LastMidiText = message.SysExText;
 }
 

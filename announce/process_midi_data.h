@@ -87,6 +87,9 @@ void ProcessMidiData(std::u16string_view header, std::u16string_view text, std::
 bool HandleLinkMessage(MessageContext& message);
 // Command value messages (the header begins with CommandValueMessage).
 void HandleCommandValue(MessageContext& message);
+// The warning notifications, after formatting: true when the command is a
+// warning and warnings are on, which ends the handling of the value.
+bool ApplyWarningShortcut(MessageContext& message);
 // The announcement rules, on the matched command after its value was stored.
 void ApplyAnnouncementRules(MessageContext& message);
 // The final step.

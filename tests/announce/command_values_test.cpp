@@ -28,9 +28,9 @@ TEST_F(CommandValueTest, ValuesAreFormattedByTypeAndStoredFirstWithoutAWord) {
         {kBalance, u"0.75", u"50 percent to right"},
         {kBalance, u"1.5", u"1.5"},
         {kMicrophone, u"on", u"on"},
-        {kMicrophone, u"ON", u"off"},
+        {kBroadcast, u"ON", u"off"},
         {kSelectedDeck, u"2", u"2"},
-        {kSamplerSlot, u"Kick <1>", u"Kick <1>"},
+        {kTotalDecks, u"<4> & more", u"<4> & more"},
         {kMicMode, u"2", u"2"},
     };
     for (const auto& c : cases) {
@@ -130,14 +130,15 @@ TEST_F(CommandValueTest, SamplerSlotNames) {
     Forget();
     Send(kSamplerSlot, u"DONTSPEAK");
     EXPECT_EQ(ValueOf(kSamplerSlot), u"DONTSPEAK");
-    // A name: stored, and a moment kept clear of other announcements even
-    // through an earlier hold.
+    EXPECT_TRUE(Record().empty());
+    // A name, the first after the default: announced through an earlier
+    // hold, and then a moment kept clear of other announcements.
     Engine().DontSpeakYet = clock.Now() + 60'000;
     Send(kSamplerSlot, u"Kick");
     EXPECT_EQ(ValueOf(kSamplerSlot), u"Kick");
     EXPECT_EQ(Engine().DontSpeakYet, clock.Now() + 1000);
     EXPECT_EQ(Engine().LastSysexCommand, kSamplerSlot);
-    EXPECT_TRUE(Record().empty());
+    EXPECT_EQ(Record(), Lines({u"stop", u"speak Kick"}));
 }
 
 TEST_F(CommandValueTest, DeckPadPageNamesKeepTheirPageOnEmptyOrMarkerTexts) {
@@ -154,7 +155,7 @@ TEST_F(CommandValueTest, DeckPadPageNamesKeepTheirPageOnEmptyOrMarkerTexts) {
     EXPECT_EQ(ValueOf(kPadPage), u"DONTSPEAK");
     Send(kPadPage, u"");
     EXPECT_EQ(ValueOf(kPadPage), u"");
-    EXPECT_TRUE(Record().empty());
+    EXPECT_EQ(Record(), Lines({u"stop", u"speak Deck 2 pad page Hot Cues", u"stop", u"speak Loops"}));
 }
 
 TEST_F(CommandValueTest, HoldsOfTheSelectionCommands) {

@@ -73,6 +73,7 @@ TEST_F(EngineTest, DisconnectionCountsTheSessionAndRestoresDefaults) {
     Send(kVolume, u"0.6");  // a value past the first: remembered as the last command
     ASSERT_EQ(Engine().LastSysexCommand, kVolume);
     calls.clear();
+    Forget();
 
     Send(ExitSysEx);
 
