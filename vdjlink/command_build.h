@@ -26,4 +26,7 @@ struct CommandBuild {
     VDJDataEntry* Find(std::u16string_view name);
 };
 
+// The box that says no id is left for a new command.
+void ShowMaximumCommandsReached();
+
 }  // namespace vdjlink

@@ -78,10 +78,6 @@ struct ScriptVariables {
     std::u16string swdeckselect, numrowmode, numpadmode, PageKeyMode, micmode, metronome;
 };
 
-void ShowLimitReached() {
-    platform::ShowMessageBox(localization::LangError(), localization::LangMaximumCommandsReached(), platform::kIconError);
-}
-
 }  // namespace
 
 // ---- SharedText ---------------------------------------------------------
@@ -154,6 +150,10 @@ VDJDataEntry* CommandBuild::Find(std::u16string_view name) {
     return it == positionByName.end() ? nullptr : &commands[it->second];
 }
 
+void ShowMaximumCommandsReached() {
+    platform::ShowMessageBox(localization::LangError(), localization::LangMaximumCommandsReached(), platform::kIconError);
+}
+
 // ---- Publishing and lookups ---------------------------------------------
 
 std::shared_ptr<const CommandTable> CommandData() { return TableInForce().load(); }
@@ -216,20 +216,18 @@ bool SetupCommandData() {
     build.commands.reserve(BuiltInCommandData().size() + 16);
 
     for (const BuiltInCommandRecord& record : BuiltInCommandData()) {
-        VDJDataEntry entry;
-        entry.ShowTextCommand = record.ShowTextCommand;
-        entry.DataType = record.DataType;
-        entry.AutoAnnounce = record.AutoAnnounce;
-        entry.SpeakTextString = record.SpeakTextString;
-        entry.BuiltInSpeakTextString = record.SpeakTextString;
-        entry.LinkedData = record.LinkedData;
-        entry.TotalChars = record.TotalChars;
-        entry.VDJScript = record.VDJScript;
-        entry.DefaultValue = record.DefaultValue;
-        entry.DelaySpec = record.DelaySpec;
-        if (!record.DefaultValue.empty()) entry.Value = record.DefaultValue;
-        entry.SkipTranslation = record.SpeakTextString == u"@@" ? 1 : 0;
-        build.Append(std::move(entry));
+        build.Append({.ShowTextCommand = record.ShowTextCommand,
+                      .Value = record.DefaultValue,
+                      .LinkedData = record.LinkedData,
+                      .DataType = record.DataType,
+                      .AutoAnnounce = record.AutoAnnounce,
+                      .SpeakTextString = record.SpeakTextString,
+                      .TotalChars = record.TotalChars,
+                      .VDJScript = record.VDJScript,
+                      .DefaultValue = record.DefaultValue,
+                      .DelaySpec = record.DelaySpec,
+                      .SkipTranslation = static_cast<std::uint8_t>(record.SpeakTextString == u"@@" ? 1 : 0),
+                      .BuiltInSpeakTextString = record.SpeakTextString});
     }
 
     // The user's own commands, in their stored order. Those that would get
@@ -238,17 +236,16 @@ bool SetupCommandData() {
         core::WithSettings([](const core::Settings& s) { return s.UserSpeechCommands; });
     bool limitShown = false;
     for (const core::UserSpeechCommand& stored : user) {
-        VDJDataEntry entry;
-        entry.ShowTextCommand = u"@" + stored.ShowTextCommand + u"@";
-        entry.DataType = stored.DataType;
-        entry.AutoAnnounce = stored.AutoAnnounce;
-        entry.SpeakTextString = stored.SpeakTextString;
-        entry.TotalChars = stored.TotalChars;
-        entry.VDJScript = stored.VDJScript;
-        entry.SkipTranslation = 1;
-        entry.IsCustomCommand = 1;
-        if (!build.Append(std::move(entry)) && !limitShown) {
-            ShowLimitReached();
+        const bool added = build.Append({.ShowTextCommand = u"@" + stored.ShowTextCommand + u"@",
+                                         .DataType = stored.DataType,
+                                         .AutoAnnounce = stored.AutoAnnounce,
+                                         .SpeakTextString = stored.SpeakTextString,
+                                         .TotalChars = stored.TotalChars,
+                                         .VDJScript = stored.VDJScript,
+                                         .SkipTranslation = 1,
+                                         .IsCustomCommand = 1});
+        if (!added && !limitShown) {
+            ShowMaximumCommandsReached();
             limitShown = true;
         }
     }

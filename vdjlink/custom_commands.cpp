@@ -217,21 +217,21 @@ void ImportCustomCommands(CommandBuild& build, std::u16string_view file) {
             if (!line.Script.empty()) existing->VDJScript = line.Script;
             continue;
         }
-        VDJDataEntry command;
-        command.ShowTextCommand = line.Command;
-        command.SpeakTextString = line.Speech;
-        command.AutoAnnounce = verdict.AutoAnnounce;
-        command.DataType = verdict.DataType;
-        command.TotalChars = verdict.TotalChars;
-        command.VDJScript = line.Script;
-        command.LinkedData = line.Linked;
-        command.DelaySpec = line.Delay;
-        command.DefaultValue = line.Default;
-        command.SkipTranslation = 1;
-        command.IsCustomCommand = 1;
-        if (!build.Append(std::move(command))) {
-            platform::ShowMessageBox(localization::LangError(), localization::LangMaximumCommandsReached(),
-                                     platform::kIconError);
+        // The value starts empty even with a default: the default becomes the
+        // value when the link ends.
+        const bool added = build.Append({.ShowTextCommand = line.Command,
+                                         .LinkedData = line.Linked,
+                                         .DataType = verdict.DataType,
+                                         .AutoAnnounce = verdict.AutoAnnounce,
+                                         .SpeakTextString = line.Speech,
+                                         .TotalChars = verdict.TotalChars,
+                                         .VDJScript = line.Script,
+                                         .DefaultValue = line.Default,
+                                         .DelaySpec = line.Delay,
+                                         .SkipTranslation = 1,
+                                         .IsCustomCommand = 1});
+        if (!added) {
+            ShowMaximumCommandsReached();
             return;
         }
     }

@@ -64,6 +64,22 @@ protected:
     static void SetUserCommands(std::vector<core::UserSpeechCommand> commands) {
         core::WithSettings([&](core::Settings& s) { s.UserSpeechCommands = std::move(commands); });
     }
+    // `count` plain user commands named U1, U2, ...
+    static void SetManyUserCommands(int count) {
+        std::vector<core::UserSpeechCommand> commands;
+        for (int n = 1; n <= count; ++n)
+            commands.push_back({u"U" + core::NumberToText(n), u"", u"", u"@@", u"5", u"get_text x"});
+        SetUserCommands(std::move(commands));
+    }
+    // The boxes shown were all the one that says no id is left.
+    void ExpectOnlyMaximumBoxes(std::size_t count) const {
+        ASSERT_EQ(shown_.size(), count);
+        for (const Shown& shown : shown_) {
+            EXPECT_EQ(shown.title, u"Error");
+            EXPECT_EQ(shown.text, u"Maximum commands has been reached.");
+            EXPECT_EQ(shown.type & 0xF0u, platform::kIconError);
+        }
+    }
 
     // The table in force.
     static std::shared_ptr<const vdjlink::CommandTable> Table() { return vdjlink::CommandData(); }
@@ -86,5 +102,12 @@ private:
 };
 
 inline std::string Utf8(std::u16string_view text) { return core::ToUtf8(text); }
+
+// Every field of a command as text, in field order, to compare commands whole.
+inline std::vector<std::u16string> Fields(const vdjlink::VDJDataEntry& c) {
+    return {c.ShowTextCommand, c.SysEx, c.Value.Get(), c.LinkedData, c.DataType, c.AutoAnnounce,
+            c.SpeakTextString.Get(), c.TotalChars, c.VDJScript, c.DefaultValue, c.DelaySpec,
+            core::NumberToText(c.SkipTranslation), core::NumberToText(c.IsCustomCommand), c.BuiltInSpeakTextString};
+}
 
 }  // namespace linktest
