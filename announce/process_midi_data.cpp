@@ -101,6 +101,7 @@ std::int32_t LeadingBuildNumber(std::u16string_view text) {
 }
 
 bool IsBrowserDeckOrStatusText(std::u16string_view header) {
+    using namespace vdjlink;
     return header == SPEECHBROWSER || header == SPEECHDECK || header == SPEECHLOADEDDECKONE ||
            header == SPEECHLOADEDDECKTWO || header == SPEECHLOADEDDECKTHREE || header == SPEECHLOADEDDECKFOUR ||
            header == SPEECHSTATUSWS || header == SPEECHSTATUSW;
@@ -113,29 +114,31 @@ void RunConnectedStages(MessageContext& message) {
         // Browser, deck and status texts are not announced by this build.
         return;
     }
-    if (message.SysExHeader == SPEECHOUT) {
+    if (message.SysExHeader == vdjlink::SPEECHOUT) {
         // Program commands, stored-value queries and the keyboard-help and
         // direct-speech tokens are not announced by this build.
         return;
     }
-    if (std::u16string_view(message.SysExHeader).starts_with(CommandValueMessage)) HandleCommandValue(message);
+    if (std::u16string_view(message.SysExHeader).starts_with(vdjlink::CommandValueMessage)) {
+        HandleCommandValue(message);
+    }
 }
 
 }  // namespace
 
 bool HandleLinkMessage(MessageContext& message) {
     const std::u16string_view header = message.SysExHeader;
-    if (header == InitSysEx) {
+    if (header == vdjlink::InitSysEx) {
         Connect();
-    } else if (header == IdentityRequest) {
+    } else if (header == vdjlink::IdentityRequest) {
         // VirtualDJ asks who the device is; nothing to do.
-    } else if (header == ExitSysEx) {
+    } else if (header == vdjlink::ExitSysEx) {
         Disconnect(message);
-    } else if (header == SPEECHVERSION) {
+    } else if (header == vdjlink::SPEECHVERSION) {
         Engine().VDJVersionText = message.SysExText;
-    } else if (header == SPEECHVDJHWND) {
+    } else if (header == vdjlink::SPEECHVDJHWND) {
         // VirtualDJ's window handle: the program finds the window itself.
-    } else if (header == SPEECHBUILD) {
+    } else if (header == vdjlink::SPEECHBUILD) {
         Engine().VDJBuild = LeadingBuildNumber(message.SysExText);
     } else {
         return false;

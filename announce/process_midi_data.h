@@ -28,27 +28,9 @@
 #include <string_view>
 
 #include "vdjlink/command_table.h"
+#include "vdjlink/sysex.h"
 
 namespace announce {
-
-// Headers of the message kinds that the engine tells apart.
-inline constexpr std::u16string_view InitSysEx = u"F0213F1101F7";
-inline constexpr std::u16string_view IdentityRequest = u"F07E7F0601F7";
-inline constexpr std::u16string_view ExitSysEx = u"F0213F1102F7";
-inline constexpr std::u16string_view SPEECHVERSION = u"F0213F110500";
-inline constexpr std::u16string_view SPEECHVDJHWND = u"F0213F110502";
-inline constexpr std::u16string_view SPEECHBUILD = u"F0213F110503";
-inline constexpr std::u16string_view SPEECHOUT = u"F0213F110300";
-inline constexpr std::u16string_view SPEECHSTATUSWS = u"F0213F110400";
-inline constexpr std::u16string_view SPEECHBROWSER = u"F0213F110600";
-inline constexpr std::u16string_view SPEECHDECK = u"F0213F110700";
-inline constexpr std::u16string_view SPEECHLOADEDDECKONE = u"F0213F110701";
-inline constexpr std::u16string_view SPEECHLOADEDDECKTWO = u"F0213F110702";
-inline constexpr std::u16string_view SPEECHLOADEDDECKTHREE = u"F0213F110703";
-inline constexpr std::u16string_view SPEECHLOADEDDECKFOUR = u"F0213F110704";
-inline constexpr std::u16string_view SPEECHSTATUSW = u"F0213F110800";
-// Every command value message begins with this; the rest is the command's id.
-inline constexpr std::u16string_view CommandValueMessage = u"F0213F00";
 
 // The markers that silence a message: the header of a message that a stage
 // has fully handled, and a text or value that must never be spoken.

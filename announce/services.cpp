@@ -1,7 +1,13 @@
 #include "announce/services.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <utility>
+
+#include "announce/engine_state.h"
+#include "announce/process_midi_data.h"
+#include "vdjlink/link_services.h"
 
 namespace announce {
 
@@ -87,6 +93,15 @@ std::u16string GetCurrentKeymapName() {
 void ResetServices() {
     std::lock_guard<std::mutex> lock(g_lock);
     g_services = Services{};
+}
+
+void RegisterServices() {
+    vdjlink::SetMidiMessageHandler([](std::u16string_view header, std::u16string_view text, std::int64_t length) {
+        // The length serves the diagnostics log only; no message comes near
+        // the limit of 32 bits.
+        ProcessMidiData(header, text, static_cast<std::int32_t>(std::min<std::int64_t>(length, INT32_MAX)));
+    });
+    vdjlink::SetConnectedQuery(IsVDJConnected);
 }
 
 }  // namespace announce

@@ -47,4 +47,10 @@ std::u16string GetCurrentKeymapName();
 // Forgets every registration (tests).
 void ResetServices();
 
+// Fills the registrations of the VirtualDJ link that the engine answers:
+// ProcessMidiData as the handler of every message from VirtualDJ, and the
+// connected state that the beat clicks read. The program's start calls it
+// once, before the MIDI ports open.
+void RegisterServices();
+
 }  // namespace announce

@@ -107,7 +107,7 @@ TEST_F(CommandValueTest, ConnectedControllersAreAnnouncedOncePerRun) {
 
     // Later lists, also after a reconnection, are stored without a word.
     Forget();
-    Send(announce::ExitSysEx);
+    Send(vdjlink::ExitSysEx);
     Connect();
     clock.Advance(10'000);
     Send(kControllers, u"DDJ-400");

@@ -136,7 +136,7 @@ protected:
     // Connects, and lets the queued connection announcement be heard before
     // the record starts.
     void Connect() {
-        Send(announce::InitSysEx);
+        Send(vdjlink::InitSysEx);
         core::Speak(u"ready", 1, u"");
         Forget();
     }

@@ -9,9 +9,9 @@
 namespace enginetest {
 namespace {
 
-using announce::ExitSysEx;
-using announce::IdentityRequest;
-using announce::InitSysEx;
+using vdjlink::ExitSysEx;
+using vdjlink::IdentityRequest;
+using vdjlink::InitSysEx;
 
 TEST_F(EngineTest, ConnectionIsQueuedForTheNextTextAndTakesVirtualDJsWindow) {
     platform::host::SetScriptedWindows({{0x7100, u"VirtualDJ", 3131}, {0x5000, u"NVDA", 4242}});
@@ -36,7 +36,7 @@ TEST_F(EngineTest, ConnectionIsQueuedForTheNextTextAndTakesVirtualDJsWindow) {
 
     // The hold of the connection keeps the next announcement from cutting it
     // off; the announcement follows it.
-    Send(announce::SPEECHVERSION, u"2024.1234");
+    Send(vdjlink::SPEECHVERSION, u"2024.1234");
     Send(kSamplerSlot, u"Sample Slot 3:");
     EXPECT_EQ(Record(), Lines({u"speak Connected to Virtual DJ. Using AccessKeys Keyboard Layout. "
                                u"Sampler Slot Is Empty."}));
@@ -64,7 +64,7 @@ TEST_F(EngineTest, DisconnectionCountsTheSessionAndRestoresDefaults) {
     Connect();
     clock.Advance(90'500);  // past the connection's speech hold too
     core::WithSettings([](core::Settings& s) { s.TVDJCT = 1000; });
-    Send(announce::SPEECHBUILD, u"8123");
+    Send(vdjlink::SPEECHBUILD, u"8123");
     Send(kSamplerSlot, u"Kick");
     Send(kPadPage, u"Hot Cues");
     Send(kPlainName, u"changed");
@@ -151,15 +151,15 @@ TEST_F(EngineTest, VersionAndBuildInEveryLinkState) {
         {u"99999999999999999999", std::numeric_limits<std::int32_t>::max()},
     };
     for (const auto& c : cases) {
-        Send(announce::SPEECHBUILD, c.text);
+        Send(vdjlink::SPEECHBUILD, c.text);
         EXPECT_EQ(Engine().VDJBuild, c.build) << core::ToUtf8(c.text);
     }
-    Send(announce::SPEECHVERSION, u"2024.8123");
+    Send(vdjlink::SPEECHVERSION, u"2024.8123");
     EXPECT_EQ(Engine().VDJVersionText, u"2024.8123");
     Connect();
-    Send(announce::SPEECHBUILD, u"7000");
+    Send(vdjlink::SPEECHBUILD, u"7000");
     EXPECT_EQ(Engine().VDJBuild, 7000);
-    Send(announce::SPEECHVDJHWND, u"123456");
+    Send(vdjlink::SPEECHVDJHWND, u"123456");
     Send(IdentityRequest);
     EXPECT_TRUE(Record().empty());
     EXPECT_EQ(Engine().LastMidiText, u"");
@@ -168,8 +168,8 @@ TEST_F(EngineTest, VersionAndBuildInEveryLinkState) {
 TEST_F(EngineTest, DisconnectedMessagesAreOnlyRecorded) {
     Send(kSamplerSlot, u"Sample Slot 3:");
     Send(kVolume, u"0.5");
-    Send(announce::SPEECHOUT, u"#hello");
-    Send(announce::SPEECHBROWSER, u"<TI:Song:>");
+    Send(vdjlink::SPEECHOUT, u"#hello");
+    Send(vdjlink::SPEECHBROWSER, u"<TI:Song:>");
     EXPECT_TRUE(Record().empty());
     EXPECT_EQ(ValueOf(kVolume), u"");
     EXPECT_EQ(ValueOf(kSamplerSlot), u"DONTSPEAK");
