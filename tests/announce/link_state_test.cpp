@@ -3,8 +3,12 @@
 #ifndef _WIN32
 
 #include <limits>
+#include <vector>
 
 #include "engine_fixture.h"
+#include "platform/host/midi_host.h"
+#include "vdjlink/link_services.h"
+#include "vdjlink/midi_input.h"
 
 namespace enginetest {
 namespace {
@@ -190,6 +194,24 @@ TEST_F(EngineTest, RepeatMemoryLastsTwoSecondsAfterAMessage) {
         SendAfter(c.gap, IdentityRequest);
         EXPECT_EQ(Engine().LastSysexCommand.empty(), !c.kept) << c.gap;
     }
+}
+
+TEST_F(EngineTest, MessagesFromTheMidiInputReachTheEngine) {
+    platform::host::ResetMidi();
+    platform::host::ScriptMidiWorld([](platform::host::MidiWorld& w) { w.inputs = {u"loopMIDI Port"}; });
+    announce::RegisterServices();
+    ASSERT_EQ(vdjlink::OpenMidiInput(0), platform::kMidiNoError);
+    const std::vector<unsigned char> init{0xF0, 0x21, 0x3F, 0x11, 0x01, 0xF7};
+    platform::host::InjectSysEx(init);
+    ASSERT_TRUE(platform::host::WaitMidiDriverIdle());
+    ASSERT_TRUE(vdjlink::WaitMidiInputIdle());
+    EXPECT_EQ(announce::VDJConnected.load(), 1);
+    EXPECT_TRUE(vdjlink::IsVDJConnected());
+    EXPECT_EQ(Settings().TVDJTR, 1);
+    vdjlink::CloseMidiPorts();
+    vdjlink::SetMidiMessageHandler(nullptr);
+    vdjlink::SetConnectedQuery(nullptr);
+    platform::host::ResetMidi();
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+// The announcement engine as the scenarios' "engine" handler, and the
+// directives that set what the engine reads: settings, switches and the
+// answers of the subsystems above it.
+#ifndef _WIN32
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "announce/engine_state.h"
+#include "announce/services.h"
+#include "core/settings.h"
+#include "core/speech.h"
+#include "core/text.h"
+#include "scenario_runner.h"
+#include "vdjlink/command_table.h"
+
+namespace {
+
+// "engine": a program that has just started, with the built-in command
+// table built from the default settings and no subsystem above the engine
+// registered.
+const bool kEngine = scenarios::RegisterHandler("engine", [] {
+    announce::ResetEngineState();
+    announce::ResetServices();
+    vdjlink::SetupCommandData();
+    announce::RegisterServices();
+});
+
+std::string Rest(const std::vector<std::string>& words, std::size_t from) {
+    std::string text;
+    for (std::size_t i = from; i < words.size(); ++i) text += (i > from ? " " : "") + words[i];
+    return text;
+}
+
+bool ReadSwitch(const std::string& word, bool& on) {
+    if (word != "0" && word != "1") return false;
+    on = word == "1";
+    return true;
+}
+
+// The settings that the engine reads, by their names in the settings file.
+using SwitchSetting = bool core::Settings::*;
+using TextSetting = std::u16string core::Settings::*;
+const std::vector<std::pair<std::string, SwitchSetting>> kSwitchSettings = {
+    {"AutoVolume", &core::Settings::AutoVolume},
+    {"AutoCrossfade", &core::Settings::AutoCrossfade},
+    {"AutoBpm", &core::Settings::AutoBpm},
+    {"AutoEq", &core::Settings::AutoEq},
+    {"AutoLoops", &core::Settings::AutoLoops},
+    {"WarningNotifications", &core::Settings::WarningNotifications},
+    {"AutoAnnounceParam", &core::Settings::AutoAnnounceParam},
+    {"AutoAnnounceFilterParam", &core::Settings::AutoAnnounceFilterParam},
+};
+const std::vector<std::pair<std::string, TextSetting>> kTextSettings = {
+    {"CorvalenCheckBroadcastwithMicActivate", &core::Settings::CorvalenCheckBroadcastwithMicActivate},
+    {"CorvalenDontAnnouncebrowserWhenUsingPrelisten", &core::Settings::CorvalenDontAnnouncebrowserWhenUsingPrelisten},
+    {"CorvalenDontAnnounceDeckLoadWithAutomix", &core::Settings::CorvalenDontAnnounceDeckLoadWithAutomix},
+};
+
+// "setting <name> <value>": a setting's value before the first message; a
+// switch takes 0 or 1, a text the rest of the line (which may be empty).
+const bool kSetting = scenarios::RegisterDirective(
+    "setting", [](scenarios::Scenario& scenario, const std::vector<std::string>& words) -> std::string {
+        if (words.empty()) return "setting takes a name and a value";
+        for (const auto& [name, member] : kSwitchSettings) {
+            if (name != words[0]) continue;
+            bool on = false;
+            if (words.size() != 2 || !ReadSwitch(words[1], on)) return "the switch " + name + " takes 0 or 1";
+            scenario.setUp.push_back(
+                [member = member, on] { core::WithSettings([&](core::Settings& s) { s.*member = on; }); });
+            return "";
+        }
+        for (const auto& [name, member] : kTextSettings) {
+            if (name != words[0]) continue;
+            const std::u16string value = core::FromUtf8(Rest(words, 1));
+            scenario.setUp.push_back(
+                [member = member, value] { core::WithSettings([&](core::Settings& s) { s.*member = value; }); });
+            return "";
+        }
+        return "no setting of the engine is named " + words[0];
+    });
+
+// "flag <name> 0|1": the engine's switches that other parts of the program
+// set: OCRDialogActive (a VirtualDJ dialog is being answered), SpeechMute,
+// Braille.
+const bool kFlag = scenarios::RegisterDirective(
+    "flag", [](scenarios::Scenario& scenario, const std::vector<std::string>& words) -> std::string {
+        bool on = false;
+        if (words.size() != 2 || !ReadSwitch(words[1], on)) return "flag takes a name and 0 or 1";
+        const std::uint8_t value = on ? 1 : 0;
+        if (words[0] == "OCRDialogActive") {
+            scenario.setUp.push_back([value] { announce::OCRDialogActive = value; });
+        } else if (words[0] == "SpeechMute") {
+            scenario.setUp.push_back([value] { announce::SpeechMute = value; });
+        } else if (words[0] == "Braille") {
+            scenario.setUp.push_back([value] { core::SetBraille(value); });
+            scenario.tearDown.push_back([] { core::SetBraille(0); });
+        } else {
+            return "no flag is named " + words[0];
+        }
+        return "";
+    });
+
+// "keymap <name>": what the keyboard maps answer for the name of the map
+// VirtualDJ uses (without the line: nothing registered, "Not Set").
+const bool kKeymap = scenarios::RegisterDirective(
+    "keymap", [](scenarios::Scenario& scenario, const std::vector<std::string>& words) -> std::string {
+        if (words.empty()) return "keymap takes a name";
+        const std::u16string name = core::FromUtf8(Rest(words, 0));
+        scenario.setUp.push_back([name] { announce::SetGetCurrentKeymapName([name] { return name; }); });
+        return "";
+    });
+
+}  // namespace
+#endif
