@@ -1,5 +1,7 @@
 #include "announce/engine_state.h"
 
+#include "announce/tag_cleaner.h"
+
 namespace announce {
 
 std::atomic<std::uint8_t> VDJConnected{0};
@@ -25,6 +27,7 @@ void ResetEngineState() {
     SpeechMute = 0;
     OCRDialogActive = 0;
     g_engine = AnnouncementState{};
+    TagCleaner() = TagCleanerState{};
 }
 
 }  // namespace announce

@@ -75,8 +75,8 @@ struct AnnouncementState {
 // The engine thread's state.
 AnnouncementState& Engine();
 
-// Every value of the link and announcement state back to its start value
-// (tests, between runs of the engine).
+// Every value of the link and announcement state, and what the tag cleaner
+// keeps, back to its start value (tests, between runs of the engine).
 void ResetEngineState();
 
 }  // namespace announce

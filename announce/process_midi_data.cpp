@@ -100,20 +100,10 @@ std::int32_t LeadingBuildNumber(std::u16string_view text) {
     return static_cast<std::int32_t>(number);
 }
 
-bool IsBrowserDeckOrStatusText(std::u16string_view header) {
-    using namespace vdjlink;
-    return header == SPEECHBROWSER || header == SPEECHDECK || header == SPEECHLOADEDDECKONE ||
-           header == SPEECHLOADEDDECKTWO || header == SPEECHLOADEDDECKTHREE || header == SPEECHLOADEDDECKFOUR ||
-           header == SPEECHSTATUSWS || header == SPEECHSTATUSW;
-}
-
 // Steps 4 to 7 of a message while VirtualDJ is connected. Their conditions
 // exclude each other, so at most one of them handles a message.
 void RunConnectedStages(MessageContext& message) {
-    if (IsBrowserDeckOrStatusText(message.SysExHeader)) {
-        // Browser, deck and status texts are not announced by this build.
-        return;
-    }
+    if (HandleBrowserDeckOrStatusText(message)) return;
     if (message.SysExHeader == vdjlink::SPEECHOUT) {
         // Program commands, stored-value queries and the keyboard-help and
         // direct-speech tokens are not announced by this build.

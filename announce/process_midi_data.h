@@ -67,6 +67,8 @@ void ProcessMidiData(std::u16string_view header, std::u16string_view text, std::
 // The stages, each on the context of the current message.
 // Link messages: true when the header was one of them.
 bool HandleLinkMessage(MessageContext& message);
+// Browser, deck and status texts: true when the header was one of them.
+bool HandleBrowserDeckOrStatusText(MessageContext& message);
 // Command value messages (the header begins with CommandValueMessage).
 void HandleCommandValue(MessageContext& message);
 // The warning notifications, after formatting: true when the command is a
