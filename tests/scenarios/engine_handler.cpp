@@ -12,8 +12,11 @@
 #include "core/settings.h"
 #include "core/speech.h"
 #include "core/text.h"
+#include "localization/command_templates.h"
+#include "localization/language_load.h"
 #include "scenario_runner.h"
 #include "vdjlink/command_table.h"
+#include "vdjlink/services.h"
 
 namespace {
 
@@ -23,6 +26,7 @@ namespace {
 const bool kEngine = scenarios::RegisterHandler("engine", [] {
     announce::ResetEngineState();
     announce::ResetServices();
+    vdjlink::RegisterServices();
     vdjlink::SetupCommandData();
     announce::RegisterServices();
 });
@@ -109,6 +113,23 @@ const bool kKeymap = scenarios::RegisterDirective(
         if (words.empty()) return "keymap takes a name";
         const std::u16string name = core::FromUtf8(Rest(words, 0));
         scenario.setUp.push_back([name] { announce::SetGetCurrentKeymapName([name] { return name; }); });
+        return "";
+    });
+
+// "language <id>": the interface language and the command templates in it
+// (one of the built-in languages), English again after the scenario.
+const bool kLanguage = scenarios::RegisterDirective(
+    "language", [](scenarios::Scenario& scenario, const std::vector<std::string>& words) -> std::string {
+        if (words.size() != 1) return "language takes one language id";
+        const std::u16string id = core::FromUtf8(words[0]);
+        scenario.setUp.push_back([id] {
+            localization::LoadLanguage(id);
+            localization::LoadLanguageCommandData(id);
+        });
+        scenario.tearDown.push_back([] {
+            localization::LoadLanguage(u"en");
+            localization::LoadLanguageCommandData(u"en");
+        });
         return "";
     });
 
