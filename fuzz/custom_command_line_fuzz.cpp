@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                         .SysEx = vdjlink::SysExForCommandId(vdjlink::kLastCommandId),
                                         .TotalChars = asNew.TotalChars,
                                         .VDJScript = read.Script};
-    // Five quoted attributes in the device line, two in the mapper line.
-    Check(core::CountOf(vdjlink::DeviceLine(command), u"\"") == 10);
+    // Six quoted attributes in the device line, two in the mapper line.
+    Check(core::CountOf(vdjlink::DeviceLine(command), u"\"") == 12);
     Check(core::CountOf(vdjlink::MapperLine(command), u"\"") == 4);
     return 0;
 }

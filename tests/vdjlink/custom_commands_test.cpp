@@ -155,6 +155,15 @@ TEST_F(CustomCommandFiles, TheDefaultFileIsWrittenOnlyWhenMissingOrUnderTwoBytes
     EXPECT_EQ(Last().ShowTextCommand, u"@Mine@");
 }
 
+// Whatever stands in the default file's place, the build goes on without it.
+TEST_F(CustomCommandFiles, AFolderInTheDefaultFilesPlaceIsPassedOver) {
+    std::filesystem::create_directories(folders.Native(DefaultFilePath()));
+    ASSERT_TRUE(vdjlink::SetupCommandData());
+    EXPECT_EQ(Table()->VDJData.size(), 915u);
+    EXPECT_TRUE(MessagesShown().empty());
+    EXPECT_TRUE(std::filesystem::is_directory(folders.Native(DefaultFilePath())));
+}
+
 TEST_F(CustomCommandFiles, ALineForABuiltInCommandChangesOnlyWhatItGives) {
     vdjlink::RegisterServices();
     ASSERT_TRUE(vdjlink::SetupCommandData());
