@@ -105,8 +105,9 @@ std::int32_t LeadingBuildNumber(std::u16string_view text) {
 void RunConnectedStages(MessageContext& message) {
     if (HandleBrowserDeckOrStatusText(message)) return;
     if (message.SysExHeader == vdjlink::SPEECHOUT) {
-        // Program commands, stored-value queries and the keyboard-help and
-        // direct-speech tokens are not announced by this build.
+        // Program commands and stored-value queries ("@" tokens) are not
+        // handled by this build.
+        HandleTokens(message);
         return;
     }
     if (std::u16string_view(message.SysExHeader).starts_with(vdjlink::CommandValueMessage)) {

@@ -20,13 +20,14 @@
 
 namespace {
 
-// "engine": a program that has just started, with the built-in command
-// table built from the default settings and no subsystem above the engine
-// registered.
+// "engine": a program that has just started, with the English texts loaded,
+// the built-in command table built from the default settings and no
+// subsystem above the engine registered.
 const bool kEngine = scenarios::RegisterHandler("engine", [] {
     announce::ResetEngineState();
     announce::ResetServices();
     vdjlink::RegisterServices();
+    localization::LoadLanguage(u"en");
     vdjlink::SetupCommandData();
     announce::RegisterServices();
 });
