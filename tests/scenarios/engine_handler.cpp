@@ -3,6 +3,7 @@
 // answers of the subsystems above it.
 #ifndef _WIN32
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,6 +131,44 @@ const bool kLanguage = scenarios::RegisterDirective(
         scenario.tearDown.push_back([] {
             localization::LoadLanguage(u"en");
             localization::LoadLanguageCommandData(u"en");
+        });
+        return "";
+    });
+
+// "command <id> <name> <data type> <rule> <quiet period> <linked> <template>":
+// one more command in the table, as a custom command file adds it, with the
+// id in three hexadecimal digits; "-" stands for an empty field.
+const bool kCommand = scenarios::RegisterDirective(
+    "command", [](scenarios::Scenario& scenario, const std::vector<std::string>& words) -> std::string {
+        if (words.size() < 7) {
+            return "command takes an id, a name, a data type, a rule, a quiet period, a link and a template";
+        }
+        int id = 0;
+        try {
+            id = std::stoi(words[0], nullptr, 16);
+        } catch (const std::exception&) {
+            return "not a command id: " + words[0];
+        }
+        if (id < vdjlink::kFirstCommandId || id > vdjlink::kLastCommandId) return "not a command id: " + words[0];
+        const auto field = [&words](std::size_t i) {
+            return words[i] == "-" ? std::u16string() : core::FromUtf8(words[i]);
+        };
+        vdjlink::VDJDataEntry command;
+        command.SysEx = vdjlink::SysExForCommandId(id);
+        command.ShowTextCommand = field(1);
+        command.DataType = field(2);
+        command.AutoAnnounce = field(3);
+        command.DelaySpec = field(4);
+        command.LinkedData = field(5);
+        command.SpeakTextString = core::FromUtf8(Rest(words, 6));
+        command.TotalChars = u"20";
+        command.VDJScript = u"get_text `get_var 'x'`";
+        command.IsCustomCommand = 1;
+        command.SkipTranslation = 1;
+        scenario.setUp.push_back([command] {
+            std::vector<vdjlink::VDJDataEntry> commands = vdjlink::CommandData()->VDJData;
+            commands.push_back(command);
+            vdjlink::PublishCommandTable(vdjlink::MakeCommandTable(std::move(commands)));
         });
         return "";
     });
