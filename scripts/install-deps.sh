@@ -24,6 +24,10 @@ if [ "$what" = test ]; then
   packages+=(xvfb xdotool imagemagick)
   # The locale sources, for a test locale whose decimal point is ",".
   packages+=(locales)
+  # The local HTTPS server of the tests (scripts/https-fixture.sh): Python's
+  # http.server, openssl for the test certificates, osslsigncode to sign the
+  # fixture programs.
+  packages+=(python3 openssl osslsigncode)
 fi
 
 missing=()

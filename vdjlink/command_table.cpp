@@ -164,7 +164,6 @@ void PublishCommandTable(std::shared_ptr<const CommandTable> table) {
 
 std::shared_ptr<const CommandTable> MakeCommandTable(std::vector<VDJDataEntry> commands) {
     auto table = std::make_shared<CommandTable>();
-    table->positionById.fill(-1);
     std::size_t deviceSize = 0, mapperSize = 0;
     std::vector<std::u16string> deviceLines, mapperLines;
     deviceLines.reserve(commands.size());

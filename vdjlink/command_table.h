@@ -82,28 +82,28 @@ inline constexpr std::u16string_view WarningNotifications = u"WarningNotificatio
 struct VDJDataEntry {
     // The command's name: "@" + word + "@" ("@SelectedDeck@"); the eight
     // built-in script-variable commands have bare names ("swdeckselect").
-    std::u16string ShowTextCommand;
+    std::u16string ShowTextCommand{};
     // Header of the command's value messages: "F0213F001" + its id in three
     // upper-case hexadecimal digits.
-    std::u16string SysEx;
+    std::u16string SysEx{};
     // The last value received, as the announcement engine formatted it.
-    SharedText Value;
+    SharedText Value{};
     // Name of a command spoken together with this one, or "".
-    std::u16string LinkedData;
-    std::u16string DataType;      // one of the DataType_ values, or ""
-    std::u16string AutoAnnounce;  // one of the rules above, or ""
+    std::u16string LinkedData{};
+    std::u16string DataType{};      // one of the DataType_ values, or ""
+    std::u16string AutoAnnounce{};  // one of the rules above, or ""
     // Speech template; "@@" stands for the value.
-    SharedText SpeakTextString;
+    SharedText SpeakTextString{};
     // Decimal number of characters that VirtualDJ reserves for the value.
-    std::u16string TotalChars;
+    std::u16string TotalChars{};
     // The VirtualDJ script, in the form it takes inside an XML attribute
     // (every double quote written "&quot;").
-    std::u16string VDJScript;
+    std::u16string VDJScript{};
     // What `Value` starts with and returns to when the link ends.
-    std::u16string DefaultValue;
+    std::u16string DefaultValue{};
     // Quiet period after the command: "P", "X" or "C" and milliseconds, or
     // bare milliseconds.
-    std::u16string DelaySpec;
+    std::u16string DelaySpec{};
     // 1: a change of language leaves the template alone and the language
     // export does not list it.
     std::uint8_t SkipTranslation = 0;
@@ -112,7 +112,7 @@ struct VDJDataEntry {
     // The English template that every translation starts from, so that no
     // template of an earlier language survives a change of language. Empty
     // for user and custom-file commands, which are never translated.
-    std::u16string BuiltInSpeakTextString;
+    std::u16string BuiltInSpeakTextString{};
 };
 
 // One built table with what was generated from it.
@@ -127,7 +127,11 @@ struct CommandTable {
 
     // Lookups, filled when the table is made: the position of the command
     // with each id (-1 for none), and the first position of each name.
-    std::array<std::int32_t, 0x1000> positionById{};
+    std::array<std::int32_t, 0x1000> positionById = [] {
+        std::array<std::int32_t, 0x1000> none;
+        none.fill(-1);
+        return none;
+    }();
     std::unordered_map<std::u16string, std::uint32_t> positionByName;
 };
 

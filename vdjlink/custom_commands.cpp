@@ -200,7 +200,7 @@ void ImportCustomCommands(CommandBuild& build, std::u16string_view file) {
         if (!line.isCommandLine) continue;
         VDJDataEntry* existing = build.Find(line.Command);
         const CustomCommandVerdict verdict = CheckCustomCommandLine(line, existing != nullptr);
-        if (verdict.errors.size() > 5) {
+        if (!verdict.errors.empty()) {
             ShowLineErrors(file, line.Command, verdict.errors);
             continue;
         }

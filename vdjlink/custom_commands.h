@@ -21,15 +21,15 @@ struct CommandBuild;
 // and the values of its nine attributes ("" for a missing one).
 struct CustomCommandLine {
     bool isCommandLine = false;
-    std::u16string Command;       // the command's name, "@" + word + "@"
-    std::u16string Script;        // the VirtualDJ script
-    std::u16string Speech;        // the speech template
-    std::u16string AnnounceMode;  // a word of the announcement table
-    std::u16string Type;          // a word of the type table, or ""
-    std::u16string Length;        // characters to reserve when Type is ""
-    std::u16string Linked;
-    std::u16string Delay;
-    std::u16string Default;
+    std::u16string Command{};       // the command's name, "@" + word + "@"
+    std::u16string Script{};        // the VirtualDJ script
+    std::u16string Speech{};        // the speech template
+    std::u16string AnnounceMode{};  // a word of the announcement table
+    std::u16string Type{};          // a word of the type table, or ""
+    std::u16string Length{};        // characters to reserve when Type is ""
+    std::u16string Linked{};
+    std::u16string Delay{};
+    std::u16string Default{};
 };
 
 // Reads one line, without its line end.

@@ -114,13 +114,16 @@ TEST(BuiltInCommands, NamesLinksTemplatesAndScriptsAreWellFormed) {
         EXPECT_GT(core::TextToNumber(record.TotalChars), 0) << Utf8(name);
         // Decks 3 and 4 report only while VirtualDJ shows four decks.
         if (core::Contains(record.VDJScript, u"deck 3 ") || core::Contains(record.VDJScript, u"deck 4 ") ||
-            core::Contains(record.VDJScript, u"Deck 3 ") || core::Contains(record.VDJScript, u"Deck 4 "))
+            core::Contains(record.VDJScript, u"Deck 3 ") || core::Contains(record.VDJScript, u"Deck 4 ")) {
             EXPECT_TRUE(record.VDJScript.starts_with(u"get_decks 4 ? ")) << Utf8(name);
+        }
     }
     EXPECT_EQ(bare, (std::set<std::u16string>{u"swdeckselect", u"numrowmode", u"numpadmode", u"PageKeyMode",
                                               u"micmode", u"metronome", u"altnavmode", u"harmonickeymode"}));
     for (const auto& record : Records()) {
-        if (!record.LinkedData.empty()) EXPECT_TRUE(names.count(record.LinkedData)) << Utf8(record.ShowTextCommand);
+        if (!record.LinkedData.empty()) {
+            EXPECT_TRUE(names.count(record.LinkedData)) << Utf8(record.ShowTextCommand);
+        }
     }
 }
 
@@ -272,7 +275,9 @@ TEST(BuiltInCommands, EveryWordedTemplateHasItsTranslations) {
             }
         }
         for (const auto& record : Records()) {
-            if (record.SpeakTextString != u"@@") EXPECT_TRUE(keys.count(record.ShowTextCommand)) << Utf8(record.ShowTextCommand);
+            if (record.SpeakTextString != u"@@") {
+                EXPECT_TRUE(keys.count(record.ShowTextCommand)) << Utf8(record.ShowTextCommand);
+            }
         }
     }
 }

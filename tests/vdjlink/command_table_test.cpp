@@ -131,6 +131,17 @@ TEST(GeneratedLines, DeviceAndMapperLinesOfOneCommand) {
 
 class CommandTableBuild : public LinkTest {};
 
+// Before the first build the engine finds an empty table, in which no header
+// and no name is found.
+TEST(CommandTableInForce, AnEmptyTableFindsNothing) {
+    for (const auto& table : {std::make_shared<const vdjlink::CommandTable>(), vdjlink::MakeCommandTable({})}) {
+        EXPECT_EQ(vdjlink::FindCommandBySysEx(*table, u"F0213F001101"), nullptr);
+        EXPECT_EQ(vdjlink::FindCommandBySysEx(*table, u"F0213F001000"), nullptr);
+        EXPECT_EQ(vdjlink::FindCommandByName(*table, u"@SelectedDeck@"), nullptr);
+        EXPECT_TRUE(table->PresetDeviceText.empty());
+    }
+}
+
 TEST_F(CommandTableBuild, AFreshDocumentsFolderGivesTheBuiltInAndDefaultCommands) {
     ASSERT_TRUE(vdjlink::SetupCommandData());
     const auto table = Table();
