@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "localization/language_load.h"
+#include "vdjlink/attribute_text.h"
 
 namespace vdjlink {
 
@@ -53,12 +54,6 @@ void SetCustomKeyMapRefresher(std::function<void()> refresher);
 void SetPadPageInstaller(std::function<void(bool force)> installer);
 
 // ---- The texts ------------------------------------------------------------
-
-// Text from outside made safe for an XML attribute value: a "&" that starts
-// no entity becomes "&amp;", a double quote "&quot;", "<" "&lt;", and the
-// characters that XML does not allow are dropped. A text without "&" and
-// without such characters reads back from the attribute as it went in.
-std::u16string EscapeAttributeText(std::u16string_view text);
 
 // The device definition with the command table's lines in place of the
 // marker, before it is made one line (the length that the size warning

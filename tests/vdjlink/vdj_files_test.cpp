@@ -237,6 +237,24 @@ TEST_F(VDJFilesTest, FixedOutputsCarryTheirHeadersAndSizes) {
     }
 }
 
+TEST(EscapeAttributeText, OutsideTextCanNeitherEndTheValueNorBreakTheReader) {
+    const struct {
+        std::u16string in;
+        std::u16string out;
+    } cases[] = {
+        {u"Deck 1 selected, and playing.", u"Deck 1 selected, and playing."},
+        {u"\"quoted\" <b>", u"&quot;quoted&quot; &lt;b>"},
+        {u"rock & roll", u"rock &amp; roll"},
+        {u"&amp; &lt; &#65; &#x41;", u"&amp; &lt; &#65; &#x41;"},       // entities a reader resolves stay
+        {u"&bogus; &#1; &#xFFFE; &#;", u"&amp;bogus; &amp;#1; &amp;#xFFFE; &amp;#;"},
+        {u"a\tb\r\nc", u"a&#9;b&#13;&#10;c"},
+        {u"x\x01\x1F\uFFFEy", u"xy"},                                    // characters XML forbids
+        {std::u16string(u"lone ") + char16_t(0xD800) + u"!", u"lone !"},
+        {u"\U0001F3B5 \u00E9", u"\U0001F3B5 \u00E9"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vdjlink::EscapeAttributeText(c.in), c.out) << ToUtf8(c.in);
+}
+
 // ---- The mapper as VirtualDJ reads it --------------------------------------
 
 // A text of the mapper with the English device-mapper words in place of its
