@@ -48,5 +48,5 @@ ${_settings}};
 }  // namespace localization
 ")
 
-target_sources(vdj_subsystems PRIVATE ${VDJ_NAMED_TEXTS_HEADER} ${VDJ_NAMED_TEXTS_SOURCE})
-target_include_directories(vdj_subsystems PUBLIC ${VDJ_NAMED_TEXTS_DIR})
+target_sources(vdj_localization PRIVATE ${VDJ_NAMED_TEXTS_HEADER} ${VDJ_NAMED_TEXTS_SOURCE})
+target_include_directories(vdj_localization PUBLIC ${VDJ_NAMED_TEXTS_DIR})
