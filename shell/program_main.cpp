@@ -2,14 +2,10 @@
 //
 // The GUI entry point of a -municode program, declared here so that this file
 // needs no Windows header; the handle types are only passed through.
-#include "broadcast/services.h"
-
 struct HINSTANCE__;
 
 extern "C" int __stdcall wWinMain(HINSTANCE__* instance, HINSTANCE__* previous, wchar_t* commandLine,
                                   int show) {
-    // Every subsystem answers what the ones below it ask before anything runs.
-    broadcast::RegisterServices();
     // Start-up is not written yet: the program ends at once with exit code 0.
     return 0;
 }
