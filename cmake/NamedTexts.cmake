@@ -50,3 +50,12 @@ ${_settings}};
 
 target_sources(vdj_localization PRIVATE ${VDJ_NAMED_TEXTS_HEADER} ${VDJ_NAMED_TEXTS_SOURCE})
 target_include_directories(vdj_localization PUBLIC ${VDJ_NAMED_TEXTS_DIR})
+
+# Every subsystem may read the named texts, but the libraries below
+# localization in the build's dependency order (an upward link, see
+# cmake/Subsystems.cmake) would not wait for the generated header: every
+# subsystem library waits for it explicitly.
+add_custom_target(vdj_named_text_sources DEPENDS ${VDJ_NAMED_TEXTS_HEADER} ${VDJ_NAMED_TEXTS_SOURCE})
+foreach(folder IN LISTS VDJ_SUBSYSTEM_FOLDERS)
+  add_dependencies(vdj_${folder} vdj_named_text_sources)
+endforeach()
