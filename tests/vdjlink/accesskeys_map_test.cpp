@@ -390,6 +390,10 @@ TEST(AccessKeysMap, TokensAreShownFor40msWithTheirQuotesEscaped) {
             EXPECT_EQ(entry.action.compare(close, 11, "&quot; 40ms"), 0);
             at = close;
         }
+        // VirtualDJ sends the display text once the action has run: a second
+        // token right after the first would replace it unheard.
+        EXPECT_EQ(entry.action.find("40ms &amp; show_text"), std::string::npos);
+        EXPECT_EQ(entry.action.find("40ms & show_text"), std::string::npos);
     }
 }
 
