@@ -51,11 +51,10 @@ ${_settings}};
 target_sources(vdj_localization PRIVATE ${VDJ_NAMED_TEXTS_HEADER} ${VDJ_NAMED_TEXTS_SOURCE})
 target_include_directories(vdj_localization PUBLIC ${VDJ_NAMED_TEXTS_DIR})
 
-# Every subsystem may read the named texts, but the libraries below
-# localization in the build's dependency order (an upward link, see
-# cmake/Subsystems.cmake) would not wait for the generated header: every
-# subsystem library waits for it explicitly.
-add_custom_target(vdj_named_text_sources DEPENDS ${VDJ_NAMED_TEXTS_HEADER} ${VDJ_NAMED_TEXTS_SOURCE})
+# Every subsystem library may include the generated header, so each waits for
+# it before compiling (a library's link order alone does not order the
+# compilation of its sources before another library's generated files).
+add_custom_target(vdj_named_texts DEPENDS ${VDJ_NAMED_TEXTS_HEADER} ${VDJ_NAMED_TEXTS_SOURCE})
 foreach(folder IN LISTS VDJ_SUBSYSTEM_FOLDERS)
-  add_dependencies(vdj_${folder} vdj_named_text_sources)
+  add_dependencies(vdj_${folder} vdj_named_texts)
 endforeach()
