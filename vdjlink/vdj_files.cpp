@@ -15,6 +15,7 @@
 #include "platform/file_io.h"
 #include "platform/file_replace.h"
 #include "platform/files.h"
+#include "vdjlink/command_table.h"
 
 namespace vdjlink {
 
@@ -253,6 +254,10 @@ bool WriteVDJFiles(std::u16string_view presetDeviceText, std::u16string_view pre
     EnsureFolder(PathIn(docs, kProgramFolder));  // a failure is of no consequence here
     if (const auto install = Copy(&Registrations::padPages)) install(false);
     return true;
+}
+
+bool XtractVDJFiles(bool /*force: every call writes all three files*/, bool resetCustom) {
+    return WriteVDJFiles(PresetDeviceText(), PresetMapperText(), resetCustom);
 }
 
 }  // namespace vdjlink

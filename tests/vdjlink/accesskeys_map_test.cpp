@@ -13,6 +13,7 @@
 #include "embedded/Data.h"
 #include "localization/help_tables.h"
 #include "tests/vdjlink/xml_check.h"
+#include "vdjlink/builtin_commands.h"
 #include "vdjlink/vdj_files.h"
 
 namespace {
@@ -403,6 +404,50 @@ TEST(AccessKeysMap, UsesEachProgramCommand) {
         for (const std::string& token : Between(entry.action, "show_text &quot;@", "@&quot;")) used.insert(token);
     }
     for (const std::string& command : kProgramCommands) EXPECT_TRUE(used.count(command)) << command;
+}
+
+// The tokens between two "@" that the announcement engine acts on itself.
+const std::set<std::string> kAllProgramCommands = {
+    "OCR", "ContextMenu", "SavePrepareStems", "RemoveFavoriteFolder", "HideFolder", "CopyFile", "VDJVersion",
+    "ShutUp", "SpeechRatePlus", "SpeechRateMinus", "SpeechVolumePlus", "SpeechVolumeMinus", "MuteSpeech",
+    "AllPadPages", "AutoVolume", "AutoLoops", "AutoEq", "AutoBpm", "AutoParam", "AutoFilterParam",
+    "WarningNotifications", "AutoCrossfade"};
+
+// The pad-name tokens that the map writer turns into pulses of a variable.
+bool IsPadNameToken(const std::string& token) {
+    static const std::set<std::string> names = [] {
+        const char* const numbers[] = {"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight",
+                                       "Nine", "Ten", "Eleven", "Twelve", "Thirteen", "Fourteen", "Fifteen",
+                                       "Sixteen", "Seventeen", "Eighteen", "Nineteen", "Twenty", "Twentyone",
+                                       "Twentytwo", "Twentythree", "Twentyfour", "Twentyfive", "Twentysix",
+                                       "Twentyseven", "Twentyeight", "Twentynine", "Thirty", "Thirtyone",
+                                       "Thirtytwo"};
+        std::set<std::string> all;
+        for (const char* n : numbers) all.insert(std::string("SamplePad") + n + "Name");
+        for (int deck = 0; deck < 4; ++deck) {
+            for (int pad = 0; pad < 16; ++pad) {
+                all.insert(std::string("Deck") + numbers[deck] + "Pad" + numbers[pad]);
+                all.insert(std::string("Deck") + numbers[deck] + "PadShift" + numbers[pad]);
+            }
+        }
+        return all;
+    }();
+    return names.count(token) > 0;
+}
+
+TEST(AccessKeysMap, EveryOtherTokenAsksForTheValueOfABuiltInCommand) {
+    std::set<std::string> builtIn;
+    for (const auto& record : vdjlink::BuiltInCommandData()) builtIn.insert(core::ToUtf8(record.ShowTextCommand));
+    ASSERT_FALSE(builtIn.empty());
+    std::set<std::string> queries;
+    for (const MapEntry& entry : Map().entries) {
+        for (const std::string& token : Between(entry.action, "show_text &quot;@", "@&quot;")) {
+            if (kAllProgramCommands.count(token) || IsPadNameToken(token)) continue;
+            EXPECT_TRUE(builtIn.count("@" + token + "@")) << entry.key << ": @" << token << "@ is no built-in command";
+            queries.insert(token);
+        }
+    }
+    EXPECT_GT(queries.size(), 10u);
 }
 
 TEST(AccessKeysMap, RequestVariablesAreSetByTheirKeys) {

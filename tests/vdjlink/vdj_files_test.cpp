@@ -21,6 +21,7 @@
 #include "platform/message_box.h"
 #include "support/test_env.h"
 #include "tests/vdjlink/xml_check.h"
+#include "vdjlink/command_table.h"
 #include "vdjlink/vdj_files.h"
 
 namespace {
@@ -28,21 +29,25 @@ namespace {
 using core::FromUtf8;
 using core::ToUtf8;
 
-// Three commands as the command table generates their lines: a plain value, a
-// loop script with device-mapper words in it, and a script variable.
-const char16_t kPresetDevice[] =
-    u"\t<text sysex=\"F0213F0011012020202020F7\" offset=\"6\" size=\"5\" encoding=\"ascii\" "
-    u"name=\"SPEECHSelectedDeck\" scroll=\"no\"/>\r\n"
-    u"\t<text sysex=\"F0213F001102202020202020202020202020202020202020202020202020202020202020F7\" offset=\"6\" "
-    u"size=\"30\" encoding=\"ascii\" name=\"SPEECHDeckOneLoop\" scroll=\"no\"/>\r\n"
-    u"\t<text sysex=\"F0213F0011032020202020F7\" offset=\"6\" size=\"5\" encoding=\"ascii\" "
-    u"name=\"SPEECHswdeckselect\" scroll=\"no\"/>\r\n";
-const char16_t kPresetMapper[] =
-    u"\t<map value=\"SPEECHSelectedDeck\" action=\"get_text &quot;`get_activedeck`&quot;\" />\r\n"
-    u"\t<map value=\"SPEECHDeckOneLoop\" action=\"Deck 1 Loaded ? Deck 1 loop ? get_text &quot; %%LoopingDeckOne%%, "
-    u"`deck 1 get_loop` %%LoopBeats%%.&quot; : get_text &quot;%%DeckOneLoopOff%%&quot;\" />\r\n"
-    u"\t<map value=\"SPEECHswdeckselect\" action=\"var $swdeckselect 0 ? get_text &quot;0&quot; : get_text "
-    u"&quot;1&quot;\" />\r\n";
+// A small command table: a plain value, a loop script with device-mapper
+// words in it, and a script variable.
+std::shared_ptr<const vdjlink::CommandTable> FixtureTable() {
+    const auto command = [](int id, std::u16string name, std::u16string chars, std::u16string script) {
+        vdjlink::VDJDataEntry entry;
+        entry.ShowTextCommand = std::move(name);
+        entry.SysEx = vdjlink::SysExForCommandId(id);
+        entry.TotalChars = std::move(chars);
+        entry.VDJScript = std::move(script);
+        return entry;
+    };
+    return vdjlink::MakeCommandTable({
+        command(0x101, u"@SelectedDeck@", u"5", u"get_text &quot;`get_activedeck`&quot;"),
+        command(0x102, u"@DeckOneLoop@", u"30",
+                u"Deck 1 Loaded ? Deck 1 loop ? get_text &quot; %%LoopingDeckOne%%, `deck 1 get_loop` "
+                u"%%LoopBeats%%.&quot; : get_text &quot;%%DeckOneLoopOff%%&quot;"),
+        command(0x103, u"swdeckselect", u"5", u"var $swdeckselect 0 ? get_text &quot;0&quot; : get_text &quot;1&quot;"),
+    });
+}
 
 std::string Fixture(std::string_view name) {
     const auto bytes = embedded::Fixtures_vdjlink(name);
@@ -74,9 +79,11 @@ protected:
             calls_.push_back("custom map" + std::string(Exists(Mapper(u"KEYBOARD - AccessKeys.xml")) ? " after map" : ""));
         });
         vdjlink::SetPadPageInstaller([this](bool force) { calls_.push_back(force ? "pads forced" : "pads"); });
+        vdjlink::PublishCommandTable(FixtureTable());
     }
     ~VDJFilesTest() override {
         platform::SetMessageBoxStandIn(nullptr);
+        vdjlink::PublishCommandTable(vdjlink::MakeCommandTable({}));
         vdjlink::SetBrowserInfoScriptBuilder(nullptr);
         vdjlink::SetMapperPlaceholderProcessor(nullptr);
         vdjlink::SetCustomKeyMapRefresher(nullptr);
@@ -86,10 +93,7 @@ protected:
         core::ResetSettings();
     }
 
-    bool Write(bool resetCustom = false, std::u16string_view device = kPresetDevice,
-               std::u16string_view mapper = kPresetMapper) {
-        return vdjlink::WriteVDJFiles(device, mapper, resetCustom);
-    }
+    static bool Write(bool resetCustom = false, bool force = false) { return vdjlink::XtractVDJFiles(force, resetCustom); }
     std::u16string Path(std::u16string_view folder, std::u16string_view name) const {
         return docs_ + u"\\" + std::u16string(folder) + u"\\" + std::u16string(name);
     }
@@ -146,8 +150,8 @@ TEST_F(VDJFilesTest, WritesTheThreeFilesByteForByte) {
                                             u"set $rkeymode 6")) +
                         "\r\n");
 
-    // Writing again with the same inputs gives the same bytes.
-    ASSERT_TRUE(Write());
+    // Writing again with the same inputs gives the same bytes, forced or not.
+    ASSERT_TRUE(Write(false, true));
     EXPECT_EQ(Read(Device()), device);
     EXPECT_EQ(Read(Mapper()), mapper);
     EXPECT_EQ(Read(Mapper(u"KEYBOARD - AccessKeys.xml")), keys);
@@ -427,7 +431,8 @@ TEST_F(VDJFilesTest, BrowserFieldsComeFromTheBrowserInformationScript) {
 }
 
 TEST_F(VDJFilesTest, ShortTextsAreWrittenAfterAWarning) {
-    ASSERT_TRUE(Write(false, u"", u""));
+    vdjlink::PublishCommandTable(vdjlink::MakeCommandTable({}));
+    ASSERT_TRUE(Write());
     EXPECT_TRUE(shown_.empty());
     EXPECT_EQ(warnings_, (std::vector<std::string>{
                           "Error | Problem creating Device File. Use the 'Restart the application, and use the "
