@@ -12,7 +12,7 @@
 #include "core/text.h"
 #include "embedded/Data.h"
 #include "localization/help_tables.h"
-#include "tests/vdjlink/xml_check.h"
+#include "support/xml_check.h"
 #include "vdjlink/builtin_commands.h"
 #include "vdjlink/vdj_files.h"
 

@@ -20,7 +20,7 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "support/test_env.h"
-#include "tests/vdjlink/xml_check.h"
+#include "support/xml_check.h"
 #include "vdjlink/command_table.h"
 #include "vdjlink/vdj_files.h"
 

@@ -1,4 +1,4 @@
-#include "xml_check.h"
+#include "support/xml_check.h"
 
 #include <expat.h>
 
