@@ -89,6 +89,11 @@ void SetUpdateIdentity(std::u16string_view internalSoftwareId, std::int32_t curr
     Record().ForceX64 = false;
 }
 
+void PublishUpdateInfo(const UpdateInfo& info) {
+    std::lock_guard<std::mutex> lock(g_recordLock);
+    Record() = info;
+}
+
 void ResetUpdateInfo() {
     std::lock_guard<std::mutex> lock(g_recordLock);
     Record() = UpdateInfo{};
@@ -292,8 +297,7 @@ void CheckForUpdate() {
     core::DebugLog(kTraceCheckForUpdate, [&] { return u"    Download Filename: " + info.DownloadFilename; });
     core::DebugLog(kTraceCheckForUpdate, [&] { return u"    Download File Size: " + info.DownloadFileSize; });
 
-    std::lock_guard<std::mutex> lock(g_recordLock);
-    Record() = info;
+    PublishUpdateInfo(info);
 }
 
 void StartUpdateCheck() {

@@ -57,6 +57,9 @@ std::u16string KeymapServerVersion();
 // program (ForceX64 off). Called before the check starts.
 void SetUpdateIdentity(std::u16string_view internalSoftwareId, std::int32_t currentBuild);
 
+// Replaces the whole record at once: the check's last step (tests publish
+// offers of their own with it).
+void PublishUpdateInfo(const UpdateInfo& info);
 // Puts the whole record back to its start values (tests).
 void ResetUpdateInfo();
 
