@@ -35,7 +35,7 @@ TEST(ProgramIdentity, AdminModeFromAFlagFileInTheProgramFolder) {
     testsupport::TestFolders folders;
     core::SetupProgramIdentity();
     EXPECT_FALSE(core::Identity().AdminMode);
-    folders.Write(folders.Program() + u"\admin.flag", "");  // an empty file counts
+    folders.Write(folders.Program() + u"\\admin.flag", "");  // an empty file counts
     core::SetupProgramIdentity();
     EXPECT_TRUE(core::Identity().AdminMode);
     core::Identity() = core::ProgramIdentity{};
