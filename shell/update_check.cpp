@@ -176,7 +176,10 @@ UpdateDecision DecideUpdate(const std::optional<std::u16string>& reply, const Up
     // current release. Nothing is offered, so a server or network failure can
     // never turn into a roll-back.
     const std::int32_t cvNumber = reply ? NumberOr0(ReplyTag(*reply, u"CV")) : 0;
-    if (!reply || cvNumber <= 0) return decision;
+    if (!reply || cvNumber <= 0) {
+        decision.logLines.push_back(u"    No valid reply: nothing offered.");
+        return decision;
+    }
     const std::u16string& text = *reply;
 
     std::int32_t build = context.currentBuild;
@@ -197,8 +200,12 @@ UpdateDecision DecideUpdate(const std::optional<std::u16string>& reply, const Up
 
     if (tvNumber > build && tvNumber > cvNumber && testModeDate > context.nowLocal) {
         // A pre-release for a tester.
+        decision.logLines.push_back(
+            u"    TestVersion greater than currentappversion and testmode is greater then current date");
         const std::u16string tfs = ReplyTag(text, u"TFS");
+        decision.logLines.push_back(u"    Test FileSize: " + tfs);
         if (NumberOr0(tfs) > 1000) {
+            decision.logLines.push_back(u"    Testmode Active.");
             fileName += u"pr";
             info.TestMode = true;
             cv = tv;
@@ -209,10 +216,12 @@ UpdateDecision DecideUpdate(const std::optional<std::u16string>& reply, const Up
         }
     } else if (build > cvNumber && testModeDate == 0) {
         // The running build must go back to the current release.
+        decision.logLines.push_back(u"    internal version greater than webversion and testmode is turned off.");
         byteCount = ReplyTag(text, u"FS");
         build = cvNumber - 1;
         info.TestMode = true;
     } else if (cvNumber > build) {
+        decision.logLines.push_back(u"    New Normal Release Version. no test mode.");
         byteCount = ReplyTag(text, u"FS");
     } else {
         fileName.clear();
@@ -291,6 +300,7 @@ void CheckForUpdate() {
     if (reply) {
         core::DebugLog(kTraceCheckForUpdate, [&] { return u"    Test Mode: " + ReplyTag(*reply, u"TM"); });
     }
+    for (const std::u16string& line : decision.logLines) core::DebugLog(kTraceCheckForUpdate, line);
     core::DebugLog(kTraceCheckForUpdate, [&] { return u"    Download URL: " + info.DownloadURL; });
     core::DebugLog(kTraceCheckForUpdate, [&] { return u"    WebVersion: " + info.WebVersion; });
     core::DebugLog(kTraceCheckForUpdate, [&] { return u"    Internal Version: " + NumberText(info.InternalVersion); });

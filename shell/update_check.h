@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shell {
 
@@ -111,8 +112,9 @@ struct UpdateReplyContext {
     std::int64_t nowLocal = 0;      // the local date and time, seconds since 1970
 };
 struct UpdateDecision {
-    UpdateInfo info;                       // the record to publish
+    UpdateInfo info;                              // the record to publish
     std::optional<std::int64_t> newTestModeDate;  // a TM that the reply sets
+    std::vector<std::u16string> logLines;         // why, for the diagnostics log
 };
 // `reply` is the reply's text, or nothing when the transfer failed. A check
 // without a reply, or whose CV is missing or not above 0, offers nothing and

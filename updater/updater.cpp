@@ -103,18 +103,6 @@ bool ProgramStillThere(const Run& run, std::u16string_view folder) {
     return false;
 }
 
-// The signer that both the download and the installed executable must
-// share: "" unless both carry a trusted signature of one publisher.
-bool SameTrustedPublisher(std::u16string_view downloaded, std::u16string_view installed) {
-    const platform::HeldFile heldNew = platform::HoldFile(downloaded);
-    const platform::HeldFile heldOld = platform::HoldFile(installed);
-    if (!heldNew.IsHeld() || !heldOld.IsHeld()) return false;
-    const platform::CodeSignature newSignature = platform::CheckCodeSignature(heldNew);
-    const platform::CodeSignature oldSignature = platform::CheckCodeSignature(heldOld);
-    return newSignature.trusted && oldSignature.trusted && !oldSignature.signerSubject.empty() &&
-           newSignature.signerSubject == oldSignature.signerSubject;
-}
-
 // A body of the announced length: written beside the executable as
 // "<exe>.new", checked there, and moved into the executable's place, the
 // old executable kept as "<exe>.old" until the new one is in.
@@ -133,7 +121,7 @@ void VerifyAndInstall(Run& run, const std::string& body) {
             return;
         }
     }
-    if (!SameTrustedPublisher(newFile, run.sourceFile)) {
+    if (!IsSignedBySamePublisher(newFile, run.sourceFile)) {
         platform::DeleteFileForced(newFile);
         ShowWrongFileBox(run, static_cast<std::int64_t>(body.size()));
         return;
@@ -268,6 +256,16 @@ std::int64_t ByteCountArgument(std::u16string_view text) {
         value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
     }
     return value;
+}
+
+bool IsSignedBySamePublisher(std::u16string_view downloaded, std::u16string_view installed) {
+    const platform::HeldFile heldNew = platform::HoldFile(downloaded);
+    const platform::HeldFile heldOld = platform::HoldFile(installed);
+    if (!heldNew.IsHeld() || !heldOld.IsHeld()) return false;
+    const platform::CodeSignature newSignature = platform::CheckCodeSignature(heldNew);
+    const platform::CodeSignature oldSignature = platform::CheckCodeSignature(heldOld);
+    return newSignature.trusted && oldSignature.trusted && !oldSignature.signerSubject.empty() &&
+           newSignature.signerSubject == oldSignature.signerSubject;
 }
 
 bool IsBareExecutableName(std::u16string_view name) {

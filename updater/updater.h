@@ -53,6 +53,11 @@ void OnCrashCleanUp();
 // growing at the largest value.
 std::int64_t ByteCountArgument(std::u16string_view text);
 
+// True when both files carry a valid Authenticode signature whose chain ends
+// at a trusted root, by signers of the same subject; each file is held
+// against changes while it is checked.
+bool IsSignedBySamePublisher(std::u16string_view downloaded, std::u16string_view installed);
+
 // Argument 2 names a file beside the updater: a bare file name ending ".exe"
 // (any case), without "\", "/", ":" or "..".
 bool IsBareExecutableName(std::u16string_view name);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "core/text.h"
@@ -53,7 +55,49 @@ TEST(UpdaterArguments, TheExecutableMustBeABareNameBesideTheUpdater) {
     for (const auto& c : cases) EXPECT_EQ(updater::IsBareExecutableName(c.name), c.bare) << core::ToUtf8(c.name);
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+
+bool UnderWine() { return std::getenv("VDJVLT_WINE_SESSION") != nullptr; }
+
+// The system's own trust verification on programs the fixture signed.
+TEST(UpdaterSignatures, OnlyAValidSignatureOfTheInstalledProgramsPublisherPasses) {
+    VDJ_REQUIRE_HTTPS_SERVER(server);
+    if (!server.HasSignedPrograms()) GTEST_SKIP() << "the fixture signed no programs";
+    testsupport::TestFolders folders;
+    const auto place = [&](const char* fixtureFile, const std::u16string& path) {
+        std::filesystem::copy_file(server.File(std::string("files/") + fixtureFile), folders.Native(path),
+                                   std::filesystem::copy_options::overwrite_existing);
+    };
+    const std::u16string installed = folders.Program() + u"\\VDJvlt.exe";
+    const std::u16string downloaded = installed + u".new";
+    const struct {
+        const char* installed;
+        const char* downloaded;
+        bool passes;
+    } cases[] = {
+        {"signed.exe", "signed-update.exe", true},
+        {"signed.exe", "signed.exe", true},
+        {"signed.exe", "corrupted.exe", false},
+        {"signed.exe", "unsigned.exe", false},
+        {"signed.exe", "other-signer.exe", false},
+        {"unsigned.exe", "signed-update.exe", false},  // an unsigned program is never updated
+        {"other-signer.exe", "signed-update.exe", false},
+        {"signed.exe", "untrusted-signer.exe", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.installed) + " <- " + c.downloaded);
+        if (UnderWine() && std::string_view(c.downloaded) == "untrusted-signer.exe") {
+            // Wine does not follow a signer's chain to a trusted root.
+            continue;
+        }
+        place(c.installed, installed);
+        place(c.downloaded, downloaded);
+        EXPECT_EQ(updater::IsSignedBySamePublisher(downloaded, installed), c.passes);
+        EXPECT_TRUE(std::filesystem::remove(folders.Native(downloaded)));  // no longer held
+    }
+}
+
+#else
 
 struct Ended {};
 
