@@ -48,8 +48,8 @@ TEST(FileReplace, WritableTestCreatesButKeepsContent) {
 
 TEST(FileReplace, MoveToAFreeNameOnly) {
     testsupport::TestFolders folders;
-    const std::u16string from = folders.Program() + u"\VDJvlt.exe";
-    const std::u16string to = folders.Program() + u"\VDJvlt.exe.old";
+    const std::u16string from = folders.Program() + u"\\VDJvlt.exe";
+    const std::u16string to = folders.Program() + u"\\VDJvlt.exe.old";
     EXPECT_FALSE(platform::MoveFileWriteThrough(from, to));  // nothing to move
     folders.Write(from, "program");
     folders.Write(to, "taken");
