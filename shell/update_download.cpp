@@ -104,7 +104,13 @@ bool StartUpdater(std::u16string_view parameters) {
 std::u16string UpdaterUpdateLine(std::u16string_view downloadUrl, std::u16string_view exeName,
                                  std::u16string_view downloadFilename, std::u16string_view downloadFileSize,
                                  bool adminMode, bool testMode) {
-    const auto quoted = [](std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; };
+    const auto quoted = [](std::u16string_view text) {
+        std::u16string out;
+        out += u'"';
+        out += text;
+        out += u'"';
+        return out;
+    };
     return quoted(downloadUrl) + u" " + quoted(exeName) + u" " + quoted(downloadFilename) + u" " +
            quoted(downloadFileSize) + u" EN " + (adminMode ? u"yes" : u"no") + u" " +
            (testMode ? u"noprompt" : u"prompt");

@@ -19,10 +19,6 @@
 
 namespace {
 
-bool IsMadeIdentifier(const std::u16string& id) {
-    return std::regex_match(core::ToUtf8(id), std::regex("[0-9A-F]{10}"));
-}
-
 #ifdef _WIN32
 
 TEST(DriveSerial, ReadsTheSystemDriveInEveryForm) {
@@ -33,6 +29,10 @@ TEST(DriveSerial, ReadsTheSystemDriveInEveryForm) {
 }
 
 #else
+
+bool IsMadeIdentifier(const std::u16string& id) {
+    return std::regex_match(core::ToUtf8(id), std::regex("[0-9A-F]{10}"));
+}
 
 class MachineIdTest : public ::testing::Test {
 protected:

@@ -95,7 +95,9 @@ std::string HttpsServer::PublishSite(const std::vector<SiteFile>& files) const {
     name << "site-" << random() << '-' << counter++;
     // Built aside under a name the server never serves, then moved in whole.
     const std::filesystem::path sites = dir_ / "sites";
-    const std::filesystem::path part = sites / ("." + name.str());
+    std::string partName = ".";  // the server serves no name that begins with a dot
+    partName += name.str();
+    const std::filesystem::path part = sites / partName;
     for (const SiteFile& file : files) {
         const std::filesystem::path target = part / file.path;
         std::filesystem::create_directories(target.parent_path());
