@@ -27,8 +27,6 @@ void SetupProgramIdentity() {
     ProgramIdentity& identity = Identity();
     identity.CurrentBuild = static_cast<std::int32_t>(TextToNumber(std::u16string(CurrentAppVersion) + u"1"));
     identity.IsPortable = Contains(ProgramFolder(), u"Portable");
-    identity.InternalSoftwareID = std::u16string(u"vdjvlt") + (identity.IsPortable ? u"PP" : u"PC") + u"64";
-    identity.AdminMode = platform::FileSize(ProgramFolder() + u"admin.flag") >= 0;
 }
 
 std::u16string GetVDJDocsPath() {

@@ -18,11 +18,6 @@ struct ProgramIdentity {
     // The portable edition: the program folder's path contains "Portable";
     // it keeps its settings beside the program.
     bool IsPortable = false;
-    // The product as the update server knows it: "vdjvlt", then "PP" for the
-    // portable edition or "PC", then "64".
-    std::u16string InternalSoftwareID;
-    // Admin mode: a file "admin.flag" lies in the program folder.
-    bool AdminMode = false;
     // VirtualDJ's documents folder without a trailing separator, "" when none
     // was found; set by the start-up after the settings are loaded.
     std::u16string VDJDocsPath;
@@ -32,8 +27,7 @@ struct ProgramIdentity {
 // afterwards.
 ProgramIdentity& Identity();
 
-// Sets CurrentBuild, IsPortable, InternalSoftwareID and AdminMode from the
-// program folder.
+// Sets CurrentBuild and IsPortable from the program folder.
 void SetupProgramIdentity();
 
 // The program folder with a trailing backslash.

@@ -82,11 +82,12 @@ std::u16string KeymapServerVersion() {
     return Record().KeymapServerVersion;
 }
 
-void SetUpdateIdentity(std::u16string_view internalSoftwareId, std::int32_t currentBuild) {
+void SetUpdateIdentity(std::u16string_view internalSoftwareId, std::int32_t currentBuild, bool adminMode) {
     std::lock_guard<std::mutex> lock(g_recordLock);
     Record().InternalSoftwareID = internalSoftwareId;
     Record().CurrentBuild = currentBuild;
     Record().ForceX64 = false;
+    Record().AdminMode = adminMode;
 }
 
 void PublishUpdateInfo(const UpdateInfo& info) {
@@ -170,6 +171,7 @@ UpdateDecision DecideUpdate(const std::optional<std::u16string>& reply, const Up
     UpdateInfo& info = decision.info;
     info.InternalSoftwareID = context.internalSoftwareId;
     info.CurrentBuild = context.currentBuild;
+    info.AdminMode = context.adminMode;
     info.InternalVersion = context.currentBuild;
 
     // A failed check: no transfer, a refused status, or a reply without a
@@ -251,6 +253,7 @@ void CheckForUpdate() {
         record.ForceX64 = false;
         context.internalSoftwareId = record.InternalSoftwareID;
         context.currentBuild = record.CurrentBuild;
+        context.adminMode = record.AdminMode;
     }
 
     const std::u16string server = UpdateServerAddress();

@@ -40,6 +40,9 @@ struct UpdateInfo {
     std::u16string InternalSoftwareID;
     std::int32_t CurrentBuild = 0;
     bool ForceX64 = false;
+    // The program's admin mode, set by the start-up: the updater then shows
+    // its log and leaves the program stopped.
+    bool AdminMode = false;
     // The server's version of the performance keymap (THKM), "1.0" without.
     std::u16string KeymapServerVersion = u"1.0";
 
@@ -55,8 +58,8 @@ void ClearUpdateAvailable();
 std::u16string KeymapServerVersion();
 
 // The start-up's part of the record: what the request reports of the running
-// program (ForceX64 off). Called before the check starts.
-void SetUpdateIdentity(std::u16string_view internalSoftwareId, std::int32_t currentBuild);
+// program (ForceX64 off) and its admin mode. Called before the check starts.
+void SetUpdateIdentity(std::u16string_view internalSoftwareId, std::int32_t currentBuild, bool adminMode);
 
 // Replaces the whole record at once: the check's last step (tests publish
 // offers of their own with it).
@@ -108,6 +111,7 @@ std::optional<std::int32_t> ReplyNumber(std::u16string_view value);
 struct UpdateReplyContext {
     std::u16string internalSoftwareId;
     std::int32_t currentBuild = 0;
+    bool adminMode = false;
     std::int64_t testModeDate = 0;  // the setting TM
     std::int64_t nowLocal = 0;      // the local date and time, seconds since 1970
 };

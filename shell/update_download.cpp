@@ -202,7 +202,7 @@ void DownloadUpdate() {
             if (answer == platform::kAnswerYes) {
                 const std::u16string line =
                     UpdaterUpdateLine(info.DownloadURL, ExeName(), info.DownloadFilename, info.DownloadFileSize,
-                                      core::Identity().AdminMode, info.TestMode);
+                                      info.AdminMode, info.TestMode);
                 core::DebugLog(kTraceDownloadUpdate, [&] { return u"    QLupdater Params List : " + line; });
                 if (StartUpdater(line)) core::EndProgram();
                 core::DebugLog(kTraceDownloadUpdate, u"    The updater could not be started.");

@@ -24,20 +24,9 @@ TEST(ProgramIdentity, BuildAndEditionFromTheProgramFolder) {
         platform::OverrideKnownFolder(platform::KnownFolder::Program, c.folder);
         core::SetupProgramIdentity();
         EXPECT_EQ(core::Identity().IsPortable, c.portable) << core::ToUtf8(c.folder);
-        EXPECT_EQ(core::Identity().InternalSoftwareID, c.portable ? u"vdjvltPP64" : u"vdjvltPC64");
         EXPECT_EQ(core::Identity().CurrentBuild, 2601281);
         EXPECT_EQ(core::ProgramFolder(), c.folder + u"\\");
     }
-    core::Identity() = core::ProgramIdentity{};
-}
-
-TEST(ProgramIdentity, AdminModeFromAFlagFileInTheProgramFolder) {
-    testsupport::TestFolders folders;
-    core::SetupProgramIdentity();
-    EXPECT_FALSE(core::Identity().AdminMode);
-    folders.Write(folders.Program() + u"\\admin.flag", "");  // an empty file counts
-    core::SetupProgramIdentity();
-    EXPECT_TRUE(core::Identity().AdminMode);
     core::Identity() = core::ProgramIdentity{};
 }
 

@@ -166,7 +166,7 @@ protected:
         core::ResetSettings();
         shell::ResetUpdateInfo();
         shell::ResetMachineIdState();
-        shell::SetUpdateIdentity(u"vdjvltPC64", 2601281);
+        shell::SetUpdateIdentity(u"vdjvltPC64", 2601281, false);
         platform::OverrideKnownFolder(platform::KnownFolder::Profile, folders_.Profile() + u"\\..\\Jo Smith");
     }
     void TearDown() override {

@@ -119,8 +119,10 @@ protected:
         platform::host::ResetGui();
     }
 
-    void Offer(std::u16string file = u"vdjvlt.pc64", std::u16string size = u"5000000", bool testMode = false) {
+    void Offer(std::u16string file = u"vdjvlt.pc64", std::u16string size = u"5000000", bool testMode = false,
+               bool adminMode = false) {
         shell::UpdateInfo info;
+        info.AdminMode = adminMode;
         info.WebVersion = u"2601300";
         info.InternalVersion = 2601281;
         info.UpdateAvailable = true;
@@ -196,10 +198,8 @@ TEST_F(HandOverTest, PreReleasesAndRollBacksAskNothing) {
 }
 
 TEST_F(HandOverTest, AdminModeTellsTheUpdaterAndStillStartsOnlyTheCarriedUpdater) {
-    folders_.Write(folders_.Program() + u"\\admin.flag", "");
-    core::SetupProgramIdentity();
     folders_.Write(Updater(), "an older updater");
-    Offer();
+    Offer(u"vdjvlt.pc64", u"5000000", false, true);
     platform::host::QueueAnswer(platform::kAnswerYes);
     EXPECT_THROW(shell::DownloadUpdate(), Ended);
     EXPECT_EQ(folders_.Read(Updater()), kImage);
