@@ -21,6 +21,7 @@ enum class KnownFolder {
     // one for 32-bit programs.
     ProgramFiles,
     ProgramFilesX86,
+    Music,  // the user's Music folder
 };
 
 // The folder's path without a trailing backslash, or "" when the system

@@ -107,6 +107,7 @@ std::u16string SystemKnownFolder(KnownFolder folder) {
         case KnownFolder::Program: return {};  // taken from ProgramFilePath() by the caller
         case KnownFolder::ProgramFiles: return u"C:\\Program Files";
         case KnownFolder::ProgramFilesX86: return u"C:\\Program Files (x86)";
+        case KnownFolder::Music: return u"C:\\Users\\User\\Music";
     }
     return {};
 }

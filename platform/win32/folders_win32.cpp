@@ -64,6 +64,7 @@ std::u16string SystemKnownFolder(KnownFolder folder) {
         // ("C:\Program Files"); a 32-bit process would be given the x86 one.
         case KnownFolder::ProgramFiles: return ShellFolder(FOLDERID_ProgramFiles, 0);
         case KnownFolder::ProgramFilesX86: return ShellFolder(FOLDERID_ProgramFilesX86, 0);
+        case KnownFolder::Music: return ShellFolder(FOLDERID_Music);
     }
     return {};
 }

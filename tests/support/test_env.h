@@ -10,7 +10,7 @@
 namespace testsupport {
 
 // Gives the test a fresh, empty folder tree and points the known folders into
-// it (Documents, AppData, Downloads, Temp, the program folder and the two
+// it (Documents, Music, AppData, Downloads, Temp, the program folder and the two
 // Program Files folders, which are created empty). On Linux
 // the Windows paths are "C:\Users\tester\..." below a private host root; on
 // Windows they lie in a fresh folder under the system's temporary folder.
