@@ -19,6 +19,9 @@
 #include "embedded/Fixtures_scenarios.h"
 #include "platform/host/gui_host.h"
 #include "platform/host/midi_host.h"
+#include "platform/host/screen_reading_host.h"
+#include "platform/host/window_automation_host.h"
+#include "platform/message_box.h"
 #include "scenario_runner.h"
 #include "vdjlink/command_table.h"
 #include "vdjlink/link_services.h"
@@ -92,6 +95,20 @@ protected:
             w.outputs = {u"loopMIDI Port"};
         });
         UseNvda();
+        // Keys, boxes and the folder chooser join the record.
+        platform::SetMessageBoxStandIn(scenarios::AnswerBox);
+        host::ResetAutomation();
+        host::ResetScreenReading();
+        host::SetAutomationObserver([](const host::AutomationCall& call) {
+            if (call.kind == host::AutomationKind::SendKeys) scenarios::RecordAction("keys " + core::ToUtf8(call.text));
+        });
+        host::SetDialogObserver([](const host::ShownDialog& dialog) {
+            if (dialog.kind == host::DialogKind::Folder) {
+                scenarios::RecordAction("chooser " + core::ToUtf8(dialog.title) + " | " + core::ToUtf8(dialog.defaultText));
+            }
+        });
+        scenarios::TakeActions();
+        scenarios::ForgetBoxAnswers();
         // The command table, as the program builds it at start: VirtualDJ's
         // fresh documents folder, default settings.
         const std::u16string docs = folders.Documents() + u"\\VirtualDJ";
@@ -101,6 +118,10 @@ protected:
     }
 
     void TearDown() override {
+        host::ResetAutomation();
+        host::ResetScreenReading();
+        scenarios::TakeActions();
+        scenarios::ForgetBoxAnswers();
         vdjlink::CloseMidiPorts();
         vdjlink::SetMidiMessageHandler(nullptr);
         vdjlink::PublishCommandTable(vdjlink::MakeCommandTable({}));
@@ -117,10 +138,19 @@ protected:
         core::WaitForSpeechIdle();
     }
 
-    // NVDA's record as the .speech files write it; braille is left out.
+    // NVDA's record as the .speech files write it, braille left out, with
+    // what the program did besides speaking in between.
     static std::vector<std::string> Record() {
         std::vector<std::string> lines;
-        for (const host::SpeechEvent& event : Events()) {
+        const std::vector<scenarios::ActionLine> actions = scenarios::TakeActions();
+        std::size_t nextAction = 0;
+        const std::vector<host::SpeechEvent> events = Events();
+        for (std::size_t i = 0; i <= events.size(); ++i) {
+            while (nextAction < actions.size() && actions[nextAction].afterSpeechCalls <= i) {
+                lines.push_back(actions[nextAction++].line);
+            }
+            if (i == events.size()) break;
+            const host::SpeechEvent& event = events[i];
             switch (event.call) {
             case host::SpeechCall::NvdaSpeak:
                 lines.push_back("speak " + core::ToUtf8(event.text));
@@ -162,6 +192,7 @@ TEST_P(ScenarioRun, SpeaksAsRecorded) {
         if (!burstGoesOn) Settle();
     }
     Settle();
+    for (const auto& step : scenario.finish) step();
     const std::vector<std::string> record = Record();
     for (const auto& step : scenario.tearDown) step();
 
@@ -199,7 +230,7 @@ TEST(ScenarioFiles, DirectivesAndRecordAreRead) {
         {"gap -5\n", "line 1: not a number of milliseconds: -5"},
         {"gap 1 2\n", "line 1: gap takes one number"},
         {"volume 3\n", "line 1: no directive is named volume"},
-        {"speak x\ngap 0\n", "line 2: neither \"speak <text>\" nor \"stop\" in the record: gap 0"},
+        {"speak x\ngap 0\n", "line 2: not a line of the record (speak, stop, keys, box, chooser, file): gap 0"},
     };
     for (const auto& [text, problem] : faults) {
         Scenario other;
