@@ -1,11 +1,80 @@
 // Linux stand-in for files and folders: Windows paths mapped below the host root.
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "platform/files.h"
+#include "platform/host/held_files.h"
 #include "platform/host/host_root.h"
 
+namespace platform::host {
+namespace {
+std::mutex g_heldLock;
+std::set<std::filesystem::path> g_held;
+}  // namespace
+
+std::filesystem::path HeldFileKey(const std::filesystem::path& mapped) {
+    std::error_code ec;
+    std::filesystem::path key = std::filesystem::weakly_canonical(mapped, ec);
+    return ec ? mapped : key;
+}
+
+bool IsFileHeld(const std::filesystem::path& mapped) {
+    const std::filesystem::path key = HeldFileKey(mapped);
+    std::lock_guard<std::mutex> lock(g_heldLock);
+    return g_held.count(key) > 0;
+}
+
+}  // namespace platform::host
+
 namespace platform {
+
+ExclusiveRead ReadFileExclusive(std::u16string_view path, std::int64_t maxBytes, std::string& bytes) {
+    bytes.clear();
+    if (path.empty()) return ExclusiveRead::CannotOpen;
+    const std::filesystem::path mapped = host::MapPath(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(mapped, ec) || host::IsFileHeld(mapped)) {
+        return ExclusiveRead::CannotOpen;
+    }
+    const auto size = std::filesystem::file_size(mapped, ec);
+    if (ec) return ExclusiveRead::CannotOpen;
+    if (static_cast<std::int64_t>(size) > maxBytes) return ExclusiveRead::TooLarge;
+    std::ifstream in(mapped, std::ios::binary);
+    if (!in) return ExclusiveRead::CannotOpen;
+    bytes.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        bytes.clear();
+        return ExclusiveRead::CannotOpen;
+    }
+    return ExclusiveRead::Ok;
+}
+
+bool IsFileFree(std::u16string_view path) {
+    if (path.empty()) return false;
+    const std::filesystem::path mapped = host::MapPath(path);
+    std::error_code ec;
+    const auto status = std::filesystem::status(mapped, ec);
+    if (!std::filesystem::exists(status)) return true;
+    if (std::filesystem::is_directory(status)) return false;
+    return !host::IsFileHeld(mapped);
+}
+
+ExclusiveFileHold::ExclusiveFileHold(std::u16string_view path) : path_(path) {
+    const std::filesystem::path mapped = host::MapPath(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(mapped, ec)) return;
+    std::lock_guard<std::mutex> lock(host::g_heldLock);
+    held_ = host::g_held.insert(host::HeldFileKey(mapped)).second;
+}
+
+ExclusiveFileHold::~ExclusiveFileHold() {
+    if (!held_) return;
+    const std::filesystem::path key = host::HeldFileKey(host::MapPath(path_));
+    std::lock_guard<std::mutex> lock(host::g_heldLock);
+    host::g_held.erase(key);
+}
 
 std::optional<std::string> ReadFileBytes(std::u16string_view path) {
     std::error_code ec;

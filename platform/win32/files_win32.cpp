@@ -58,6 +58,62 @@ std::optional<std::string> ReadFileBytes(std::u16string_view path) {
     return bytes;
 }
 
+ExclusiveRead ReadFileExclusive(std::u16string_view path, std::int64_t maxBytes, std::string& bytes) {
+    bytes.clear();
+    if (path.empty()) return ExclusiveRead::CannotOpen;
+    // No sharing at all: the open fails while another handle has the file,
+    // and no other handle can open it until this one is closed.
+    FileHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return ExclusiveRead::CannotOpen;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return ExclusiveRead::CannotOpen;
+    if (size.QuadPart > maxBytes) return ExclusiveRead::TooLarge;
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::size_t want = bytes.size() - done < kChunk ? bytes.size() - done : kChunk;
+        DWORD got = 0;
+        if (!ReadFile(file.get(), bytes.data() + done, static_cast<DWORD>(want), &got, nullptr)) {
+            bytes.clear();
+            return ExclusiveRead::CannotOpen;
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    bytes.resize(done);
+    return ExclusiveRead::Ok;
+}
+
+bool IsFileFree(std::u16string_view path) {
+    if (path.empty()) return false;
+    const std::wstring wide = Wide(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.valid()) return true;
+    // Gone between the two calls: free as well.
+    return GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+ExclusiveFileHold::ExclusiveFileHold(std::u16string_view path) : path_(path) {
+    const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        handle_ = reinterpret_cast<std::intptr_t>(h);
+        held_ = true;
+    }
+}
+
+ExclusiveFileHold::~ExclusiveFileHold() {
+    if (held_) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
 bool WriteFileBytes(std::u16string_view path, std::string_view bytes) {
     if (path.empty()) return false;
     FileHandle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
