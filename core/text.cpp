@@ -38,7 +38,9 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-std::string EncodeUtf16(std::u16string_view text, bool keepLoneSurrogates) {
+enum class LoneSurrogate { Replace, Keep, AsByte };
+
+std::string EncodeUtf16(std::u16string_view text, LoneSurrogate lone) {
     std::string out;
     out.reserve(text.size() + text.size() / 2);
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -48,7 +50,9 @@ std::string EncodeUtf16(std::u16string_view text, bool keepLoneSurrogates) {
         } else if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
             AppendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
             ++i;
-        } else if ((IsHigh(c) || IsLow(c)) && !keepLoneSurrogates) {
+        } else if (lone == LoneSurrogate::AsByte && c >= 0xDC80 && c <= 0xDCFF) {
+            out.push_back(static_cast<char>(c - 0xDC00));
+        } else if ((IsHigh(c) || IsLow(c)) && lone != LoneSurrogate::Keep) {
             AppendUtf8(out, kReplacement);
         } else {
             AppendUtf8(out, c);
@@ -58,8 +62,9 @@ std::string EncodeUtf16(std::u16string_view text, bool keepLoneSurrogates) {
 }
 
 // Decodes UTF-8 (or WTF-8 when lone surrogates are allowed). Each malformed
-// sequence gives one U+FFFD and decoding resumes at the next byte.
-std::u16string DecodeUtf8(std::string_view in, bool allowSurrogates) {
+// sequence gives one U+FFFD (or, when bad bytes are kept, U+DC00 + its first
+// byte) and decoding resumes at the next byte.
+std::u16string DecodeUtf8(std::string_view in, bool allowSurrogates, bool keepBadBytes = false) {
     std::u16string out;
     out.reserve(in.size());
     const auto* s = reinterpret_cast<const unsigned char*>(in.data());
@@ -95,7 +100,7 @@ std::u16string DecodeUtf8(std::string_view in, bool allowSurrogates) {
             else if (IsLow(static_cast<char16_t>(cp)) && !out.empty() && IsHigh(out.back())) ok = false;
         }
         if (!ok) {
-            out.push_back(kReplacement);
+            out.push_back(keepBadBytes ? static_cast<char16_t>(0xDC00 + b) : kReplacement);
             ++i;
             continue;
         }
@@ -115,8 +120,10 @@ constexpr char16_t kCp1252High[32] = {
 }  // namespace
 
 std::u16string FromUtf8(std::string_view utf8) { return DecodeUtf8(utf8, false); }
-std::string ToUtf8(std::u16string_view text) { return EncodeUtf16(text, false); }
-std::string ToWtf8(std::u16string_view text) { return EncodeUtf16(text, true); }
+std::string ToUtf8(std::u16string_view text) { return EncodeUtf16(text, LoneSurrogate::Replace); }
+std::string ToWtf8(std::u16string_view text) { return EncodeUtf16(text, LoneSurrogate::Keep); }
+std::u16string FromUtf8KeepBytes(std::string_view bytes) { return DecodeUtf8(bytes, false, true); }
+std::string ToUtf8KeepBytes(std::u16string_view text) { return EncodeUtf16(text, LoneSurrogate::AsByte); }
 std::u16string FromWtf8(std::string_view wtf8) { return DecodeUtf8(wtf8, true); }
 
 std::u16string FromAnsi(std::string_view bytes) {
