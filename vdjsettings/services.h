@@ -1,0 +1,11 @@
+// What the VirtualDJ settings fill in for the subsystems below them.
+#pragma once
+
+namespace vdjsettings {
+
+// Registers GetVDJDocsPath as core's documents-folder lookup and marks the
+// calling thread as the GUI thread (start-up calls it there, before anything
+// reads settings.xml).
+void RegisterServices();
+
+}  // namespace vdjsettings
