@@ -15,6 +15,7 @@
 #include "core/program_identity.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "support/test_env.h"
 #include "vdjsettings/settings_text.h"
