@@ -24,11 +24,24 @@ std::vector<std::u16string> Items(std::u16string_view value) {
     return items;
 }
 
+// An item as stored equals the item asked for as given or as the value
+// escapes it ("&" as "&amp;", "<" as "&lt;").
+bool SameItem(std::u16string_view stored, std::u16string_view item) {
+    return stored == item || stored == EscapeOptionValue(item);
+}
+
 bool HasItem(const std::vector<std::u16string>& items, std::u16string_view item) {
     for (const std::u16string& i : items) {
-        if (i == item) return true;
+        if (SameItem(i, item)) return true;
     }
     return false;
+}
+
+// The item without blanks around it; "" for an item that cannot stand in a
+// list (empty, or holding the separator ",").
+std::u16string_view ListItem(std::u16string_view item) {
+    item = core::Trim(item);
+    return item.find(u',') == std::u16string_view::npos ? item : std::u16string_view();
 }
 
 }  // namespace
@@ -37,6 +50,7 @@ VDJSettingsStore AddItemToVDJSettingsList(std::u16string_view vdjsettings, std::
                                           std::u16string_view Item) {
     VDJSettingsStore store(vdjsettings);
     if (store.empty()) store = ReadVDJSettings();
+    Item = ListItem(Item);
     std::u16string value;
     if (Item.empty() || !ListValue(store, Setting, value)) return store;
     if (HasItem(Items(value), Item)) return store;
@@ -50,8 +64,9 @@ int IsItemInSettingList(std::u16string_view vdjsettings, std::u16string_view Set
         fresh = ReadVDJSettings();
         vdjsettings = fresh;
     }
+    Item = ListItem(Item);
     std::u16string value;
-    if (!ListValue(vdjsettings, Setting, value)) return 0;
+    if (Item.empty() || !ListValue(vdjsettings, Setting, value)) return 0;
     return HasItem(Items(value), Item) ? 1 : 0;
 }
 
@@ -59,12 +74,13 @@ VDJSettingsStore RemoveItemFromVDJSettingsList(std::u16string_view vdjsettings, 
                                                std::u16string_view Item) {
     VDJSettingsStore store(vdjsettings);
     if (store.empty()) store = ReadVDJSettings();
+    Item = ListItem(Item);
     std::u16string value;
-    if (!ListValue(store, Setting, value)) return std::u16string(vdjsettings);
+    if (Item.empty() || !ListValue(store, Setting, value)) return std::u16string(vdjsettings);
     std::vector<std::u16string> kept;
     bool removed = false;
     for (std::u16string& item : Items(value)) {
-        if (item == Item) removed = true;
+        if (SameItem(item, Item)) removed = true;
         else kept.push_back(std::move(item));
     }
     if (!removed) return std::u16string(vdjsettings);

@@ -4,7 +4,10 @@
 //
 // Items are compared whole: the value is split at every ",", each part is
 // stripped of blanks and compared exactly (letter case significant) with the
-// item. No file is written here: the caller writes the store it gets back.
+// item, also stripped of blanks, as given or as a value stores it ("&amp;"
+// for "&"). An item that is empty or holds a "," is no item: nothing is added,
+// found or removed for it. No file is written here: the caller writes the
+// store it gets back.
 #pragma once
 
 #include <string_view>
@@ -15,7 +18,7 @@ namespace vdjsettings {
 
 // The store with the item appended to the option (", " + item, or the item
 // alone in an empty list); unchanged when an item of the list equals it, when
-// the item is empty, or when the store does not hold the option. An empty
+// it is no item, or when the store does not hold the option. An empty
 // store is read from settings.xml first.
 VDJSettingsStore AddItemToVDJSettingsList(std::u16string_view vdjsettings, std::u16string_view Setting,
                                           std::u16string_view Item);

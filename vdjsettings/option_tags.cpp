@@ -1,5 +1,7 @@
 #include "vdjsettings/option_tags.h"
 
+#include <algorithm>
+
 #include "core/diagnostics.h"
 #include "core/text.h"
 
@@ -96,6 +98,23 @@ std::u16string ReplaceOccurrences(const std::u16string& text, const std::u16stri
     return out;
 }
 
+// Where the first start (found without regard to case) stands that no end
+// follows anywhere; the text's size when every start has its end.
+std::size_t FirstUnendedStart(const std::u16string& text, const std::u16string& start, const std::u16string& end) {
+    // No end stands beyond the last one: only starts near or after it can
+    // be without an end.
+    std::size_t lastEnd = core::npos;
+    for (std::size_t p = core::FindNoCase(text, end); p != core::npos; p = core::FindNoCase(text, end, p + 1)) {
+        lastEnd = p;
+    }
+    const std::size_t from = lastEnd == core::npos || lastEnd < start.size() ? 0 : lastEnd - start.size() + 1;
+    std::size_t p = core::FindNoCase(text, start, from);
+    while (p != core::npos && core::FindNoCase(text, end, p + start.size()) != core::npos) {
+        p = core::FindNoCase(text, start, p + 1);
+    }
+    return p == core::npos ? text.size() : p;
+}
+
 }  // namespace
 
 bool IsPlainOptionName(std::u16string_view name) {
@@ -170,7 +189,12 @@ VDJSettingsStore SetValueInTags(std::u16string_view store, std::u16string_view n
     core::DebugLog(kTraceSetValueInTags, u"    Start looking for tag that is not set.");
     if (!noValue && core::FindNoCase(text, tags.emptyForm) != core::npos) {
         core::DebugLog(kTraceSetValueInTags, [&] { return u"    Found a not set tag " + tags.emptyForm; });
-        text = core::ReplaceAll(text, tags.emptyForm, newElement);
+        // Only before a start that has no end: an element put after it would
+        // give that start an end, and the next set would read it otherwise.
+        const std::size_t limit = std::min(FirstUnendedStart(text, tags.plainStart, tags.end),
+                                           FirstUnendedStart(text, tags.modifiedStart, tags.end));
+        text = core::ReplaceAll(std::u16string_view(text).substr(0, limit), tags.emptyForm, newElement) +
+               text.substr(limit);
     }
     return text;
 }

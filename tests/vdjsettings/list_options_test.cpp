@@ -39,6 +39,10 @@ TEST_F(ListOptions, AddingAndTesting) {
         {u"stems, loop roll", u"loop", u"stems, loop roll, loop", 0},
         {u"a, b", u"B", u"a, b, B", 0},
         {u"ab, c", u"b", u"ab, c, b", 0},
+        {u"a", u" x ", u"a, x", 0},
+        {u"a, b", u"a,b", u"", 0},                      // no item: holds the separator
+        {u"a", u"R&B", u"a, R&amp;B", 0},
+        {u"a, R&amp;B", u"R&B", u"", 1},
     };
     for (const auto& c : cases) {
         const std::u16string store = WithList(c.list);
@@ -73,6 +77,8 @@ TEST_F(ListOptions, Removing) {
         {u"backLoop, videoskin", u"back", u""},
         {u"backLoop", u"Loop", u""},
         {u"", u"x", u""},
+        {u"a, R&amp;B", u"R&B", u"a"},
+        {u"a, b", u"a, b", u""},
     };
     for (const auto& c : cases) {
         const std::u16string store = WithList(c.list);
