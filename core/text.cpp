@@ -248,14 +248,71 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
+namespace {
+
+// The first place at or after `from` where the unit `first` stands followed
+// by one of the three units of `second`. Blocks of 32 places are tested at a
+// time in a loop without branches, which the compiler turns into vector
+// compares: long texts such as VirtualDJ's settings are searched often.
+std::size_t FindPair(std::u16string_view text, char16_t first, const char16_t (&second)[3], std::size_t from) {
+    const char16_t* p = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = from;
+    constexpr std::size_t kBlock = 32;
+    while (i + kBlock + 1 <= n) {
+        unsigned hit = 0;
+        for (std::size_t k = 0; k < kBlock; ++k) {
+            const char16_t next = p[i + k + 1];
+            hit |= static_cast<unsigned>(p[i + k] == first) &
+                   static_cast<unsigned>((next == second[0]) | (next == second[1]) | (next == second[2]));
+        }
+        if (hit != 0) break;
+        i += kBlock;
+    }
+    for (; i + 1 < n; ++i) {
+        if (p[i] == first && (p[i + 1] == second[0] || p[i + 1] == second[1] || p[i + 1] == second[2])) return i;
+    }
+    return npos;
+}
+
+}  // namespace
+
 std::size_t Find(std::u16string_view text, std::u16string_view what, std::size_t from) {
     if (what.empty() || from > text.size()) return npos;
-    return text.find(what, from);
+    if (what.size() < 2) return text.find(what, from);
+    const char16_t second[3] = {what[1], what[1], what[1]};
+    for (std::size_t i = from; (i = FindPair(text, what[0], second, i)) != npos; ++i) {
+        if (i + what.size() > text.size()) return npos;
+        if (text.compare(i, what.size(), what) == 0) return i;
+    }
+    return npos;
 }
 
 std::size_t FindNoCase(std::u16string_view text, std::u16string_view what, std::size_t from) {
     if (what.empty() || from > text.size() || what.size() > text.size()) return npos;
+    // A first unit without case (an ASCII character that is no letter, such
+    // as the "<" of a tag) followed by an ASCII one: look for the pair, with
+    // the second in each of its cases. U+0130 is the one other unit that
+    // lowers to an ASCII letter ("i").
+    if (what.size() >= 2 && what[0] < 0x80 && ToLowerChar(what[0]) == what[0] && ToUpperChar(what[0]) == what[0] &&
+        what[1] < 0x80) {
+        const char16_t lower = ToLowerChar(what[1]);
+        const char16_t second[3] = {lower, ToUpperChar(lower), lower == u'i' ? char16_t(0x130) : lower};
+        for (std::size_t i = from; (i = FindPair(text, what[0], second, i)) != npos; ++i) {
+            if (i + what.size() > text.size()) return npos;
+            if (EqualsNoCase(text.substr(i, what.size()), what)) return i;
+        }
+        return npos;
+    }
+    // An ASCII character that is no letter has no other case (and no other
+    // character lowers to it): jump from one of its places to the next.
+    const char16_t first = what[0];
+    const bool uncased = first < 0x80 && ToLowerChar(first) == first && ToUpperChar(first) == first;
     for (std::size_t i = from; i + what.size() <= text.size(); ++i) {
+        if (uncased) {
+            i = text.find(first, i);
+            if (i == npos || i + what.size() > text.size()) return npos;
+        }
         if (EqualsNoCase(text.substr(i, what.size()), what)) return i;
     }
     return npos;

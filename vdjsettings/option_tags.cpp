@@ -62,11 +62,13 @@ TagTexts BuildTagTexts(std::u16string_view name) {
 // are spelt exactly as given, is replaced by `replacement`. Occurrences spelt
 // in another letter case, with an empty value or without an end are left as
 // they stand. The search always moves forward, so the pass ends.
-std::u16string ReplaceOccurrences(const std::u16string& text, const std::u16string& start, const std::u16string& end,
-                                  const std::u16string& replacement, bool secret) {
+// Returns false, with `out` untouched, when nothing was replaced.
+bool ReplaceOccurrences(std::u16string_view text, const std::u16string& start, const std::u16string& end,
+                        const std::u16string& replacement, bool secret, std::u16string& result) {
     std::u16string out;
     std::size_t copied = 0;
     std::size_t from = 0;
+    bool replaced = false;
     for (;;) {
         const std::size_t s = core::FindNoCase(text, start, from);
         if (s == core::npos) break;
@@ -78,24 +80,27 @@ std::u16string ReplaceOccurrences(const std::u16string& text, const std::u16stri
             continue;
         }
         core::DebugLog(kTraceSetValueInTags, [&] { return u"    End Tag Found " + end; });
-        const bool exact = e > valueStart && text.compare(s, start.size(), start) == 0 &&
-                           text.compare(e, end.size(), end) == 0;
+        const bool exact = e > valueStart && text.substr(s, start.size()) == start &&
+                           text.substr(e, end.size()) == end;
         if (!exact) {
             from = e;
             continue;
         }
         core::DebugLog(kTraceSetValueInTags, [&] {
             if (secret) return u"    Replacing : " + start + u" (value not logged)";
-            return u"    Replacing : " + text.substr(s, e + end.size() - s) + u" with : " + replacement;
+            return u"    Replacing : " + std::u16string(text.substr(s, e + end.size() - s)) + u" with : " + replacement;
         });
+        if (!replaced) out.reserve(text.size() + replacement.size());
+        replaced = true;
         out.append(text, copied, s - copied);
         out += replacement;
         copied = e + end.size();
         from = copied;
     }
-    if (copied == 0) return text;
+    if (!replaced) return false;
     out.append(text, copied, text.size() - copied);
-    return out;
+    result = std::move(out);
+    return true;
 }
 
 // Where the first start (found without regard to case) stands that no end
@@ -170,9 +175,12 @@ VDJSettingsStore SetValueInTags(std::u16string_view store, std::u16string_view n
     core::DebugLog(kTraceSetValueInTags,
                    [&] { return u"    Passed New Value: " + (secret ? std::u16string() : std::u16string(value)); });
 
-    VDJSettingsStore text(store);
-    if (text.empty()) text = ReadVDJSettings();
-    if (!IsPlainOptionName(name)) return text;
+    VDJSettingsStore fresh;
+    if (store.empty()) {
+        fresh = ReadVDJSettings();
+        store = fresh;
+    }
+    if (!IsPlainOptionName(name)) return std::u16string(store);
 
     const bool plainOnly = name == u"broadcastVideoKey" || name == u"broadcastVideoURL";
     const bool noValue = value.empty() || value == kNotSet;
@@ -182,10 +190,20 @@ VDJSettingsStore SetValueInTags(std::u16string_view store, std::u16string_view n
         noValue ? tags.emptyForm
                 : (plainOnly ? tags.plainStart : tags.modifiedStart) + EscapeOptionValue(value) + tags.end;
 
+    // Each pass reads the text as the one before left it; the store is
+    // copied only when no pass changes it.
+    std::u16string afterModified;
+    std::u16string afterPlain;
     core::DebugLog(kTraceSetValueInTags, u"    Start looking for tags fwith modified field.");
-    text = ReplaceOccurrences(text, tags.modifiedStart, tags.end, newElement, secret);
+    std::u16string_view current = store;
+    if (ReplaceOccurrences(current, tags.modifiedStart, tags.end, newElement, secret, afterModified)) {
+        current = afterModified;
+    }
     core::DebugLog(kTraceSetValueInTags, u"    Start Looking for Tag with No Modified field.");
-    text = ReplaceOccurrences(text, tags.plainStart, tags.end, newElement, secret);
+    if (ReplaceOccurrences(current, tags.plainStart, tags.end, newElement, secret, afterPlain)) current = afterPlain;
+    std::u16string text = current.data() == afterPlain.data()      ? std::move(afterPlain)
+                          : current.data() == afterModified.data() ? std::move(afterModified)
+                                                                   : std::u16string(current);
     core::DebugLog(kTraceSetValueInTags, u"    Start looking for tag that is not set.");
     if (!noValue && core::FindNoCase(text, tags.emptyForm) != core::npos) {
         core::DebugLog(kTraceSetValueInTags, [&] { return u"    Found a not set tag " + tags.emptyForm; });

@@ -65,8 +65,20 @@ void MarkGuiThread() { g_guiThread.store(std::this_thread::get_id()); }
 
 std::u16string VDJSettingsPath() { return DocsFile(u"settings.xml"); }
 
+// True when every line of the text already ends with CR LF.
+bool HasCrLfLinesOnly(std::u16string_view text) {
+    if (text.empty()) return true;
+    if (!EndsWithCrLf(text)) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) return false;
+        if (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')) return false;
+    }
+    return true;
+}
+
 VDJSettingsStore StoreFromFileBytes(std::string_view bytes) {
-    const std::u16string text = core::FromUtf8KeepBytes(core::StripUtf8Bom(bytes));
+    std::u16string text = core::FromUtf8KeepBytes(core::StripUtf8Bom(bytes));
+    if (HasCrLfLinesOnly(text)) return text;
     VDJSettingsStore store;
     store.reserve(text.size() + text.size() / 32 + 2);
     std::size_t lineStart = 0;

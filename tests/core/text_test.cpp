@@ -112,6 +112,32 @@ TEST(Search, FindCountReplace) {
     EXPECT_EQ(core::ReplaceAll(u"abc", u"", u"x"), u"abc");
 }
 
+// Long texts are searched a block at a time: a match at every place around
+// the block edges is found, the first of several wins, and letter case
+// (U+0130 lowering to "i" included) is ignored only where asked.
+TEST(Search, LongTextsAtEveryPlace) {
+    const std::u16string filler(200, u'.');
+    for (std::size_t at : {0u, 1u, 30u, 31u, 32u, 33u, 63u, 64u, 65u, 150u, 193u}) {
+        std::u16string text = filler;
+        text.replace(at, 7, u"<tIme/>");
+        EXPECT_EQ(core::Find(text, u"<tIme/>"), at) << at;
+        EXPECT_EQ(core::Find(text, u"<time/>"), core::npos) << at;
+        EXPECT_EQ(core::FindNoCase(text, u"<TIME/>"), at) << at;
+        EXPECT_EQ(core::Find(text, u"<tIme/>", at + 1), core::npos) << at;
+        EXPECT_EQ(core::FindNoCase(text, u"<time/>", at + 1), core::npos) << at;
+    }
+    std::u16string twice = filler + u"<a>" + filler + u"<A>";
+    EXPECT_EQ(core::FindNoCase(twice, u"<a>"), 200u);
+    EXPECT_EQ(core::FindNoCase(twice, u"<a>", 201), 403u);
+    EXPECT_EQ(core::Find(twice, u"<A>"), 403u);
+    EXPECT_EQ(core::FindNoCase(filler + u"<\u0130D>", u"<id>"), 200u);
+    EXPECT_EQ(core::FindNoCase(filler + u"<\u0131d>", u"<id>"), core::npos);
+    // A pair at the very end, and a pattern longer than what is left.
+    EXPECT_EQ(core::Find(filler + u"<a", u"<a"), 200u);
+    EXPECT_EQ(core::Find(filler + u"<a", u"<ab"), core::npos);
+    EXPECT_EQ(core::FindNoCase(filler + u"<A", u"<ab"), core::npos);
+}
+
 TEST(Split, PartsAndLines) {
     EXPECT_EQ(core::Split(u"a,,b", u","), (std::vector<std::u16string>{u"a", u"", u"b"}));
     EXPECT_EQ(core::Split(u"", u","), (std::vector<std::u16string>{u""}));
