@@ -1,6 +1,7 @@
 #include "vdjsettings/option_tags.h"
 
-#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "core/diagnostics.h"
 #include "core/text.h"
@@ -103,21 +104,51 @@ bool ReplaceOccurrences(std::u16string_view text, const std::u16string& start, c
     return true;
 }
 
-// Where the first start (found without regard to case) stands that no end
-// follows anywhere; the text's size when every start has its end.
-std::size_t FirstUnendedStart(const std::u16string& text, const std::u16string& start, const std::u16string& end) {
-    // No end stands beyond the last one: only starts near or after it can
-    // be without an end.
-    std::size_t lastEnd = core::npos;
-    for (std::size_t p = core::FindNoCase(text, end); p != core::npos; p = core::FindNoCase(text, end, p + 1)) {
-        lastEnd = p;
+// The stretches of text that the walk over one kind of start takes as
+// occurrences, each from its start to the end of its end tag, or to the end
+// of the text for a start that no end follows.
+void AddOccurrenceSpans(std::u16string_view text, const std::u16string& start, const std::u16string& end,
+                        std::vector<std::pair<std::size_t, std::size_t>>& spans) {
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t s = core::FindNoCase(text, start, from);
+        if (s == core::npos) return;
+        const std::size_t e = core::FindNoCase(text, end, s + start.size());
+        if (e == core::npos) {
+            spans.emplace_back(s, text.size());
+            return;
+        }
+        spans.emplace_back(s, e + end.size());
+        from = e;
     }
-    const std::size_t from = lastEnd == core::npos || lastEnd < start.size() ? 0 : lastEnd - start.size() + 1;
-    std::size_t p = core::FindNoCase(text, start, from);
-    while (p != core::npos && core::FindNoCase(text, end, p + start.size()) != core::npos) {
-        p = core::FindNoCase(text, start, p + 1);
+}
+
+// Every exact empty form that no occurrence of the option encloses becomes
+// the new element. One inside an occurrence stays as it is: filled, it would
+// give that occurrence's start an end of its own, and the next set would
+// read the text otherwise.
+std::u16string FillEmptyForms(const std::u16string& text, const TagTexts& tags, const std::u16string& newElement) {
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    AddOccurrenceSpans(text, tags.modifiedStart, tags.end, spans);
+    AddOccurrenceSpans(text, tags.plainStart, tags.end, spans);
+    const auto enclosed = [&](std::size_t at) {
+        for (const auto& [from, to] : spans) {
+            if (at > from && at < to) return true;
+        }
+        return false;
+    };
+    std::u16string out;
+    out.reserve(text.size() + newElement.size());
+    std::size_t copied = 0;
+    for (std::size_t at = core::Find(text, tags.emptyForm); at != core::npos;
+         at = core::Find(text, tags.emptyForm, at + tags.emptyForm.size())) {
+        if (enclosed(at)) continue;
+        out.append(text, copied, at - copied);
+        out += newElement;
+        copied = at + tags.emptyForm.size();
     }
-    return p == core::npos ? text.size() : p;
+    out.append(text, copied, text.size() - copied);
+    return out;
 }
 
 }  // namespace
@@ -207,12 +238,7 @@ VDJSettingsStore SetValueInTags(std::u16string_view store, std::u16string_view n
     core::DebugLog(kTraceSetValueInTags, u"    Start looking for tag that is not set.");
     if (!noValue && core::FindNoCase(text, tags.emptyForm) != core::npos) {
         core::DebugLog(kTraceSetValueInTags, [&] { return u"    Found a not set tag " + tags.emptyForm; });
-        // Only before a start that has no end: an element put after it would
-        // give that start an end, and the next set would read it otherwise.
-        const std::size_t limit = std::min(FirstUnendedStart(text, tags.plainStart, tags.end),
-                                           FirstUnendedStart(text, tags.modifiedStart, tags.end));
-        text = core::ReplaceAll(std::u16string_view(text).substr(0, limit), tags.emptyForm, newElement) +
-               text.substr(limit);
+        text = FillEmptyForms(text, tags, newElement);
     }
     return text;
 }

@@ -73,10 +73,12 @@ TEST_F(OptionTags, Setting) {
         {u"<a>x</A><a>y</a>", u"a", u"z", u"<a>x</A><a modified=\"yes\">z</a>"},
         {u"<c></c>", u"c", u"v", u"<c></c>"},
         {u"<d>no end", u"d", u"v", u"<d>no end"},
-        // An empty form after a start without an end stays: filled, it would
-        // give that start an end, and a second set would read it otherwise.
+        // An empty form inside an occurrence (after a start without an end,
+        // or before an end spelt otherwise) stays: filled, it would give
+        // that start an end, and a second set would read it otherwise.
         {u"<t>1</t><t>cut</x><t />", u"t", u"2", u"<t modified=\"yes\">2</t><t>cut</x><t />"},
         {u"<t />|<t>cut</x>", u"t", u"2", u"<t modified=\"yes\">2</t>|<t>cut</x>"},
+        {u"<t>a<t />b</T><t />", u"t", u"2", u"<t>a<t />b</T><t modified=\"yes\">2</t>"},
         {u"<x>1</x>", u"absent", u"v", u"<x>1</x>"},
         {u"<x>1</x>", u"x y", u"v", u"<x>1</x>"},
         // A new element shorter than the old ones: every occurrence changes.
