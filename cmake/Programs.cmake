@@ -11,7 +11,7 @@
 if(NOT WIN32)
   vdj_embed_resources(vdj_programs_data NAME Programs BASE ${CMAKE_BINARY_DIR} FILES)
   if(NOT VDJ_UPDATER_ONLY)
-    target_link_libraries(vdj_subsystems PUBLIC vdj_programs_data)
+    target_link_libraries(vdj_shell PUBLIC vdj_programs_data)
   endif()
   return()
 endif()
@@ -110,7 +110,7 @@ endif()
 vdj_embed_resources(vdj_programs_data NAME Programs BASE ${VDJ_PROGRAM_DIR}
                     FILES ${VDJ_PROGRAM_DIR}/qlupdater.exe)
 add_dependencies(vdj_programs_data qlupdater)
-target_link_libraries(vdj_subsystems PUBLIC vdj_programs_data)
+target_link_libraries(vdj_shell PUBLIC vdj_programs_data)
 
 vdj_windows_program(VDJvlt FILE VDJvlt.exe
   COMPANY "Corvalen" PRODUCT "Corvalen VDJ Vellisto" DESCRIPTION "Corvalen VDJ Vellisto (x64)"

@@ -1,1 +1,1 @@
-// Keeps the subsystem library valid while some of its folders are still empty.
+// Keeps a subsystem library valid while its folder has no sources yet.

@@ -819,6 +819,7 @@ void ResetGui() {
     }
     SetScriptedWindows({});
     SetScriptedProcesses({});
+    SetForegroundWindow(0);
     SetProcessStatusLibraryAvailable(true);
 }
 
