@@ -36,6 +36,19 @@ TEST_F(SettingsText, MissingOrEmptyFileBecomesTheDefault) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// An empty settings.xml that VirtualDJ holds is being written: it is tried
+// like any held file, never replaced by the default, and the program goes on.
+TEST_F(SettingsText, HeldEmptyFileIsNotReplaced) {
+    WriteSettings("");
+    platform::ExclusiveFileHold vdj(SettingsPath());
+    ASSERT_TRUE(vdj.Held());
+    const std::int64_t start = clock.Now();
+    EXPECT_EQ(ReadVDJSettings(), u"");
+    EXPECT_EQ(clock.Now() - start, 2000);
+    EXPECT_EQ(platform::FileSize(SettingsPath()), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
 // Without the documents folder the file cannot be made: the GUI thread shows
 // the error and ends the program; another thread gets an empty text.
 TEST_F(SettingsText, NoDocumentsFolderEndsTheProgramOnlyOnTheGuiThread) {
