@@ -26,9 +26,7 @@ set(VDJ_SUBSYSTEM_FOLDERS localization vdjlink announce shell vdjsettings screen
 # links the lower library to the higher one (a cycle between the two static
 # libraries, which the linker resolves by naming both twice) and lets the
 # include check pass it. Remove an entry as soon as its code no longer needs it.
-#   localization>vdjlink: the translation of the command table's speech
-#   templates (localization/command_templates.cpp) still walks the table itself.
-set(VDJ_UPWARD_LINKS "localization>vdjlink")
+set(VDJ_UPWARD_LINKS "")
 
 set(_below vdj_core)
 foreach(folder IN LISTS VDJ_SUBSYSTEM_FOLDERS)

@@ -12,8 +12,9 @@ namespace platform {
 std::optional<std::string> ReadFileBytes(std::u16string_view path);
 
 // Reads the whole file while no other handle may have it open: the file is
-// opened without sharing, so the read fails while another program holds it
-// (as VirtualDJ may hold its settings), and nobody can change it meanwhile.
+// opened without sharing, so the read fails while another program has it
+// open (as VirtualDJ may hold its settings, or platform::HoldFile does), and
+// nobody can change it meanwhile.
 enum class ExclusiveRead {
     Ok,
     CannotOpen,  // missing, a folder, held by another handle, or unreadable
@@ -25,25 +26,6 @@ ExclusiveRead ReadFileExclusive(std::u16string_view path, std::int64_t maxBytes,
 // writing without sharing (it is closed again at once). A missing file is
 // free; a folder is not.
 bool IsFileFree(std::u16string_view path);
-
-// Holds a file open without sharing for as long as the object lives, as a
-// program that keeps its file to itself does. Tests use it to play such a
-// program; on Linux the stand-in keeps a table of held files that the
-// exclusive reads, IsFileFree and ReplaceFileContents consult.
-class ExclusiveFileHold {
-public:
-    explicit ExclusiveFileHold(std::u16string_view path);
-    ~ExclusiveFileHold();
-    ExclusiveFileHold(const ExclusiveFileHold&) = delete;
-    ExclusiveFileHold& operator=(const ExclusiveFileHold&) = delete;
-    // False when the file could not be held (missing, or held already).
-    bool Held() const { return held_; }
-
-private:
-    std::u16string path_;
-    std::intptr_t handle_ = 0;
-    bool held_ = false;
-};
 
 // Creates or replaces the file with the bytes; false when it cannot.
 bool WriteFileBytes(std::u16string_view path, std::string_view bytes);

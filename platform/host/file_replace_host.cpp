@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "platform/file_replace.h"
-#include "platform/host/held_files.h"
+#include "platform/host/code_signature_host.h"
 #include "platform/host/host_root.h"
 
 namespace platform {
@@ -49,11 +49,7 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
     std::error_code ec;
     const std::filesystem::path target = host::MapPath(path);
     if (std::filesystem::is_directory(target, ec)) return false;
-    // A file that another handle holds without sharing cannot be replaced,
-    // as on Windows; nor can its backup name be taken.
-    if (host::IsFileHeld(target) || (!backupPath.empty() && host::IsFileHeld(host::MapPath(backupPath)))) {
-        return false;
-    }
+    if (host::IsHeldAgainstChange(target)) return false;
     std::filesystem::path temp = target;
     temp += ".tmp";
     if (!WriteAllAndSync(temp, bytes)) {
@@ -78,6 +74,7 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
 
 bool EnsureWritableFile(std::u16string_view path) {
     const std::filesystem::path target = host::MapPath(path);
+    if (host::IsHeldAgainstChange(target)) return false;
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     ::close(fd);

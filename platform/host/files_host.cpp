@@ -1,41 +1,21 @@
 // Linux stand-in for files and folders: Windows paths mapped below the host root.
 #include <fstream>
-#include <mutex>
-#include <set>
 #include <system_error>
 
 #include "platform/files.h"
-#include "platform/host/held_files.h"
+#include "platform/host/code_signature_host.h"
 #include "platform/host/host_root.h"
-
-namespace platform::host {
-namespace {
-std::mutex g_heldLock;
-std::set<std::filesystem::path> g_held;
-}  // namespace
-
-std::filesystem::path HeldFileKey(const std::filesystem::path& mapped) {
-    std::error_code ec;
-    std::filesystem::path key = std::filesystem::weakly_canonical(mapped, ec);
-    return ec ? mapped : key;
-}
-
-bool IsFileHeld(const std::filesystem::path& mapped) {
-    const std::filesystem::path key = HeldFileKey(mapped);
-    std::lock_guard<std::mutex> lock(g_heldLock);
-    return g_held.count(key) > 0;
-}
-
-}  // namespace platform::host
 
 namespace platform {
 
+// A file held by another handle (platform::HoldFile) cannot be opened without
+// sharing, as on Windows.
 ExclusiveRead ReadFileExclusive(std::u16string_view path, std::int64_t maxBytes, std::string& bytes) {
     bytes.clear();
     if (path.empty()) return ExclusiveRead::CannotOpen;
     const std::filesystem::path mapped = host::MapPath(path);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(mapped, ec) || host::IsFileHeld(mapped)) {
+    if (!std::filesystem::is_regular_file(mapped, ec) || host::IsHeldAgainstChange(mapped)) {
         return ExclusiveRead::CannotOpen;
     }
     const auto size = std::filesystem::file_size(mapped, ec);
@@ -58,22 +38,7 @@ bool IsFileFree(std::u16string_view path) {
     const auto status = std::filesystem::status(mapped, ec);
     if (!std::filesystem::exists(status)) return true;
     if (std::filesystem::is_directory(status)) return false;
-    return !host::IsFileHeld(mapped);
-}
-
-ExclusiveFileHold::ExclusiveFileHold(std::u16string_view path) : path_(path) {
-    const std::filesystem::path mapped = host::MapPath(path);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(mapped, ec)) return;
-    std::lock_guard<std::mutex> lock(host::g_heldLock);
-    held_ = host::g_held.insert(host::HeldFileKey(mapped)).second;
-}
-
-ExclusiveFileHold::~ExclusiveFileHold() {
-    if (!held_) return;
-    const std::filesystem::path key = host::HeldFileKey(host::MapPath(path_));
-    std::lock_guard<std::mutex> lock(host::g_heldLock);
-    host::g_held.erase(key);
+    return !host::IsHeldAgainstChange(mapped);
 }
 
 std::optional<std::string> ReadFileBytes(std::u16string_view path) {
@@ -87,6 +52,7 @@ std::optional<std::string> ReadFileBytes(std::u16string_view path) {
 }
 
 bool WriteFileBytes(std::u16string_view path, std::string_view bytes) {
+    if (host::IsHeldAgainstChange(host::MapPath(path))) return false;
     std::ofstream out(host::MapPath(path), std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -117,6 +83,7 @@ bool DeleteFileAt(std::u16string_view path) {
     std::error_code ec;
     const std::filesystem::path mapped = host::MapPath(path);
     if (!std::filesystem::is_regular_file(mapped, ec)) return false;
+    if (host::IsHeldAgainstChange(mapped)) return false;
     return std::filesystem::remove(mapped, ec);
 }
 

@@ -96,19 +96,6 @@ bool IsFileFree(std::u16string_view path) {
     return GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
-ExclusiveFileHold::ExclusiveFileHold(std::u16string_view path) : path_(path) {
-    const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-        handle_ = reinterpret_cast<std::intptr_t>(h);
-        held_ = true;
-    }
-}
-
-ExclusiveFileHold::~ExclusiveFileHold() {
-    if (held_) CloseHandle(reinterpret_cast<HANDLE>(handle_));
-}
-
 bool WriteFileBytes(std::u16string_view path, std::string_view bytes) {
     if (path.empty()) return false;
     FileHandle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,

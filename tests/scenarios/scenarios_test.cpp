@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/program_identity.h"
 #include "core/settings.h"
 #include "core/speech_fixture.h"
 #include "core/text.h"
@@ -19,6 +20,7 @@
 #include "platform/host/gui_host.h"
 #include "platform/host/midi_host.h"
 #include "scenario_runner.h"
+#include "vdjlink/command_table.h"
 #include "vdjlink/link_services.h"
 #include "vdjlink/midi_input.h"
 
@@ -90,11 +92,19 @@ protected:
             w.outputs = {u"loopMIDI Port"};
         });
         UseNvda();
+        // The command table, as the program builds it at start: VirtualDJ's
+        // fresh documents folder, default settings.
+        const std::u16string docs = folders.Documents() + u"\\VirtualDJ";
+        folders.Write(docs + u"\\settings.xml", "");
+        core::SetVDJDocsPathLookup([docs] { return docs; });
+        ASSERT_TRUE(vdjlink::SetupCommandData());
     }
 
     void TearDown() override {
         vdjlink::CloseMidiPorts();
         vdjlink::SetMidiMessageHandler(nullptr);
+        vdjlink::PublishCommandTable(vdjlink::MakeCommandTable({}));
+        core::SetVDJDocsPathLookup(nullptr);
         host::ResetMidi();
         host::ResetGui();
         core::ResetSettings();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <future>
 
+#include "platform/code_signature.h"
 #include "platform/files.h"
 #include "vdjsettings/named_edits.h"
 #include "vdjsettings/option_tags.h"
@@ -126,7 +127,7 @@ TEST_F(NamedEdits, FormOnlyChangeIsWritten) {
 // An unreadable or missing text asks nothing and writes nothing.
 TEST_F(NamedEdits, EmptyReadDoesNothing) {
     WriteSettings(SettingsFile(kOptions));
-    platform::ExclusiveFileHold vdj(SettingsPath());
+    const platform::HeldFile vdj = platform::HoldFile(SettingsPath());
     for (std::u16string_view action : {u"CoverFlowOff", u"Controller", u"DontShowAgain"}) ChangeVDJSettings(action);
     EXPECT_TRUE(boxes.empty());
 }

@@ -5,6 +5,7 @@
 
 #include "embedded/Data.h"
 #include "platform/clock.h"
+#include "platform/code_signature.h"
 #include "platform/files.h"
 #include "vdjsettings/settings_text.h"
 #include "vdjsettings_fixture.h"
@@ -40,8 +41,8 @@ TEST_F(SettingsText, MissingOrEmptyFileBecomesTheDefault) {
 // like any held file, never replaced by the default, and the program goes on.
 TEST_F(SettingsText, HeldEmptyFileIsNotReplaced) {
     WriteSettings("");
-    platform::ExclusiveFileHold vdj(SettingsPath());
-    ASSERT_TRUE(vdj.Held());
+    const platform::HeldFile vdj = platform::HoldFile(SettingsPath());
+    ASSERT_TRUE(vdj.IsHeld());
     const std::int64_t start = clock.Now();
     EXPECT_EQ(ReadVDJSettings(), u"");
     EXPECT_EQ(clock.Now() - start, 2000);
@@ -95,18 +96,18 @@ TEST_F(SettingsText, HeldFileIsTriedTwentyTimes) {
     const std::string file = SettingsFile("\t\t<coverFlow>no</coverFlow>\r\n");
     WriteSettings(file);
     {
-        platform::ExclusiveFileHold vdj(SettingsPath());
-        ASSERT_TRUE(vdj.Held());
+        const platform::HeldFile vdj = platform::HoldFile(SettingsPath());
+        ASSERT_TRUE(vdj.IsHeld());
         const std::int64_t start = clock.Now();
         EXPECT_EQ(ReadVDJSettings(), u"");
         EXPECT_EQ(clock.Now() - start, 2000);
     }
     EXPECT_EQ(platform::FileSize(BackupPath()), -1);
 
-    auto vdj = std::make_unique<platform::ExclusiveFileHold>(SettingsPath());
+    platform::HeldFile vdj = platform::HoldFile(SettingsPath());
     int pauses = 0;
     platform::SetSleepObserver([&](std::int64_t) {
-        if (++pauses == 4) vdj.reset();
+        if (++pauses == 4) vdj.Release();
     });
     const std::int64_t start = clock.Now();
     EXPECT_EQ(ReadVDJSettings(), U(file));
@@ -159,7 +160,7 @@ TEST_F(SettingsText, WriteRefusesWhatCouldHarmTheFile) {
     EXPECT_EQ(WriteVDJSettings(complete.substr(0, complete.size() - 9)), 0);      // cut short
     EXPECT_EQ(WriteVDJSettings(U(std::string(300, 'x'))), 0);                      // no </settings>
     {
-        platform::ExclusiveFileHold vdj(SettingsPath());
+        const platform::HeldFile vdj = platform::HoldFile(SettingsPath());
         EXPECT_EQ(WriteVDJSettings(complete), 0);
     }
     // A replacement that fails (its temporary name is taken by a folder).

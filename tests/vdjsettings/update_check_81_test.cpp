@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/code_signature.h"
 #include "platform/files.h"
 #include "vdjsettings/option_tags.h"
 #include "vdjsettings/update_check_81.h"
@@ -78,7 +79,7 @@ TEST_F(UpdateCheck81, SwitchedOffForTheRunAndPutBack) {
 TEST_F(UpdateCheck81, LaterVersionsAndOtherModesLeaveTheFile) {
     WriteSettings(Holding("yes"));
     {
-        platform::ExclusiveFileHold vdj(SettingsPath());
+        const platform::HeldFile vdj = platform::HoldFile(SettingsPath());
         const std::int64_t start = clock.Now();
         Check81SaveUpdateSetting(u"start", Exe(100'000'001));
         EXPECT_EQ(clock.Now(), start);
@@ -102,7 +103,7 @@ TEST_F(UpdateCheck81, KeptYesSurvivesAMissingEndAndAFailedWrite) {
     Check81SaveUpdateSetting(u"start", Exe(100'000'001));  // even a later VirtualDJ in between
     EXPECT_EQ(Kept(), u"yes");
     {
-        platform::ExclusiveFileHold vdj(SettingsPath());
+        const platform::HeldFile vdj = platform::HoldFile(SettingsPath());
         Check81SaveUpdateSetting(u"end", u"");
     }
     EXPECT_EQ(ReadSettings(), Modified("no"));
