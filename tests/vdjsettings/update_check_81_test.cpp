@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include "announce/services.h"
 #include "platform/code_signature.h"
 #include "platform/files.h"
 #include "vdjsettings/option_tags.h"
+#include "vdjsettings/services.h"
 #include "vdjsettings/update_check_81.h"
 #include "vdjsettings_fixture.h"
 
@@ -115,6 +117,18 @@ TEST_F(UpdateCheck81, KeptYesSurvivesAMissingEndAndAFailedWrite) {
     WriteSettings(Holding("no"));
     Check81SaveUpdateSetting(u"end", u"");
     EXPECT_EQ(ReadSettings(), Holding("no"));
+}
+
+// The announcement engine restores the update check at VirtualDJ's exit
+// message through the registration.
+TEST_F(UpdateCheck81, TheEngineRestoresAtVirtualDJsExit) {
+    vdjsettings::RegisterServices();
+    WriteSettings(Holding("yes"));
+    Check81SaveUpdateSetting(u"start", Exe(90'000'000));
+    announce::Check81SaveUpdateSetting(u"end", u"");
+    EXPECT_EQ(ReadSettings(), Modified("yes"));
+    announce::ResetServices();
+    core::SetVDJDocsPathLookup(nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "announce/services.h"
 #include "core/diagnostics.h"
 #include "core/program_identity.h"
 #include "core/text.h"
@@ -54,11 +55,18 @@ TEST_F(VDJInstall, DocumentsFolderFromTheKnownFolders) {
     EXPECT_EQ(GetVDJDocsPath(), AppDataVDJ());
 }
 
-// The lookup that core calls is this one once the services are registered.
-TEST_F(VDJInstall, RegisteredAsCoresLookup) {
+// The lookups that core and the announcement engine call are these once the
+// services are registered.
+TEST_F(VDJInstall, RegisteredForCoreAndTheEngine) {
     MakeLanguages(DocumentsVDJ());
     vdjsettings::RegisterServices();
     EXPECT_EQ(core::GetVDJDocsPath(), DocumentsVDJ());
+#ifndef _WIN32
+    platform::host::SetScriptedWindows({{.handle = 0x300, .title = u"VirtualDJ", .processId = 3}});
+    platform::host::SetScriptedProcesses({{.processId = 3, .imagePath = u"C:\\Program Files\\VirtualDJ\\virtualdj.exe"}});
+    EXPECT_EQ(announce::IsVDJRunning(), 0x300);
+#endif
+    announce::ResetServices();
 }
 
 #ifndef _WIN32
