@@ -47,6 +47,7 @@ SeamBase::SeamBase(std::u16string_view name) : name_(name) {
 }
 
 void SeamBase::LogEmptyCall() const {
+    if (logged_.exchange(true)) return;
     core::DebugLog(kTraceSeams, [&] { return u"    Not in this build: " + name_; });
 }
 

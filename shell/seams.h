@@ -13,11 +13,13 @@
 //   and the shell calls it as the procedure itself:
 //       shell::LaunchVDJ(u"64");
 //
-// A seam that nothing has filled does nothing: it writes one diagnostics line
-// naming itself ("    Not in this build: LaunchVDJ") and gives its empty
-// answer (the value given when it was declared, else an empty text, 0 or
-// false). It never pretends to have worked. EmptySeams() lists the seams still
-// empty, so a test sees what a build lacks.
+// A seam that nothing has filled does nothing: it gives its empty answer (the
+// value given when it was declared, else an empty text, 0 or false) and, the
+// first time it is called so, writes one diagnostics line naming itself
+// ("    Not in this build: LaunchVDJ"); a seam that the main loop asks many
+// times a second thus does not flood the log. It never pretends to have
+// worked. EmptySeams() lists the seams still empty, so a test sees what a
+// build lacks.
 //
 // Menu items and shortcuts whose whole work lies in a higher subsystem are
 // seams too, kept by their event number: the shell names them, the higher
@@ -52,11 +54,13 @@ public:
 
 protected:
     ~SeamBase() = default;
-    // The diagnostics line of a call that met an empty seam.
+    // The diagnostics line of the first call that meets the empty seam.
     void LogEmptyCall() const;
+    void ForgetLoggedCall() { logged_.store(false); }
 
 private:
     std::u16string name_;
+    mutable std::atomic<bool> logged_{false};
 };
 
 }  // namespace seam_detail
@@ -74,11 +78,16 @@ public:
     explicit Seam(std::u16string_view name, Answer emptyAnswer = Answer())
         : SeamBase(name), emptyAnswer_(std::move(emptyAnswer)) {}
 
-    // Fills the seam; an empty function empties it.
+    // Fills the seam; an empty function empties it (and the next empty call
+    // is logged again).
     void Fill(Procedure procedure) {
         procedure_.store(procedure ? std::make_shared<const Procedure>(std::move(procedure)) : nullptr);
+        ForgetLoggedCall();
     }
-    void Empty() override { procedure_.store(nullptr); }
+    void Empty() override {
+        procedure_.store(nullptr);
+        ForgetLoggedCall();
+    }
     bool Filled() const override { return procedure_.load() != nullptr; }
 
     R operator()(Args... args) const {

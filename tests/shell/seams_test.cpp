@@ -50,6 +50,7 @@ protected:
 TEST_F(Seams, AnEmptySeamGivesItsEmptyAnswerAndWritesOneLineNamingItself) {
     int value = 5;
     EXPECT_EQ(gEcho(u"hello"), u"");
+    EXPECT_EQ(gEcho(u"again"), u"");  // logged once, however often it is called
     EXPECT_EQ(gKeymapName(), u"Not Set");
     EXPECT_EQ(gAdd(2, 3), 0);
     EXPECT_FALSE(gFlag());
@@ -76,7 +77,9 @@ TEST_F(Seams, AFilledSeamIsTheProcedureUntilEmptiedAgain) {
     gAdd.Empty();
     EXPECT_EQ(gEcho(u"hello"), u"");
     EXPECT_EQ(gAdd(2, 3), 0);
-    EXPECT_EQ(LogLines().size(), 2u);
+    EXPECT_EQ(gAdd(2, 3), 0);
+    EXPECT_EQ(LogLines(), (std::vector<std::u16string>{u"    Not in this build: TestEcho",
+                                                       u"    Not in this build: TestAdd"}));
 }
 
 TEST_F(Seams, TheListOfEmptySeamsFollowsWhatIsFilled) {
