@@ -22,6 +22,10 @@ if [ "$what" = test ]; then
              zlib1g-dev)
   # The GUI smoke test: a virtual X screen, key presses and screenshots.
   packages+=(xvfb xdotool imagemagick)
+  # The local HTTPS server of the tests (scripts/https-fixture.sh): Python's
+  # http.server, openssl for the test certificates, osslsigncode to sign the
+  # fixture programs.
+  packages+=(python3 openssl osslsigncode)
 fi
 
 missing=()

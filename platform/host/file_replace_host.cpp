@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/file_replace.h"
+#include "platform/host/code_signature_host.h"
 #include "platform/host/host_root.h"
 
 namespace platform {
@@ -48,6 +49,7 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
     std::error_code ec;
     const std::filesystem::path target = host::MapPath(path);
     if (std::filesystem::is_directory(target, ec)) return false;
+    if (host::IsHeldAgainstChange(target)) return false;
     std::filesystem::path temp = target;
     temp += ".tmp";
     if (!WriteAllAndSync(temp, bytes)) {
@@ -72,6 +74,7 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
 
 bool EnsureWritableFile(std::u16string_view path) {
     const std::filesystem::path target = host::MapPath(path);
+    if (host::IsHeldAgainstChange(target)) return false;
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     ::close(fd);

@@ -665,6 +665,17 @@ void RemoveShortcut(int window, int virtualKey, unsigned modifiers) {
     });
 }
 
+int ShortcutEvent(int window, int virtualKey, unsigned modifiers) {
+    Model& m = M();
+    Lock lock(m.lock);
+    WindowModel* w = FindWindow(m, window);
+    if (!w) return 0;
+    for (const auto& s : w->shortcuts) {
+        if (s.virtualKey == virtualKey && s.modifiers == modifiers) return s.event;
+    }
+    return 0;
+}
+
 void SetWindowCallback(std::function<void(const WindowMessage&)> callback) {
     Model& m = M();
     Lock lock(m.lock);
