@@ -262,6 +262,13 @@ void MainLoopTurn(bool& quit) {
 
 int MainWindowAndEvent() {
     using platform::ControlKind;
+    // The output list shows the outputs the speech engine has now; with none
+    // at all no choice is offered (layout A).
+    {
+        std::lock_guard<std::mutex> hold(g_handleLock);
+        g_handleText.clear();
+    }
+    if (GetSapiAudioOutputIndex() > -2) RefreshAudioOutputs();
     const MainWindowLayout layout = CurrentLayout();
     platform::WindowLayout window;
     window.number = kMainWindow;
