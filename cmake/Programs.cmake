@@ -123,6 +123,26 @@ target_link_options(VDJvlt PRIVATE -Wl,--undefined=vdjres_Programs_0)
 target_link_libraries(VDJvlt PRIVATE vdj_subsystems vdj::curl vdj::archive vdj::expat vdj::pcre2_16
                       vdj::vorbis vdj::miniaudio)
 
+# The Windows Runtime is bound at run time: the main program must not import
+# it, or it would not start where there is none.
+add_test(NAME no_runtime_imports_VDJvlt
+         COMMAND bash ${VDJ_SOURCE_DIR}/scripts/check-imports.sh ${VDJ_OBJDUMP} $<TARGET_FILE:VDJvlt>
+                 "^(combase|shcore|api-ms-win-core-winrt-[a-z0-9-]+)\\.dll$")
+
+# ocr_check.exe: the text recognition on known words, for a run by hand on
+# Windows 10 or 11 (README). Wine has no text recognition, so there it must
+# say that nothing was read.
+add_executable(ocr_check ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/check/ocr_check_main.cpp)
+vdj_target_defaults(ocr_check)
+set_target_properties(ocr_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VDJ_PROGRAM_DIR})
+target_link_options(ocr_check PRIVATE -municode -static)
+target_link_libraries(ocr_check PRIVATE vdj_platform)
+add_test(NAME imports_ocr_check
+         COMMAND bash ${VDJ_SOURCE_DIR}/scripts/check-imports.sh ${VDJ_OBJDUMP} $<TARGET_FILE:ocr_check>
+                 "^(combase|shcore|api-ms-win-core-winrt-[a-z0-9-]+)\\.dll$")
+add_test(NAME ocr_check_without_engine COMMAND ocr_check)
+set_tests_properties(ocr_check_without_engine PROPERTIES PASS_REGULAR_EXPRESSION "Nothing was read")
+
 # Both programs start under Wine and end with exit code 0. Once a program's
 # start-up opens windows or waits, its test here must change with it.
 foreach(program qlupdater VDJvlt)

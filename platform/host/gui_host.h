@@ -140,7 +140,7 @@ struct ScriptedWindow {
     std::intptr_t handle = 0;
     std::u16string title;
     std::uint32_t processId = 0;
-    WindowRect rect;                 // screen pixels
+    WindowRect rect = {};            // screen pixels
     std::intptr_t parentOrOwner = 0; // what GetParent gives, 0 for none
 };
 struct ScriptedProcess {
