@@ -73,7 +73,16 @@ std::vector<std::u16string> EmptySeams() {
 void EmptyAllSeams() {
     std::lock_guard<std::mutex> hold(R().lock);
     for (seam_detail::SeamBase* seam : R().seams) seam->Empty();
-    for (auto& [event, seam] : R().menu) seam.procedure = nullptr;
+    // A menu seam that was only ever filled, never named, is forgotten.
+    for (auto it = R().menu.begin(); it != R().menu.end();) {
+        if (it->second.name.empty()) {
+            std::erase(R().menuOrder, it->first);
+            it = R().menu.erase(it);
+        } else {
+            it->second.procedure = nullptr;
+            ++it;
+        }
+    }
 }
 
 void NameMenuSeam(int event, std::u16string_view name) {

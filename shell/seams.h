@@ -107,7 +107,8 @@ private:
 // was declared.
 std::vector<std::u16string> EmptySeams();
 
-// Empties every seam, procedure and menu alike (tests).
+// Empties every seam, procedure and menu alike, and forgets the menu seams
+// that were filled without a name (tests).
 void EmptyAllSeams();
 
 // ---- Menu seams ------------------------------------------------------------
