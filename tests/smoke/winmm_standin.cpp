@@ -4,7 +4,9 @@
 // as the loopMIDI driver does, and behaves as winmm does towards the program
 // (prepared buffers queued and handed back through the callback, a reset
 // that returns them all, a close refused while buffers are queued). Nothing
-// ever arrives on the input. Wine prefers this file beside the program to its
+// ever arrives on the input. The names of the device calls (not the buffer
+// and timer calls) are written one a line to "winmm-calls.txt" beside it, so
+// the script can tell how far the program has come. Wine prefers this file beside the program to its
 // own library when told so (WINEDLLOVERRIDES="winmm=n,b"); the script checks
 // that it exports every winmm function the program imports.
 //
@@ -19,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -131,6 +134,26 @@ void Notify(Input* input, UINT message, DWORD_PTR param1) {
     Driver().Post([input, message, param1] { input->callback(input, message, input->instance, param1, 0); });
 }
 
+void Record(const char* call) {
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&Record), &self);
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(self, path, MAX_PATH);
+    std::wstring file(path, length);
+    file.erase(file.find_last_of(L'\\') + 1);
+    file += L"winmm-calls.txt";
+    const HANDLE handle = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return;
+    const std::string line = std::string(call) + "\n";
+    DWORD written = 0;
+    WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(handle);
+}
+
 void CopyName(WCHAR (&target)[32]) {
     for (std::size_t i = 0; i < sizeof kPortName / sizeof kPortName[0]; ++i) target[i] = kPortName[i];
 }
@@ -141,9 +164,13 @@ extern "C" {
 
 // ---- Input -------------------------------------------------------------------
 
-__declspec(dllexport) UINT WINAPI midiInGetNumDevs() { return 1; }
+__declspec(dllexport) UINT WINAPI midiInGetNumDevs() {
+    Record("midiInGetNumDevs");
+    return 1;
+}
 
 __declspec(dllexport) MMRESULT WINAPI midiInGetDevCapsW(UINT_PTR device, MidiInCaps* caps, UINT size) {
+    Record("midiInGetDevCapsW");
     if (device != 0) return kBadDeviceId;
     if (!caps || size < sizeof(MidiInCaps)) return kInvalidParameter;
     *caps = MidiInCaps{};
@@ -153,6 +180,7 @@ __declspec(dllexport) MMRESULT WINAPI midiInGetDevCapsW(UINT_PTR device, MidiInC
 
 __declspec(dllexport) MMRESULT WINAPI midiInOpen(void** handle, UINT device, DWORD_PTR callback, DWORD_PTR instance,
                                                  DWORD flags) {
+    Record("midiInOpen");
     if (!handle) return kInvalidParameter;
     if (device != 0) return kBadDeviceId;
     auto* input = new Input;
@@ -214,6 +242,7 @@ __declspec(dllexport) MMRESULT WINAPI midiInReset(void* handle) {
 }
 
 __declspec(dllexport) MMRESULT WINAPI midiInClose(void* handle) {
+    Record("midiInClose");
     auto* input = static_cast<Input*>(handle);
     if (!input) return kInvalidHandle;
     {
@@ -241,6 +270,7 @@ __declspec(dllexport) MMRESULT WINAPI midiOutGetDevCapsW(UINT_PTR device, MidiOu
 }
 
 __declspec(dllexport) MMRESULT WINAPI midiOutOpen(void** handle, UINT device, DWORD_PTR, DWORD_PTR, DWORD) {
+    Record("midiOutOpen");
     if (!handle) return kInvalidParameter;
     if (device != 0) return kBadDeviceId;
     *handle = new Output;
@@ -259,6 +289,7 @@ __declspec(dllexport) MMRESULT WINAPI midiOutUnprepareHeader(void* handle, MidiH
 __declspec(dllexport) MMRESULT WINAPI midiOutReset(void* handle) { return handle ? kNoError : kInvalidHandle; }
 
 __declspec(dllexport) MMRESULT WINAPI midiOutClose(void* handle) {
+    Record("midiOutClose");
     if (!handle) return kInvalidHandle;
     delete static_cast<Output*>(handle);
     return kNoError;
