@@ -67,6 +67,23 @@ TEST_F(ProgramBody, TheProgramFolderAndItsMarkerFileGiveTheModes) {
     }
 }
 
+TEST_F(ProgramBody, TheNotificationSoundsReachTheBeatClicksOnlyWhenTheyPlay) {
+    shell::SetupProgram();
+    EXPECT_TRUE(shell::SoundAvailable);
+    ASSERT_TRUE(vdjlink::SoundAvailable());
+    EXPECT_EQ(platform::host::LoadedSound(0)->frames, 2786u);
+    EXPECT_EQ(platform::host::LoadedSound(1)->frames, 2799u);
+    vdjlink::PlayNotificationSound(1);
+    EXPECT_EQ(PlayedSoundNumbers(), (std::vector<int>{1}));
+
+    TearDown();
+    SetUp();
+    platform::host::SetSoundDeviceAvailable(false);
+    shell::SetupProgram();
+    EXPECT_FALSE(shell::SoundAvailable);
+    EXPECT_FALSE(vdjlink::SoundAvailable());
+}
+
 TEST_F(ProgramBody, ThePortableEditionOffersTheInstalledCopysSettingsOnce) {
     const std::u16string installed =
         folders->Profile() + u"\\AppData\\Local\\Programs\\Corvalen VDJ Vellisto\\VDJvlt.bin";
