@@ -9,24 +9,11 @@
 #endif
 #include <windows.h>
 
-#include <cstdio>
-#include <mutex>
 #include <string>
 
+#include "standin_file.h"
+
 namespace {
-
-std::mutex g_lock;
-
-std::wstring SpokenFilePath() {
-    HMODULE self = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&SpokenFilePath), &self);
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(self, path, MAX_PATH);
-    std::wstring folder(path, length);
-    folder.erase(folder.find_last_of(L'\\') + 1);
-    return folder + L"nvda-spoken.txt";
-}
 
 void WriteLine(const std::wstring& prefix, const wchar_t* text) {
     const std::wstring line = prefix + (text ? text : L"") + L"\n";
@@ -35,11 +22,7 @@ void WriteLine(const std::wstring& prefix, const wchar_t* text) {
     std::string utf8(static_cast<std::size_t>(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), utf8.data(), bytes, nullptr,
                         nullptr);
-    std::lock_guard<std::mutex> hold(g_lock);
-    if (FILE* file = _wfopen(SpokenFilePath().c_str(), L"ab")) {
-        std::fwrite(utf8.data(), 1, utf8.size(), file);
-        std::fclose(file);
-    }
+    standin::AppendBesideLibrary(L"nvda-spoken.txt", utf8);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include <string>
 #include <thread>
 
+#include "standin_file.h"
+
 namespace {
 
 using MMRESULT = UINT;
@@ -134,25 +136,7 @@ void Notify(Input* input, UINT message, DWORD_PTR param1) {
     Driver().Post([input, message, param1] { input->callback(input, message, input->instance, param1, 0); });
 }
 
-void Record(const char* call) {
-    static std::mutex lock;
-    std::lock_guard<std::mutex> hold(lock);
-    HMODULE self = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&Record), &self);
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(self, path, MAX_PATH);
-    std::wstring file(path, length);
-    file.erase(file.find_last_of(L'\\') + 1);
-    file += L"winmm-calls.txt";
-    const HANDLE handle = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return;
-    const std::string line = std::string(call) + "\n";
-    DWORD written = 0;
-    WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    CloseHandle(handle);
-}
+void Record(const char* call) { standin::AppendBesideLibrary(L"winmm-calls.txt", std::string(call) + "\n"); }
 
 void CopyName(WCHAR (&target)[32]) {
     for (std::size_t i = 0; i < sizeof kPortName / sizeof kPortName[0]; ++i) target[i] = kPortName[i];
