@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "announce/engine_state.h"
+#include "announce/services.h"
 #include "core/gui_thread_work.h"
 #include "core/main_window_controls.h"
 #include "core/sapi_engine.h"
@@ -13,7 +15,6 @@
 #include "platform/dialogs.h"
 #include "platform/gui.h"
 #include "platform/processes.h"
-#include "shell/link_state.h"
 #include "shell/menu_enabling.h"
 #include "shell/menu_events.h"
 #include "shell/program_body.h"
@@ -88,7 +89,7 @@ void SetAudioDevice(std::u16string name) {
 }
 
 // Asked afresh at every use: VirtualDJ may have started or gone since.
-bool IsVDJRunning() { return seams::IsVDJRunning() != 0; }
+bool IsVDJRunning() { return announce::IsVDJRunning() != 0; }
 
 // The question before quitting while VirtualDJ runs; true for Yes.
 bool ConfirmQuitWhileVDJRuns() {
@@ -218,20 +219,22 @@ void HandleCloseRequest(bool& quit) {
     }
     // VirtualDJ went away without its exit message: its virtual port may
     // have been muted.
-    if (VDJConnected()) platform::ShowMessageBox(u"", localization::LangVDJClosedButNoDiscoonectCommand());
+    if (announce::VDJConnected.load() == 1) {
+        platform::ShowMessageBox(u"", localization::LangVDJClosedButNoDiscoonectCommand());
+    }
     quit = true;
 }
 
 void IdleWatch() {
     if (!core::WithSettings([](core::Settings& s) { return s.OCR; })) return;
     if (!RunsWindowsWithTextRecognition()) return;
-    const std::intptr_t vdjWindow = VDJWindowHandle();
+    const std::intptr_t vdjWindow = announce::VDJWindowHandle.load();
     if (vdjWindow <= 0) return;
     const std::intptr_t foreground = platform::ForegroundWindow();
     if (foreground == 0 || foreground == vdjWindow) return;
     if (!seams::IsWindowChildOf(foreground, vdjWindow)) return;
-    if (platform::WindowProcessId(foreground) != VDJProcessID()) return;
-    seams::CheckOCRWindow(foreground, 0);
+    if (platform::WindowProcessId(foreground) != announce::VDJProcessID.load()) return;
+    announce::CheckOCRWindow(foreground, 0);
 }
 
 void MainLoopTurn(bool& quit) {

@@ -1,5 +1,6 @@
 #include "shell/program_body.h"
 
+#include "announce/engine_state.h"
 #include "core/crash_report.h"
 #include "core/diagnostics.h"
 #include "core/file_helpers.h"
@@ -19,7 +20,6 @@
 #include "platform/folders.h"
 #include "platform/sound.h"
 #include "shell/change_log.h"
-#include "shell/link_state.h"
 #include "shell/main_window.h"
 #include "shell/shell_seams.h"
 #include "shell/startup.h"
@@ -171,9 +171,11 @@ void RunExitSequence() {
     // VirtualDJ started by the program more than 10 seconds ago and never
     // heard from in this run: the virtual MIDI port is likely muted.
     Log(u"    Check if received any midi data from VDJ.");
-    if (VDJStartedButNeverConnected(platform::NowMs())) {
+    const std::int64_t sessionStart = announce::VDJSessionStart.load();
+    if (announce::VDJConnected.load() == 0 && announce::VDJWasConnected.load() == 0 && sessionStart > 0 &&
+        platform::NowMs() > sessionStart + 10000) {
         Log(u"    Error. VDJ was Started, but no Midi Data was received.");
-        ForgetVDJSession();
+        announce::VDJSessionStart = 0;
         core::Speak(localization::LangNoMidiDataReceived(), 1, u"");
         platform::SleepMs(5000);
     }

@@ -3,9 +3,11 @@
 // The entry stands above every subsystem: it lets each one register what the
 // subsystems below it call (lowest first), then hands over to the program's
 // body, which never returns.
+#include "announce/services.h"
 #include "content/services.h"
 #include "sampler/services.h"
 #include "shell/program_body.h"
+#include "shell/services.h"
 #include "vdjlink/services.h"
 
 // The GUI entry point of a -municode program, declared here so that this file
@@ -15,6 +17,8 @@ struct HINSTANCE__;
 extern "C" int __stdcall wWinMain(HINSTANCE__* /*instance*/, HINSTANCE__* /*previous*/, wchar_t* /*commandLine*/,
                                   int /*show*/) {
     vdjlink::RegisterServices();
+    announce::RegisterServices();
+    shell::RegisterServices();
     content::RegisterServices();
     sampler::RegisterServices();
     shell::ProgramMain();

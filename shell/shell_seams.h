@@ -1,7 +1,10 @@
 // The procedures of other subsystems that the shell's start-up, main window,
 // main loop and exit call through seams (shell/seams.h). Each is filled by
 // the RegisterServices of the subsystem that owns the procedure; the comment
-// names that subsystem and what an empty seam leaves.
+// names that subsystem and what an empty seam leaves. What the announcement
+// engine already reaches upward (whether VirtualDJ runs, the screen reading
+// of its dialogs, the name of its keyboard map) the shell calls through the
+// engine's own registrations (announce/services.h).
 #pragma once
 
 #include <cstdint>
@@ -15,8 +18,6 @@ namespace shell::seams {
 
 // ---- VirtualDJ settings ----------------------------------------------------
 
-// VirtualDJ's main window, 0 when it does not run. Empty: 0.
-inline Seam<std::intptr_t()> IsVDJRunning{u"IsVDJRunning"};
 // VirtualDJ's executable ("32": the 32-bit one). Empty: "".
 inline Seam<std::u16string(std::u16string_view bits)> GetVDJexePath{u"GetVDJexePath"};
 // The executables that start-up found, kept by the VirtualDJ settings for
@@ -42,9 +43,6 @@ inline Seam<std::int32_t(std::u16string_view version)> DownloadVDJ{u"DownloadVDJ
 // True when the chain of parents and owners from `window` reaches
 // `ancestor`. Empty: false, so the idle watch hands no window on.
 inline Seam<bool(std::intptr_t window, std::intptr_t ancestor)> IsWindowChildOf{u"IsWindowChildOf"};
-// Reads and answers a VirtualDJ pop-up window (clear 0 keeps the memory of
-// the last text).
-inline Seam<void(std::intptr_t window, std::int32_t clear)> CheckOCRWindow{u"CheckOCRWindow"};
 // The main window's callback: sees every window message first.
 inline Seam<void(const platform::WindowMessage& message)> HotKeyCallBack{u"HotKeyCallBack"};
 
@@ -56,8 +54,6 @@ inline Seam<void()> LoadQuickSelectPadPageTable{u"LoadQuickSelectPadPageTable"};
 inline Seam<void()> CustomMapperFolder{u"CustomMapperFolder"};
 // Writes the built-in pad pages (every one when `force` is 1).
 inline Seam<void(std::int32_t force)> ExtractPadPages{u"ExtractPadPages"};
-// The keyboard map VirtualDJ uses ("Not Set" when none). Empty: "Not Set".
-inline Seam<std::u16string()> GetCurrentKeymapName{u"GetCurrentKeymapName", u"Not Set"};
 // The identifier of the user's custom keyboard map. Empty: "No ID".
 inline Seam<std::u16string()> GetIDFromCustomKeymap{u"GetIDFromCustomKeymap", u"No ID"};
 inline Seam<void(std::u16string_view keymap)> UpdateCustomKeymapFromServer{u"UpdateCustomKeymapFromServer"};

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "announce/services.h"
 #include "core/diagnostics.h"
 #include "core/main_window_controls.h"
 #include "core/modal_windows.h"
@@ -125,7 +126,7 @@ void InitApplication() {
 
     // 8. and 9. VirtualDJ must start after the program.
     core::Identity().VDJDocsPath = core::GetVDJDocsPath();
-    if (seams::IsVDJRunning() != 0) {
+    if (announce::IsVDJRunning() != 0) {
         Log(u"    VDJ is Currently Open. Display Warning, and exit.");
         platform::ShowMessageBox(localization::LangVDJAlreadyRunningTitle(),
                                  WithLineBreaks(localization::LangVDJAlreadyRunning()));
@@ -183,7 +184,7 @@ void InitApplication() {
 
     // 18. Keyboard maps, once the keyboard-map subsystem is in the build.
     if (seams::GetIDFromCustomKeymap.Filled()) {
-        if (seams::GetCurrentKeymapName() == u"Not Set") {
+        if (announce::GetCurrentKeymapName() == u"Not Set") {
             Log(u"    Current Keyboard Map Not Set.");
             seams::ChangeVDJSettings(u"Controller");
         }

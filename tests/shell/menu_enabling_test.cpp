@@ -5,7 +5,9 @@
 #include <map>
 #include <thread>
 
+#include "announce/process_midi_data.h"
 #include "localization/test_language.h"
+#include "vdjlink/sysex.h"
 #include "shell/menu_enabling.h"
 #include "shell/menu_events.h"
 
@@ -207,6 +209,18 @@ TEST_F(MenuEnabling, TheStartButtonsFollowTheKnownBuilds) {
     shell::EnableMenusAndControls();
     EXPECT_TRUE(platform::IsControlEnabled(core::kStartVDJButton));
     EXPECT_FALSE(platform::IsControlEnabled(core::kStartVDJ32Button));
+}
+
+TEST_F(MenuEnabling, VirtualDJsLinkMessagesSwitchTheWindowsStates) {
+    SetAll(true);
+    announce::ProcessMidiData(vdjlink::InitSysEx, u"", 0);
+    platform::WaitEvent(0);
+    EXPECT_FALSE(platform::IsMenuItemEnabled(core::kMainMenu, VDJOptionsItem));
+    EXPECT_FALSE(platform::IsControlEnabled(core::kStartVDJButton));
+    announce::ProcessMidiData(vdjlink::ExitSysEx, u"", 0);
+    platform::WaitEvent(0);
+    EXPECT_TRUE(platform::IsMenuItemEnabled(core::kMainMenu, VDJOptionsItem));
+    EXPECT_TRUE(platform::IsControlEnabled(core::kStartVDJButton));
 }
 
 TEST_F(MenuEnabling, TheMidiThreadSwitchesTheStatesWithoutWaitingForTheWindow) {

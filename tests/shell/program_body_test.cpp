@@ -4,9 +4,12 @@
 
 #include "core/settings_file.h"
 #include "localization/named_texts.h"
+#include "platform/clock.h"
 #include "platform/folders.h"
 #include "shell/main_window.h"
 #include "shell/menu_events.h"
+#include "platform/host/windows_version_host.h"
+#include "platform/processes.h"
 
 namespace {
 
@@ -231,6 +234,49 @@ TEST_F(ProgramBody, VirtualDJsOwnLogIsDeletedOnlyPastItsLimitAndOnlyAsAFile) {
     }
 }
 
+TEST_F(ProgramBody, AVirtualDJThatNeverSpokeIsReportedAtTheExit) {
+    struct Case {
+        const char* name;
+        std::int64_t startedAgoMs;  // 0: the program did not start VirtualDJ
+        bool connected;
+        bool wasConnected;
+        bool warned;
+    };
+    for (const Case& c : {Case{"started 9 seconds ago", 9000, false, false, false},
+                          Case{"started 11 seconds ago", 11000, false, false, true},
+                          Case{"connected once and gone", 11000, false, true, false},
+                          Case{"connected now", 11000, true, true, false},
+                          Case{"never started", 0, false, false, false}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        shell::SetupProgram();
+        core::LoadSettings();  // chooses the speech output
+        core::Identity().VDJDocsPath = Docs();
+        announce::VDJSessionStart = c.startedAgoMs ? clock.Now() - c.startedAgoMs : 0;
+        announce::VDJConnected = c.connected ? 1 : 0;
+        announce::VDJWasConnected = c.wasConnected ? 1 : 0;
+        // The warning comes before the settings are saved, which waits 5 seconds.
+        std::int64_t savedAt = 0;
+        platform::SetSleepObserver([&](std::int64_t now) {
+            if (savedAt == 0 && Exists(Docs() + u"\\Corvalen\\VDJvlt.bin")) savedAt = now;
+        });
+        const std::int64_t before = clock.Now();
+        shell::RunExitSequence();
+        platform::SetSleepObserver(nullptr);
+        EXPECT_EQ(WasSpoken(localization::LangNoMidiDataReceived()), c.warned);
+        EXPECT_EQ(clock.Now() - before, c.warned ? 7000 : 2000);
+        // Saved after the warning's pause, before the closing announcement's.
+        EXPECT_EQ(savedAt - before, c.warned ? 7000 : 2000);
+        if (c.warned) {
+            EXPECT_EQ(announce::VDJSessionStart.load(), 0);
+        }
+        const auto spoken = Spoken();
+        ASSERT_FALSE(spoken.empty());
+        EXPECT_EQ(spoken.back(), localization::LangSpeechSystemClosed());
+    }
+}
+
 // ---- The main loop ------------------------------------------------------------
 
 class MainLoop : public shelltest::ShellTest {
@@ -287,6 +333,74 @@ TEST_F(MainLoop, QuittingAsksOnlyWhileVirtualDJRuns) {
             EXPECT_EQ(boxes[0].flags, platform::kBoxYesNo);
         }
     }
+}
+
+TEST_F(MainLoop, VirtualDJGoneWithoutItsExitMessageIsReportedOnceAtTheClose) {
+    announce::VDJConnected = 1;  // linked, but its window is gone
+    Close();
+    EXPECT_TRUE(RunTurns(3));
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, localization::LangVDJClosedButNoDiscoonectCommand());
+    EXPECT_EQ(boxes[0].flags, platform::kBoxOk);
+}
+
+TEST_F(MainLoop, OnlyVirtualDJsPopUpWindowsGoToTheScreenReading) {
+    constexpr std::intptr_t kVDJ = 0x9000, kDialog = 0x9100, kControl = 0x9110, kOther = 0x7000;
+    constexpr std::uint32_t kVDJProcess = 3300;
+    platform::host::SetScriptedWindows({
+        {.handle = kVDJ, .title = u"VirtualDJ", .processId = kVDJProcess},
+        {.handle = kDialog, .title = u"Login", .processId = kVDJProcess, .parentOrOwner = kVDJ},
+        {.handle = kControl, .title = u"", .processId = 4400, .parentOrOwner = kDialog},
+        {.handle = kOther, .title = u"Notepad", .processId = 5500},
+    });
+    std::vector<std::intptr_t> checked;
+    announce::SetCheckOCRWindow([&](std::intptr_t window, std::int32_t clear) {
+        EXPECT_EQ(clear, 0);
+        checked.push_back(window);
+    });
+    // The chain of parents and owners, as the screen reading follows it.
+    shell::seams::IsWindowChildOf.Fill([](std::intptr_t window, std::intptr_t ancestor) {
+        for (std::intptr_t w = platform::ParentOrOwnerWindow(window); w != 0; w = platform::ParentOrOwnerWindow(w)) {
+            if (w == ancestor) return true;
+        }
+        return false;
+    });
+    struct Case {
+        const char* name;
+        bool ocr;
+        platform::WindowsVersion version;
+        bool linked;
+        std::intptr_t foreground;  // 0: the program's own window
+        bool handed;
+    };
+    const auto win10 = platform::WindowsVersion::Windows10;
+    const Case cases[] = {
+        {"a VirtualDJ dialog", true, win10, true, kDialog, true},
+        {"Windows 11", true, platform::WindowsVersion::Windows11, true, kDialog, true},
+        {"a Windows this build does not know", true, platform::WindowsVersion::Unrecognised, true, kDialog, true},
+        {"an older Windows", true, platform::WindowsVersion::Other, true, kDialog, false},
+        {"reading switched off", false, win10, true, kDialog, false},
+        {"VirtualDJ not linked", true, win10, false, kDialog, false},
+        {"VirtualDJ's main window", true, win10, true, kVDJ, false},
+        {"inside VirtualDJ, another process", true, win10, true, kControl, false},
+        {"another program", true, win10, true, kOther, false},
+        {"the program's own window", true, win10, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        checked.clear();
+        core::WithSettings([&](core::Settings& s) { s.OCR = c.ocr; });
+        platform::host::SetWindowsVersion(c.version);
+        announce::VDJWindowHandle = c.linked ? kVDJ : 0;
+        announce::VDJProcessID = c.linked ? kVDJProcess : 0;
+        platform::host::SetForegroundWindow(c.foreground);
+        EXPECT_FALSE(RunTurns(2));
+        const std::vector<std::intptr_t> expected =
+            c.handed ? std::vector<std::intptr_t>{c.foreground, c.foreground} : std::vector<std::intptr_t>{};
+        EXPECT_EQ(checked, expected);
+    }
+    platform::host::SetWindowsVersion(platform::WindowsVersion::Windows10);
 }
 
 TEST_F(MainLoop, AnUpdateIsOfferedOnceAfterVirtualDJCloses) {

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "announce/services.h"
 #include "content/services.h"
 #include "core/text.h"
 #include "sampler/services.h"
 #include "shell/seams.h"
+#include "shell/services.h"
 #include "shell/shell_seams.h"
 #include "vdjlink/services.h"
 
@@ -20,6 +22,8 @@ namespace {
 TEST(ProgramSeams, EveryEmptySeamIsOneThisBuildDoesNotHave) {
     shell::EmptyAllSeams();
     vdjlink::RegisterServices();
+    announce::RegisterServices();
+    shell::RegisterServices();
     content::RegisterServices();
     sampler::RegisterServices();
     std::vector<std::u16string> empty;
@@ -30,14 +34,15 @@ TEST(ProgramSeams, EveryEmptySeamIsOneThisBuildDoesNotHave) {
         std::cout << "not in this build: " << core::ToUtf8(name) << "\n";
     }
     const std::vector<std::u16string> expected = {
-        u"IsVDJRunning", u"GetVDJexePath", u"SetVDJexePaths", u"VDJexePath", u"VDJexePath32", u"ReadVDJSettings",
+        u"GetVDJexePath", u"SetVDJexePaths", u"VDJexePath", u"VDJexePath32", u"ReadVDJSettings",
         u"ChangeVDJSettings", u"LaunchVDJ", u"RemoveVDJMappingFiles", u"DownloadVDJ", u"IsWindowChildOf",
-        u"CheckOCRWindow", u"HotKeyCallBack", u"CustomMapperFolder", u"ExtractPadPages", u"GetCurrentKeymapName",
+        u"HotKeyCallBack", u"CustomMapperFolder", u"ExtractPadPages",
         u"GetIDFromCustomKeymap", u"UpdateCustomKeymapFromServer", u"InstallBuiltInCustomKeymap",
         u"FindSamplerRootFolder", u"InitAudioTables", u"UpdateStoredAudioDevicesFromDebugLog", u"CheckForUpdate",
         u"UpdateAvailable", u"DownloadUpdate", u"MIDIinit", u"XtractVDJFiles"};
     EXPECT_EQ(empty, expected);
     shell::EmptyAllSeams();
+    announce::ResetServices();
 }
 
 }  // namespace

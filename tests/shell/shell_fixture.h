@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "announce/engine_state.h"
+#include "announce/services.h"
 #include "content/services.h"
 #include "core/diagnostics.h"
 #include "core/gui_thread_work.h"
@@ -35,6 +37,7 @@
 #include "sampler/services.h"
 #include "shell/program_body.h"
 #include "shell/seams.h"
+#include "shell/services.h"
 #include "shell/shell_seams.h"
 #include "support/test_env.h"
 #include "vdjlink/command_table.h"
@@ -92,7 +95,11 @@ protected:
         shell::Program() = shell::ProgramState{};
         shell::Program().CurrentAppVersion = std::u16string(core::CurrentAppVersion);
         shell::SoundAvailable = false;
+        announce::ResetServices();
+        announce::ResetEngineState();
         vdjlink::RegisterServices();
+        announce::RegisterServices();
+        shell::RegisterServices();
         content::RegisterServices();
         sampler::RegisterServices();
         ScriptVirtualDJ();
@@ -107,6 +114,10 @@ protected:
         platform::host::ResetGui();
         platform::host::ResetSound();
         shell::EmptyAllSeams();
+        announce::ResetServices();
+        announce::ResetEngineState();
+        vdjlink::SetMidiMessageHandler(nullptr);
+        vdjlink::SetConnectedQuery(nullptr);
         core::SetVDJDocsPathLookup(nullptr);
         core::SetEndProgramHandler(nullptr);
         core::ClearQueuedGuiThreadWork();
@@ -140,7 +151,7 @@ protected:
             std::lock_guard<std::mutex> hold(lock_);
             return exePaths_.second;
         });
-        seams::IsVDJRunning.Fill([this] { return vdj.runningWindow; });
+        announce::SetIsVDJRunning([this] { return vdj.runningWindow; });
         seams::ReadVDJSettings.Fill([this] { return vdj.settingsXml; });
         seams::ChangeVDJSettings.Fill([this](std::u16string_view action) { Note(u"ChangeVDJSettings " + std::u16string(action)); });
         seams::LaunchVDJ.Fill([this](std::u16string_view mode) { Note(u"LaunchVDJ " + std::u16string(mode)); });

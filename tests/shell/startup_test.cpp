@@ -255,7 +255,7 @@ TEST_F(StartUp, TheKeyboardMapStepWaitsForTheKeyboardMaps) {
 
     TearDown();
     SetUp();
-    shell::seams::GetCurrentKeymapName.Fill([] { return std::u16string(u"Not Set"); });
+    announce::SetGetCurrentKeymapName([] { return std::u16string(u"Not Set"); });
     shell::seams::GetIDFromCustomKeymap.Fill([] { return std::u16string(u"thpkm"); });
     shell::seams::UpdateCustomKeymapFromServer.Fill(
         [this](std::u16string_view id) { Note(u"UpdateCustomKeymapFromServer " + std::u16string(id)); });
