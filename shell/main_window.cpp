@@ -283,11 +283,7 @@ int MainWindowAndEvent() {
 
     // Every message of the program's windows passes the screen reading's
     // hot-key callback first.
-    if (seams::HotKeyCallBack.Filled()) {
-        platform::SetWindowCallback([](const platform::WindowMessage& message) { seams::HotKeyCallBack(message); });
-    } else {
-        seams::HotKeyCallBack(platform::WindowMessage{});  // writes that it is not in this build
-    }
+    platform::SetWindowCallback([](const platform::WindowMessage& message) { seams::HotKeyCallBack(message); });
     platform::AddShortcut(kMainWindow, 'Q', platform::kControl | platform::kAlt, kQuitShortcut);
 
     Add(kInformationText, ControlKind::Label, {20, 25, 600, 300}, localization::LangScreenReaderMode(),

@@ -243,6 +243,14 @@ TEST_F(MainWindow, TheStartButtonsLaunchTheirBuild) {
     EXPECT_EQ(JournalOf(u"LaunchVDJ"), (std::vector<std::u16string>{u"LaunchVDJ 64", u"LaunchVDJ 32"}));
 }
 
+TEST_F(MainWindow, EveryWindowMessagePassesTheHotKeyCallbackFirst) {
+    std::vector<unsigned> seen;
+    shell::seams::HotKeyCallBack.Fill([&](const platform::WindowMessage& m) { seen.push_back(m.message); });
+    Prepare();
+    Run([] { platform::host::PostWindowMessage({.window = 0, .message = platform::kMessageHotKey, .wParam = 7}); });
+    EXPECT_NE(std::find(seen.begin(), seen.end(), platform::kMessageHotKey), seen.end());
+}
+
 TEST_F(MainWindow, AWindowThatCannotOpenLeavesAtOnce) {
     Prepare();
     platform::host::FailWindowOpens(true);
