@@ -27,6 +27,17 @@ protected:
         return true;
     }
 
+    // The files below a folder, as paths relative to it.
+    std::vector<std::string> FilesIn(std::u16string_view folder) {
+        std::vector<std::string> files;
+        const std::filesystem::path root = folders->Native(folder);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), root).generic_string());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
     // A settings file as build `build` saved it (a save stores the running
     // build as the last version); the start-up then reads it afresh.
     void SaveSettingsOfBuild(std::int64_t build, std::u16string_view language = u"en") {
@@ -41,7 +52,7 @@ protected:
 
 TEST_F(StartUp, ASecondCopyGivesTheThreeSoundsAndNothingElse) {
     platform::host::SetScriptedWindows({{.handle = 0x7001, .title = u"corvalen vdj vellisto (X64) 260128", .processId = 4242}});
-    EXPECT_FALSE(Start());
+    EXPECT_TRUE(RunProgram());
     EXPECT_EQ(PlayedSoundNumbers(), (std::vector<int>{0, 0, 1}));
     const auto played = platform::host::PlayedSounds();
     EXPECT_EQ(played[1].atMs - played[0].atMs, 100);
@@ -49,7 +60,8 @@ TEST_F(StartUp, ASecondCopyGivesTheThreeSoundsAndNothingElse) {
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(Spoken().empty());
     EXPECT_TRUE(Journal().empty());
-    EXPECT_FALSE(std::filesystem::exists(folders->Native(Docs() + u"\\Corvalen\\VDJvlt.bin")));
+    EXPECT_TRUE(platform::host::OpenWindows().empty());
+    EXPECT_EQ(FilesIn(Docs()), std::vector<std::string>{"Languages/readme.txt"});
 }
 
 TEST_F(StartUp, ASecondCopyWithoutSoundIsSilentAndStillEnds) {
@@ -64,15 +76,17 @@ TEST_F(StartUp, ASecondCopyWithoutSoundIsSilentAndStillEnds) {
 
 TEST_F(StartUp, ARunningVirtualDJIsRefusedBeforeAnythingOfItIsTouched) {
     vdj.runningWindow = 0x9000;
-    EXPECT_FALSE(Start());
+    EXPECT_TRUE(RunProgram());
     const auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, localization::LangVDJAlreadyRunningTitle());
     EXPECT_EQ(boxes[0].text, core::ReplaceAll(localization::LangVDJAlreadyRunning(), u"^", u"\r"));
     EXPECT_EQ(PlayedSoundNumbers(), (std::vector<int>{0, 0, 1}));
-    // No command table, no ports, no option changed, nothing written.
+    // No command table, no ports, no option changed, no file written in
+    // VirtualDJ's folders (the program's own data folder may stand there).
     EXPECT_TRUE(Journal().empty());
     EXPECT_TRUE(vdjlink::CommandData()->VDJData.empty());
+    EXPECT_EQ(FilesIn(Docs()), std::vector<std::string>{"Languages/readme.txt"});
 }
 
 TEST_F(StartUp, FindsVirtualDJAndPutsEverythingInPlaceInOrder) {
