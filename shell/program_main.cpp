@@ -4,6 +4,7 @@
 // subsystems below it call (lowest first), then hands over to the program's
 // body, which never returns.
 #include "announce/services.h"
+#include "broadcast/services.h"
 #include "content/services.h"
 #include "sampler/services.h"
 #include "shell/program_body.h"
@@ -21,5 +22,6 @@ extern "C" int __stdcall wWinMain(HINSTANCE__* /*instance*/, HINSTANCE__* /*prev
     shell::RegisterServices();
     content::RegisterServices();
     sampler::RegisterServices();
+    broadcast::RegisterServices();
     shell::ProgramMain();
 }

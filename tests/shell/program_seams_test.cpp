@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "announce/services.h"
+#include "broadcast/services.h"
 #include "content/services.h"
 #include "core/text.h"
 #include "sampler/services.h"
@@ -26,6 +27,7 @@ TEST(ProgramSeams, EveryEmptySeamIsOneThisBuildDoesNotHave) {
     shell::RegisterServices();
     content::RegisterServices();
     sampler::RegisterServices();
+    broadcast::RegisterServices();
     std::vector<std::u16string> empty;
     for (const std::u16string& name : shell::EmptySeams()) {
         // The seams that the seam tests declare for themselves.
@@ -38,8 +40,7 @@ TEST(ProgramSeams, EveryEmptySeamIsOneThisBuildDoesNotHave) {
         u"ChangeVDJSettings", u"LaunchVDJ", u"RemoveVDJMappingFiles", u"DownloadVDJ", u"IsWindowChildOf",
         u"HotKeyCallBack", u"CustomMapperFolder", u"ExtractPadPages",
         u"GetIDFromCustomKeymap", u"UpdateCustomKeymapFromServer", u"InstallBuiltInCustomKeymap",
-        u"FindSamplerRootFolder", u"InitAudioTables", u"UpdateStoredAudioDevicesFromDebugLog", u"CheckForUpdate",
-        u"UpdateAvailable", u"DownloadUpdate", u"MIDIinit", u"XtractVDJFiles"};
+        u"FindSamplerRootFolder", u"InitAudioTables", u"UpdateStoredAudioDevicesFromDebugLog"};
     EXPECT_EQ(empty, expected);
     shell::EmptyAllSeams();
     announce::ResetServices();
