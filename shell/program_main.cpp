@@ -7,9 +7,12 @@
 #include "broadcast/services.h"
 #include "content/services.h"
 #include "sampler/services.h"
+#include "screenreading/services.h"
 #include "shell/program_body.h"
 #include "shell/services.h"
+#include "shell/update_download.h"
 #include "vdjlink/services.h"
+#include "vdjsettings/services.h"
 
 // The GUI entry point of a -municode program, declared here so that this file
 // needs no Windows header; the handle types are only passed through.
@@ -20,6 +23,9 @@ extern "C" int __stdcall wWinMain(HINSTANCE__* /*instance*/, HINSTANCE__* /*prev
     vdjlink::RegisterServices();
     announce::RegisterServices();
     shell::RegisterServices();
+    shell::RegisterUpdateServices();
+    vdjsettings::RegisterServices();
+    screenreading::RegisterServices();
     content::RegisterServices();
     sampler::RegisterServices();
     broadcast::RegisterServices();
