@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <variant>
 
 #include "core/text.h"
@@ -73,6 +74,7 @@ struct Model {
     std::deque<Answer> answers;
     std::vector<host::ShownDialog> shown;
     std::function<void(const host::ShownDialog&)> dialogObserver;
+    std::function<std::optional<int>(const host::ShownDialog&)> standingAnswer;
     std::intptr_t nextHandle = 0x20000;
     bool failOpens = false;
 };
@@ -729,6 +731,8 @@ Answer ShowDialog(host::ShownDialog dialog, Answer fallback) {
         if (!m.answers.empty()) {
             answer = m.answers.front();
             m.answers.pop_front();
+        } else if (m.standingAnswer && dialog.kind == host::DialogKind::MessageBox) {
+            if (const std::optional<int> button = m.standingAnswer(dialog)) answer = *button;
         }
     }
     if (observer) observer(dialog);
@@ -827,6 +831,7 @@ void ResetGui() {
         m.answers.clear();
         m.shown.clear();
         m.dialogObserver = nullptr;
+        m.standingAnswer = nullptr;
         m.failOpens = false;
     }
     SetScriptedWindows({});
@@ -1122,6 +1127,12 @@ void QueueAnswer(std::u16string_view text) {
     Model& m = M();
     Lock lock(m.lock);
     m.answers.emplace_back(std::u16string(text));
+}
+
+void SetStandingAnswer(std::function<std::optional<int>(const ShownDialog&)> answer) {
+    Model& m = M();
+    Lock lock(m.lock);
+    m.standingAnswer = std::move(answer);
 }
 
 bool AnswerQueued() {
