@@ -121,6 +121,8 @@ bool MoveFileWriteThrough(std::u16string_view from, std::u16string_view to) {
     SyncFolder(target.parent_path());
     if (source.parent_path() != target.parent_path()) SyncFolder(source.parent_path());
     return true;
+}
+
 bool CopyFileWhole(std::u16string_view from, std::u16string_view to, bool replace) {
     const std::filesystem::path source = host::MapPath(from);
     const std::filesystem::path target = host::MapPath(to);
