@@ -6,12 +6,14 @@
 
 #include "announce/services.h"
 #include "content/services.h"
+#include "core/program_identity.h"
 #include "core/text.h"
 #include "sampler/services.h"
 #include "shell/seams.h"
 #include "shell/services.h"
 #include "shell/shell_seams.h"
 #include "vdjlink/services.h"
+#include "vdjsettings/services.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ TEST(ProgramSeams, EveryEmptySeamIsOneThisBuildDoesNotHave) {
     vdjlink::RegisterServices();
     announce::RegisterServices();
     shell::RegisterServices();
+    vdjsettings::RegisterServices();
     content::RegisterServices();
     sampler::RegisterServices();
     std::vector<std::u16string> empty;
@@ -34,8 +37,7 @@ TEST(ProgramSeams, EveryEmptySeamIsOneThisBuildDoesNotHave) {
         std::cout << "not in this build: " << core::ToUtf8(name) << "\n";
     }
     const std::vector<std::u16string> expected = {
-        u"GetVDJexePath", u"SetVDJexePaths", u"VDJexePath", u"VDJexePath32", u"ReadVDJSettings",
-        u"ChangeVDJSettings", u"LaunchVDJ", u"RemoveVDJMappingFiles", u"DownloadVDJ", u"IsWindowChildOf",
+        u"DownloadVDJ", u"IsWindowChildOf",
         u"HotKeyCallBack", u"CustomMapperFolder", u"ExtractPadPages",
         u"GetIDFromCustomKeymap", u"UpdateCustomKeymapFromServer", u"InstallBuiltInCustomKeymap",
         u"FindSamplerRootFolder", u"InitAudioTables", u"UpdateStoredAudioDevicesFromDebugLog", u"CheckForUpdate",
@@ -43,6 +45,7 @@ TEST(ProgramSeams, EveryEmptySeamIsOneThisBuildDoesNotHave) {
     EXPECT_EQ(empty, expected);
     shell::EmptyAllSeams();
     announce::ResetServices();
+    core::SetVDJDocsPathLookup(nullptr);
 }
 
 }  // namespace
