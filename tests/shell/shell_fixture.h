@@ -119,7 +119,6 @@ protected:
         vdjlink::SetMidiMessageHandler(nullptr);
         vdjlink::SetConnectedQuery(nullptr);
         core::SetVDJDocsPathLookup(nullptr);
-        core::Identity().VDJDocsPath.clear();  // start-up sets it; later suites save settings without it
         core::SetEndProgramHandler(nullptr);
         core::ClearQueuedGuiThreadWork();
         core::ResetSettings();
