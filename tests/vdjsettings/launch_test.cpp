@@ -34,12 +34,14 @@ protected:
         platform::host::ResetGui();
         platform::host::ResetProcessStarts();
         platform::host::ResetSpeechWorld();
-#endif
         core::InitSpeech();
         core::SetSpeechHandler(u"internal");  // the Windows speech engine: what the stand-in records
+#endif
     }
     ~Launch() override {
+#ifndef _WIN32
         core::ShutdownSpeech();
+#endif
         vdjsettings::SetLoadOCRMatchTexts(nullptr);
         shell::EmptyAllSeams();
         announce::ResetServices();
