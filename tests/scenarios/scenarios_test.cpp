@@ -123,7 +123,9 @@ protected:
         for (const host::SpeechEvent& event : Events()) {
             switch (event.call) {
             case host::SpeechCall::NvdaSpeak:
-                lines.push_back("speak " + core::ToUtf8(event.text));
+                // A text of several lines stays one line of the record: each
+                // line break is written "^", as in the language files.
+                lines.push_back("speak " + core::ToUtf8(core::ReplaceAll(event.text, u"\r\n", u"^")));
                 break;
             case host::SpeechCall::NvdaCancel:
                 lines.push_back("stop");
@@ -154,14 +156,30 @@ TEST_P(ScenarioRun, SpeaksAsRecorded) {
     ASSERT_EQ(vdjlink::OpenMidiInput(0), platform::kMidiNoError);
     Forget();
 
-    // Messages with no gap between them go in as one burst.
-    for (std::size_t i = 0; i < scenario.messages.size(); ++i) {
-        clock.Advance(scenarios::GapBefore(scenario, i));
-        host::InjectSysEx(scenario.messages[i]);
-        const bool burstGoesOn = i + 1 < scenario.messages.size() && scenarios::GapBefore(scenario, i + 1) == 0;
+    // Messages with no gap between them go in as one burst; the steps that
+    // follow a message run once it is handled, and may play further messages.
+    std::size_t next = 0;
+    const auto play = [&](bool mayBurst) {
+        clock.Advance(scenarios::GapBefore(scenario, next));
+        host::InjectSysEx(scenario.messages[next]);
+        ++next;
+        const bool burstGoesOn = mayBurst && next < scenario.messages.size() &&
+                                 scenarios::GapBefore(scenario, next) == 0 && !scenario.after.count(next);
         if (!burstGoesOn) Settle();
+    };
+    scenario.playNext = [&] {
+        if (next >= scenario.messages.size()) return false;
+        play(false);
+        return true;
+    };
+    while (next < scenario.messages.size()) {
+        play(true);
+        if (const auto steps = scenario.after.find(next); steps != scenario.after.end()) {
+            for (const auto& step : steps->second) step();
+        }
     }
     Settle();
+    scenario.playNext = nullptr;
     const std::vector<std::string> record = Record();
     for (const auto& step : scenario.tearDown) step();
 

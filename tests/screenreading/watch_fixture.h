@@ -34,6 +34,9 @@ constexpr std::intptr_t kDialogButton = 0x6003;  // a control inside the dialog
 constexpr std::intptr_t kOtherProgram = 0x6004;
 constexpr std::uint32_t kVdjProcess = 5151;
 constexpr int kMainWindow = 100;
+// The virtual keys of the question's hot keys.
+constexpr std::int64_t kTab = 0x09;
+constexpr std::int64_t kReturn = 0x0D;
 
 class WatchTest : public speechtest::SpeechTest {
 protected:
@@ -84,9 +87,11 @@ protected:
         host::SetForegroundWindow(kVdjDialog);
     }
 
-    // What the user does in the coming turns, one step a turn; a turn
-    // without a step does nothing. A question still open when its steps ran
-    // out long ago is a fault of the test: the dialog closes and the test fails.
+    // What the user does while a question waits for the answer, one step in
+    // each turn of the question; a turn without a step does nothing, and so
+    // do the GUI thread's other waits. A question still open long after its
+    // steps ran out is a fault of the test: the dialog closes and the test
+    // fails.
     void Script(std::vector<std::function<void()>> steps) {
         for (auto& step : steps) steps_.push_back(std::move(step));
     }
@@ -107,6 +112,8 @@ protected:
     }
 
     void Turn() {
+        // The question's keys exist exactly while it waits.
+        if (screenreading::HotKeys().empty()) return;
         ++turns_;
         if (!steps_.empty()) {
             auto step = std::move(steps_.front());

@@ -18,9 +18,6 @@ using namespace watchtest;
 using screenreading::IsWindowChildOf;
 using screenreading::VirtualMessage;
 
-constexpr std::int64_t kTab = 0x09;
-constexpr std::int64_t kReturn = 0x0D;
-
 class Question : public WatchTest {};
 
 TEST_F(Question, TabStepsThroughTheChoicesAndReturnTakesOne) {

@@ -1,0 +1,11 @@
+// What the screen reading registers with the subsystems below it.
+#pragma once
+
+namespace screenreading {
+
+// Fills the announcement engine's CheckOCRWindow with the dialog watch, so
+// that VirtualDJ's exit message forgets what the watch remembers of that run.
+// The program's start calls it once.
+void RegisterServices();
+
+}  // namespace screenreading
