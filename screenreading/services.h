@@ -3,9 +3,11 @@
 
 namespace screenreading {
 
-// Fills the announcement engine's CheckOCRWindow with the dialog watch, so
-// that VirtualDJ's exit message forgets what the watch remembers of that run.
-// The program's start calls it once.
+// Fills the announcement engine's registrations: the menu entry search, so
+// that the commands that choose an entry of VirtualDJ's context menus find
+// it on the screen, and the dialog watch, so that VirtualDJ's exit message
+// forgets what the watch remembers of that run. The program's start calls it
+// once.
 void RegisterServices();
 
 }  // namespace screenreading

@@ -11,6 +11,8 @@
 # Windows program (--sign), it signs copies of it with osslsigncode into
 # DIR/files:
 #   signed.exe            signed by "Corvalen Test Publisher"
+#   signed-update.exe     signed by the same publisher under another
+#                         description: a second, different file of his
 #   other-signer.exe      signed by "Other Test Publisher" (same root)
 #   untrusted-signer.exe  signed by a publisher of the untrusted root
 #   corrupted.exe         signed.exe with one byte of its code changed
@@ -92,8 +94,8 @@ make_leaf untrusted-publisher "/C=GB/O=Untrusted Test/CN=Untrusted Test Publishe
 
 # ---- Signed fixture programs ---------------------------------------------------
 if [ -n "$program" ]; then
-  sign() {  # signer output
-    osslsigncode sign -certs "$1.pem" -key "keys/$1.key" -h sha256 -n "VDJvlt test program" \
+  sign() {  # signer output [description]
+    osslsigncode sign -certs "$1.pem" -key "keys/$1.key" -h sha256 -n "${3:-VDJvlt test program}" \
       -in "$program" -out "files/$2" >>"$dir/osslsigncode.log" 2>&1 || {
       echo "https-fixture: osslsigncode could not sign $2:" >&2
       cat "$dir/osslsigncode.log" >&2
@@ -102,6 +104,7 @@ if [ -n "$program" ]; then
   }
   cp "$program" files/unsigned.exe
   sign publisher signed.exe
+  sign publisher signed-update.exe "VDJvlt test program, next version"
   sign other-publisher other-signer.exe
   sign untrusted-publisher untrusted-signer.exe
   # One byte of the code changed after signing: the signed digest no longer

@@ -11,6 +11,12 @@ paths:
                       bodies there; the signed fixture programs lie there too)
   /redirect?to=<url>  302 to the address
   /headers            the request's headers as the body, one per line
+  /sites/<site>/<path>
+                      a file of the folder "sites/<site>" (a test's own
+                      small web site); its options come from the file
+                      "<path>.options" beside it (a query text), not from the
+                      request, whose path and query are appended to the file
+                      "sites/<site>.requests", one line each
 
 Every body path takes these query options, which may be combined:
 
@@ -27,6 +33,7 @@ lasts at most 90 seconds, so no request of a test can keep it busy.
 import argparse
 import http.server
 import os
+import re
 import select
 import ssl
 import sys
@@ -44,10 +51,15 @@ def pattern_bytes(n):
     return block * whole + block[:rest]
 
 
+SITE_NAME = re.compile(r"^[A-Za-z0-9-]+$")
+requests_lock = threading.Lock()
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     timeout = 30  # a client that sends nothing frees its thread
     files = "."
+    sites = "."
 
     def setup(self):
         if isinstance(self.request, ssl.SSLSocket):
@@ -62,6 +74,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         url = urllib.parse.urlsplit(self.path)
         query = dict(urllib.parse.parse_qsl(url.query))
         path = url.path
+        if path.startswith("/sites/"):
+            return self.site(url)
         if path == "/redirect":
             target = query.get("to", "/")
             self.send_response(int(query.get("status", "302")))
@@ -94,6 +108,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if body is not None:
             length = len(body)
         self.answer(query, length, body)
+
+    def site(self, url):
+        parts = url.path[len("/sites/"):].split("/")
+        site, rest = parts[0], parts[1:]
+        if not SITE_NAME.match(site) or not rest or any(not p or p.startswith(".") for p in rest):
+            return self.plain(404, b"not found")
+        with requests_lock:
+            with open(os.path.join(self.sites, site + ".requests"), "a", encoding="utf-8") as log:
+                log.write(url.path[len("/sites/" + site):] + ("?" + url.query if url.query else "") + "\n")
+        full = os.path.join(self.sites, site, *[urllib.parse.unquote(p) for p in rest])
+        if not os.path.isfile(full):
+            return self.plain(404, b"not found")
+        options = {}
+        if os.path.isfile(full + ".options"):
+            with open(full + ".options", encoding="utf-8") as f:
+                options = dict(urllib.parse.parse_qsl(f.read().strip()))
+        with open(full, "rb") as f:
+            body = f.read()
+        self.answer(options, len(body), body)
 
     def plain(self, status, body):
         self.send_response(status)
@@ -183,6 +216,8 @@ def main():
     args = parser.parse_args()
 
     Handler.files = os.path.join(args.dir, "files")
+    Handler.sites = os.path.join(args.dir, "sites")
+    os.makedirs(Handler.sites, exist_ok=True)
     secure = Server(("127.0.0.1", 0), Handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(os.path.join(args.dir, "server.pem"), os.path.join(args.dir, "server.key"))

@@ -85,6 +85,7 @@ const bool kVirtualDJ = scenarios::RegisterDirective(
             platform::OpenWindow({.number = kMainWindow, .title = u"Corvalen", .width = 400, .height = 300});
             platform::SetWindowCallback(screenreading::HotKeyCallBack);
             host::SetAutomationObserver([](const host::AutomationCall& call) {
+                if (call.kind == host::AutomationKind::SendKeys) scenarios::RecordAction("keys " + core::ToUtf8(call.text));
                 if (call.kind == host::AutomationKind::SendKeys && call.done && call.text == u"{ENTER}") {
                     ShowVirtualDJ(false);
                 }

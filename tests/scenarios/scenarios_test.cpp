@@ -19,6 +19,7 @@
 #include "embedded/Fixtures_scenarios.h"
 #include "platform/host/gui_host.h"
 #include "platform/host/midi_host.h"
+#include "scenario_fixture.h"
 #include "scenario_runner.h"
 #include "vdjlink/command_table.h"
 #include "vdjlink/link_services.h"
@@ -80,66 +81,7 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
-class ScenarioRun : public speechtest::SpeechTest, public ::testing::WithParamInterface<Source> {
-protected:
-    void SetUp() override {
-        SpeechTest::SetUp();
-        host::ResetGui();
-        host::ResetMidi();
-        core::ResetSettings();
-        host::ScriptMidiWorld([](host::MidiWorld& w) {
-            w.inputs = {u"loopMIDI Port"};
-            w.outputs = {u"loopMIDI Port"};
-        });
-        UseNvda();
-        // The command table, as the program builds it at start: VirtualDJ's
-        // fresh documents folder, default settings.
-        const std::u16string docs = folders.Documents() + u"\\VirtualDJ";
-        folders.Write(docs + u"\\settings.xml", "");
-        core::SetVDJDocsPathLookup([docs] { return docs; });
-        ASSERT_TRUE(vdjlink::SetupCommandData());
-    }
-
-    void TearDown() override {
-        vdjlink::CloseMidiPorts();
-        vdjlink::SetMidiMessageHandler(nullptr);
-        vdjlink::PublishCommandTable(vdjlink::MakeCommandTable({}));
-        core::SetVDJDocsPathLookup(nullptr);
-        host::ResetMidi();
-        host::ResetGui();
-        core::ResetSettings();
-        SpeechTest::TearDown();
-    }
-
-    static void Settle() {
-        ASSERT_TRUE(host::WaitMidiDriverIdle()) << "the driver found no buffer";
-        ASSERT_TRUE(vdjlink::WaitMidiInputIdle()) << "the engine thread did not finish";
-        core::WaitForSpeechIdle();
-    }
-
-    // NVDA's record as the .speech files write it; braille is left out.
-    static std::vector<std::string> Record() {
-        std::vector<std::string> lines;
-        for (const host::SpeechEvent& event : Events()) {
-            switch (event.call) {
-            case host::SpeechCall::NvdaSpeak:
-                // A text of several lines stays one line of the record: each
-                // line break is written "^", as in the language files.
-                lines.push_back("speak " + core::ToUtf8(core::ReplaceAll(event.text, u"\r\n", u"^")));
-                break;
-            case host::SpeechCall::NvdaCancel:
-                lines.push_back("stop");
-                break;
-            case host::SpeechCall::NvdaBraille:
-                break;
-            default:
-                lines.push_back("(another channel) " + core::ToUtf8(event.text));
-                break;
-            }
-        }
-        return lines;
-    }
-};
+class ScenarioRun : public scenarios::ScenarioTest, public ::testing::WithParamInterface<Source> {};
 
 TEST_P(ScenarioRun, SpeaksAsRecorded) {
     const Source& source = GetParam();
@@ -150,39 +92,7 @@ TEST_P(ScenarioRun, SpeaksAsRecorded) {
     const std::string problem = scenarios::ParseSpeechFile(source.speech, scenario);
     ASSERT_EQ(problem, "") << source.name << ".speech";
 
-    const scenarios::Handler install = scenarios::FindHandler(scenario.handler.empty() ? "engine" : scenario.handler);
-    if (install) install();
-    for (const auto& step : scenario.setUp) step();
-    ASSERT_EQ(vdjlink::OpenMidiInput(0), platform::kMidiNoError);
-    Forget();
-
-    // Messages with no gap between them go in as one burst; the steps that
-    // follow a message run once it is handled, and may play further messages.
-    std::size_t next = 0;
-    const auto play = [&](bool mayBurst) {
-        clock.Advance(scenarios::GapBefore(scenario, next));
-        host::InjectSysEx(scenario.messages[next]);
-        ++next;
-        const bool burstGoesOn = mayBurst && next < scenario.messages.size() &&
-                                 scenarios::GapBefore(scenario, next) == 0 && !scenario.after.count(next);
-        if (!burstGoesOn) Settle();
-    };
-    scenario.playNext = [&] {
-        if (next >= scenario.messages.size()) return false;
-        play(false);
-        return true;
-    };
-    while (next < scenario.messages.size()) {
-        play(true);
-        if (const auto steps = scenario.after.find(next); steps != scenario.after.end()) {
-            for (const auto& step : steps->second) step();
-        }
-    }
-    Settle();
-    scenario.playNext = nullptr;
-    const std::vector<std::string> record = Record();
-    for (const auto& step : scenario.tearDown) step();
-
+    const std::vector<std::string> record = Play(scenario);
     EXPECT_EQ(host::LostMidiMessages(), 0u);
     if (record != scenario.expected) {
         std::size_t first = 0;
@@ -217,7 +127,7 @@ TEST(ScenarioFiles, DirectivesAndRecordAreRead) {
         {"gap -5\n", "line 1: not a number of milliseconds: -5"},
         {"gap 1 2\n", "line 1: gap takes one number"},
         {"volume 3\n", "line 1: no directive is named volume"},
-        {"speak x\ngap 0\n", "line 2: neither \"speak <text>\" nor \"stop\" in the record: gap 0"},
+        {"speak x\ngap 0\n", "line 2: not a line of the record (speak, stop, keys, box, chooser, file): gap 0"},
     };
     for (const auto& [text, problem] : faults) {
         Scenario other;

@@ -88,6 +88,40 @@ std::string HttpsServer::Publish(std::string_view bytes, std::string_view query)
     return Url(path);
 }
 
+std::string HttpsServer::PublishSite(const std::vector<SiteFile>& files) const {
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    std::ostringstream name;
+    name << "site-" << random() << '-' << counter++;
+    // Built aside under a name the server never serves, then moved in whole.
+    const std::filesystem::path sites = dir_ / "sites";
+    std::string partName = ".";  // the server serves no name that begins with a dot
+    partName += name.str();
+    const std::filesystem::path part = sites / partName;
+    for (const SiteFile& file : files) {
+        const std::filesystem::path target = part / file.path;
+        std::filesystem::create_directories(target.parent_path());
+        std::ofstream(target, std::ios::binary | std::ios::trunc)
+            .write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+        if (!file.options.empty()) {
+            std::filesystem::path options = target;
+            options += ".options";
+            std::ofstream(options, std::ios::binary | std::ios::trunc) << file.options;
+        }
+    }
+    std::filesystem::create_directories(part);
+    std::filesystem::rename(part, sites / name.str());
+    return Url("/sites/" + name.str());
+}
+
+std::vector<std::string> HttpsServer::SiteRequests(std::string_view siteUrl) const {
+    const std::string_view site = siteUrl.substr(siteUrl.rfind('/') + 1);
+    std::ifstream in(dir_ / "sites" / (std::string(site) + ".requests"), std::ios::binary);
+    std::vector<std::string> requests;
+    for (std::string line; std::getline(in, line);) requests.push_back(line);
+    return requests;
+}
+
 std::filesystem::path HttpsServer::File(std::string_view name) const { return dir_ / std::string(name); }
 
 std::u16string HttpsServer::CaFile() const { return PathText(dir_ / "ca.pem"); }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testsupport {
 
@@ -25,6 +26,21 @@ public:
     // Puts the bytes where the server serves them, under a name of its own,
     // and returns the file's HTTPS address ("/files/<name>" + `query`).
     std::string Publish(std::string_view bytes, std::string_view query = {}) const;
+
+    // A small web site of a test's own: each file is served at the returned
+    // address + "/" + its path ("download/check.php"), answered with its
+    // options (a query text such as "status=500&truncate=10") whatever the
+    // request asks. Every request is recorded (SiteRequests).
+    struct SiteFile {
+        std::string path;
+        std::string bytes;
+        std::string options = {};
+    };
+    // "https://127.0.0.1:<port>/sites/<name>", without a trailing "/".
+    std::string PublishSite(const std::vector<SiteFile>& files) const;
+    // The requests that reached the site so far, each as its path below the
+    // site's address and its query as sent ("/download/check.php?n=a%20b").
+    std::vector<std::string> SiteRequests(std::string_view siteUrl) const;
 
     // A file of the fixture folder, e.g. File("ca.pem") or File("files/signed.exe").
     std::filesystem::path File(std::string_view name) const;

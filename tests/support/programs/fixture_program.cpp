@@ -3,6 +3,9 @@
 //   --record FILE   writes its working folder, then each argument, one a line
 //   --sleep MS      runs that long before it ends
 //   --exit N        ends with exit code N (default 0)
+// Started with no arguments at all (as the updater starts the program it
+// restores), it appends its own name, as started, to
+// "fixture-program-starts.txt" in its working folder.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +14,11 @@
 #include <thread>
 
 int main(int argc, char** argv) {
+    if (argc == 1) {
+        std::ofstream out("fixture-program-starts.txt", std::ios::binary | std::ios::app);
+        out << argv[0] << '\n';
+        return 0;
+    }
     int exitCode = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
