@@ -23,7 +23,7 @@ struct SectionCount {
     std::size_t rows;
 };
 constexpr std::array<SectionCount, 24> kSections{{
-    {u"Browser", 23}, {u"AudioBroadcastBackupRestore", 15}, {u"Gui", 10}, {u"GuiMenu", 54},
+    {u"Browser", 23}, {u"AudioBroadcastBackupRestore", 15}, {u"Gui", 13}, {u"GuiMenu", 54},
     {u"VDJ Options", 2}, {u"CustomKeyMaps", 4}, {u"Controllers", 18}, {u"Broadcast", 29},
     {u"SamplerEditor", 63}, {u"AudioConfig", 23}, {u"PadEditor", 12}, {u"BrowserCommands", 5},
     {u"PadManager", 7}, {u"MessageBoxes", 84}, {u"Formating", 33}, {u"Control Positions", 11},
