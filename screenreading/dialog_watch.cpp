@@ -2,12 +2,10 @@
 #include "screenreading/dialog_watch.h"
 
 #include <atomic>
-#include <functional>
-#include <mutex>
-#include <utility>
 
 #include "announce/engine_state.h"
 #include "core/diagnostics.h"
+#include "core/main_window_controls.h"
 #include "core/text.h"
 #include "localization/named_texts.h"
 #include "platform/clock.h"
@@ -19,15 +17,15 @@
 #include "screenreading/menu_search.h"
 #include "screenreading/ocr_job.h"
 #include "screenreading/yes_no_prompt.h"
+#include "vdjsettings/option_tags.h"
+#include "vdjsettings/settings_text.h"
+#include "vdjsettings/update_check_81.h"
 
 namespace screenreading {
 namespace {
 
 constexpr bool kTraceCheckOCRWindow = false;
 
-// The program's main window (toolkit window number 100), which owns the
-// notice after a later login panel.
-constexpr int kMainWindow = 100;
 
 // The notice after a later login panel: an OK box, topmost and brought to
 // the foreground, that closes itself.
@@ -46,29 +44,6 @@ struct State {
 
 State g_state;
 std::atomic<bool> g_clearRequested{false};
-
-// What VirtualDJ's settings tell the watch, as registered.
-std::mutex g_lookupLock;
-std::function<bool()> g_isVDJ81;
-std::function<std::u16string()> g_languageOption;
-
-bool IsVDJ81() {
-    std::function<bool()> lookup;
-    {
-        const std::lock_guard lock(g_lookupLock);
-        lookup = g_isVDJ81;
-    }
-    return lookup ? lookup() : false;
-}
-
-std::u16string LanguageOption() {
-    std::function<std::u16string()> lookup;
-    {
-        const std::lock_guard lock(g_lookupLock);
-        lookup = g_languageOption;
-    }
-    return lookup ? lookup() : std::u16string(u"Not Available");
-}
 
 void ApplyPendingClear() {
     if (g_clearRequested.exchange(false)) g_state = State{};
@@ -153,7 +128,7 @@ void LoginSteps(std::intptr_t window, const std::u16string& processed, DialogKey
         Pause(500);
         keys.Send(u"{ENTER}");
         Pause(100);
-        const std::intptr_t mainWindow = platform::WindowHandle(kMainWindow);
+        const std::intptr_t mainWindow = platform::WindowHandle(core::kMainWindow);
         Activate(mainWindow);
         Pause(100);
         platform::MessageBoxShowTimeout(kLoginNoticeBox, u"", localization::LangOCRYouneedtobelogedintousethis(),
@@ -190,7 +165,7 @@ void CheckOCRWindow(std::intptr_t window, bool clear) {
     // dialog to the front would close the menu.
     if (MenuSearchesRunning() > 0) return;
     const core::ProcedureTrace trace(kTrace, u"CheckOCRWindow");
-    const bool vdj81 = IsVDJ81();
+    const bool vdj81 = vdjsettings::IsVDJ81();
     core::DebugLog(kTrace, vdj81 ? u"    VDJ Version 8.1" : u"    VDJ Version 2020+");
 
     Pause(200);
@@ -233,17 +208,9 @@ void CheckOCRWindow(std::intptr_t window, bool clear) {
     g_state.LastUntrappedWindow = window;
 }
 
-void SetIsVDJ81Lookup(std::function<bool()> lookup) {
-    const std::lock_guard lock(g_lookupLock);
-    g_isVDJ81 = std::move(lookup);
+void LoadOCRMatchTexts() {
+    SelectOCRMatchTexts(vdjsettings::GetValueFromTags(vdjsettings::ReadVDJSettings(), u"language"));
 }
-
-void SetLanguageOptionLookup(std::function<std::u16string()> lookup) {
-    const std::lock_guard lock(g_lookupLock);
-    g_languageOption = std::move(lookup);
-}
-
-void LoadOCRMatchTexts() { SelectOCRMatchTexts(LanguageOption()); }
 
 DialogWatchState DialogWatch() {
     return DialogWatchState{g_state.LastOCRText, g_state.LastUntrappedWindow, g_state.LoginNoticeShown,

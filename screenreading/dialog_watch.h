@@ -20,7 +20,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace screenreading {
@@ -33,19 +32,10 @@ namespace screenreading {
 void CheckOCRWindow(std::intptr_t window, bool clear);
 
 // Takes the words of the interface language that VirtualDJ's option
-// "language" names (screenreading/dialog_match_texts.h); VirtualDJ's launch
-// calls it each time it starts VirtualDJ. Another value keeps the words as
-// they were.
+// "language" in settings.xml names (screenreading/dialog_match_texts.h);
+// VirtualDJ's launch calls it each time it starts VirtualDJ. An empty or
+// absent option, or another language, keeps the words as they were.
 void LoadOCRMatchTexts();
-
-// What the watch reads of VirtualDJ's settings, registered by the subsystem
-// that keeps them: whether the VirtualDJ launched last is taken for 8.1 (no
-// dialog is answered then), and the value of VirtualDJ's option "language"
-// as the option tags give it. Until registered, no VirtualDJ 8.1 was
-// launched (false) and the option reads "Not Available", which keeps the
-// words as they are.
-void SetIsVDJ81Lookup(std::function<bool()> lookup);
-void SetLanguageOptionLookup(std::function<std::u16string()> lookup);
 
 // ---- Tests -------------------------------------------------------------------
 

@@ -19,13 +19,14 @@
 #include "platform/host/hotkeys_host.h"
 #include "platform/host/screen_reading_host.h"
 #include "platform/host/window_automation_host.h"
-#include "platform/processes.h"
 #include "scenario_runner.h"
 #include "screenreading/dialog_match_texts.h"
 #include "screenreading/dialog_watch.h"
 #include "screenreading/hotkeys.h"
 #include "screenreading/services.h"
-#include "screenreading/yes_no_prompt.h"
+#include "shell/main_window.h"
+#include "shell/seams.h"
+#include "vdjsettings/launch.h"
 
 namespace {
 
@@ -49,17 +50,6 @@ void ShowVirtualDJ(bool withDialog) {
     windows.push_back({.handle = 0x6900, .title = u"NVDA", .processId = 4242});
     host::SetScriptedWindows(windows);
     host::SetForegroundWindow(withDialog ? kVdjDialog : kVdjMain);
-}
-
-// The main loop's idle watch: VirtualDJ's foreground pop-up goes to the
-// screen reading.
-void IdleWatch() {
-    const std::intptr_t vdj = announce::VDJWindowHandle.load();
-    const std::intptr_t foreground = platform::ForegroundWindow();
-    if (vdj <= 0 || foreground == 0 || foreground == vdj) return;
-    if (!screenreading::IsWindowChildOf(foreground, vdj)) return;
-    if (platform::WindowProcessId(foreground) != announce::VDJProcessID.load()) return;
-    announce::CheckOCRWindow(foreground, 0);
 }
 
 // "virtualdj <language>": VirtualDJ runs; the engine finds its main window
@@ -100,6 +90,8 @@ const bool kVirtualDJ = scenarios::RegisterDirective(
         });
         scenario.tearDown.push_back([] {
             g_answers.clear();
+            shell::EmptyAllSeams();
+            vdjsettings::SetLoadOCRMatchTexts(nullptr);
             host::SetIdleHandler(nullptr);
             host::SetAutomationObserver(nullptr);
             platform::SetWindowCallback(nullptr);
@@ -148,7 +140,7 @@ const bool kDialog = scenarios::RegisterDirective(
             ShowVirtualDJ(true);
             host::SetRecognizedLines(kVdjDialog, core::SplitLines(text));
             g_answers.assign(answers.begin(), answers.end());
-            IdleWatch();
+            shell::IdleWatch();
         });
         return "";
     });

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "announce/services.h"
+#include "core/program_identity.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "embedded/Fixtures_screenreading.h"
@@ -20,6 +23,11 @@
 #include "screenreading/dialog_match_texts.h"
 #include "screenreading/dialog_watch.h"
 #include "screenreading/menu_search.h"
+#include "screenreading/services.h"
+#include "shell/seams.h"
+#include "shell/shell_seams.h"
+#include "vdjsettings/launch.h"
+#include "vdjsettings/update_check_81.h"
 #include "watch_fixture.h"
 
 namespace {
@@ -419,10 +427,39 @@ TEST_F(Watch, DoesNothingWhileAMenuSearchReadsTheScreen) {
     EXPECT_EQ(screenreading::MenuSearchesRunning(), 0);
 }
 
-TEST_F(Watch, AnswersNothingWhileVirtualDJ81Runs) {
-    // The program launched a VirtualDJ that it takes for 8.1.
-    bool vdj81 = true;
-    screenreading::SetIsVDJ81Lookup([&] { return vdj81; });
+// VirtualDJ's documents folder with a settings.xml naming `language`.
+class WatchWithVDJSettings : public Watch {
+protected:
+    void SetUp() override {
+        Watch::SetUp();
+        docs_ = folders.Documents() + u"\\VirtualDJ";
+        core::Identity().VDJDocsPath = docs_;
+        WriteSettings("English");
+    }
+    void TearDown() override {
+        // A later VirtualDJ ends the 8.1 run.
+        const std::u16string large = folders.Program() + u"\\virtualdj.exe";
+        folders.Write(large, "MZ");
+        std::filesystem::resize_file(folders.Native(large), 100'000'001);
+        vdjsettings::Check81SaveUpdateSetting(u"start", large);
+        core::Identity().VDJDocsPath.clear();
+        Watch::TearDown();
+    }
+    void WriteSettings(const std::string& languageElement) {
+        folders.Write(docs_ + u"\\settings.xml",
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<settings>\r\n"
+                      "<checkUpdates>no</checkUpdates>\r\n" + languageElement + "\r\n</settings>\r\n");
+    }
+    std::u16string docs_;
+};
+
+TEST_F(WatchWithVDJSettings, AnswersNothingWhileVirtualDJ81Runs) {
+    // The program launched a VirtualDJ that it takes for 8.1 (a small
+    // executable).
+    const std::u16string small = folders.Program() + u"\\virtualdj_81.exe";
+    folders.Write(small, "MZ");
+    vdjsettings::Check81SaveUpdateSetting(u"start", small);
+    ASSERT_TRUE(vdjsettings::IsVDJ81());
     for (const char* dialog : {"login", "update", "security", "unknown"}) {
         SCOPED_TRACE(dialog);
         Shows(dialog);
@@ -433,34 +470,39 @@ TEST_F(Watch, AnswersNothingWhileVirtualDJ81Runs) {
                                                                                 screenreading::OCRMatchTexts()));
     }
     EXPECT_TRUE(Spoken().empty());
-    // A later VirtualDJ: the update message is asked about again.
-    vdj81 = false;
-    Shows("update");
-    Answer(false);
-    Look();
-    ASSERT_FALSE(Spoken().empty());
-    EXPECT_EQ(Spoken()[0], localization::LangNewVirtualDJMessage());
-    screenreading::SetIsVDJ81Lookup(nullptr);
 }
 
-TEST_F(Watch, TheLaunchTakesTheWordsOfVirtualDJsLanguage) {
-    // Unregistered, the option reads as absent: the words stay.
-    screenreading::LoadOCRMatchTexts();
-    EXPECT_EQ(screenreading::OCRMatchTexts().Welcome, u"WELCOME TO VIRTUAL");
-    std::u16string option = u" German ";
-    screenreading::SetLanguageOptionLookup([&] { return option; });
+TEST_F(WatchWithVDJSettings, TheLaunchTakesTheWordsOfVirtualDJsLanguage) {
+    // The option as VirtualDJ writes it, and values that keep the words.
+    WriteSettings("<language> German </language>");
     screenreading::LoadOCRMatchTexts();
     EXPECT_EQ(screenreading::OCRMatchTexts().Welcome, u"WILLKOMMEN ZU");
-    // The German login panel is now known; the English one is not.
+    for (const char* kept : {"<language></language>", "", "<language>Klingon</language>"}) {
+        SCOPED_TRACE(kept);
+        WriteSettings(kept);
+        screenreading::LoadOCRMatchTexts();
+        EXPECT_EQ(screenreading::OCRMatchTexts().Welcome, u"WILLKOMMEN ZU");
+    }
+    // The German login panel is now known.
     Shows("login", "german");
     Answer(true);
     ClosesOn(u"{ENTER}");
     Look();
     ASSERT_FALSE(Spoken().empty());
-    option = u"Not Set";
-    screenreading::LoadOCRMatchTexts();
-    EXPECT_EQ(screenreading::OCRMatchTexts().Welcome, u"WILLKOMMEN ZU");
-    screenreading::SetLanguageOptionLookup(nullptr);
+    EXPECT_EQ(Spoken()[0], LoginQuestion());
+}
+
+TEST_F(Watch, TheScreenReadingRegistersTheWatchBelow) {
+    screenreading::RegisterServices();
+    // VirtualDJ's exit message reaches the clear mode.
+    announce::CheckOCRWindow(0, 1);
+    EXPECT_TRUE(DialogWatch().ClearRequested);
+    // The shell's idle watch asks whether a window lies inside VirtualDJ.
+    EXPECT_TRUE(shell::seams::IsWindowChildOf(kDialogButton, kVdjMain));
+    EXPECT_FALSE(shell::seams::IsWindowChildOf(kVdjMain, kVdjMain));
+    announce::ResetServices();
+    vdjsettings::SetLoadOCRMatchTexts(nullptr);
+    shell::EmptyAllSeams();
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include "content/services.h"
 #include "core/text.h"
 #include "sampler/services.h"
+#include "screenreading/services.h"
 #include "shell/seams.h"
 #include "shell/services.h"
 #include "shell/shell_seams.h"
 #include "vdjlink/services.h"
+#include "vdjsettings/launch.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ TEST(ProgramSeams, EveryEmptySeamIsOneThisBuildDoesNotHave) {
     vdjlink::RegisterServices();
     announce::RegisterServices();
     shell::RegisterServices();
+    screenreading::RegisterServices();
     content::RegisterServices();
     sampler::RegisterServices();
     std::vector<std::u16string> empty;
@@ -35,14 +38,15 @@ TEST(ProgramSeams, EveryEmptySeamIsOneThisBuildDoesNotHave) {
     }
     const std::vector<std::u16string> expected = {
         u"GetVDJexePath", u"SetVDJexePaths", u"VDJexePath", u"VDJexePath32", u"ReadVDJSettings",
-        u"ChangeVDJSettings", u"LaunchVDJ", u"RemoveVDJMappingFiles", u"DownloadVDJ", u"IsWindowChildOf",
-        u"HotKeyCallBack", u"CustomMapperFolder", u"ExtractPadPages",
+        u"ChangeVDJSettings", u"LaunchVDJ", u"RemoveVDJMappingFiles", u"DownloadVDJ", u"CustomMapperFolder",
+        u"ExtractPadPages",
         u"GetIDFromCustomKeymap", u"UpdateCustomKeymapFromServer", u"InstallBuiltInCustomKeymap",
         u"FindSamplerRootFolder", u"InitAudioTables", u"UpdateStoredAudioDevicesFromDebugLog", u"CheckForUpdate",
         u"UpdateAvailable", u"DownloadUpdate", u"MIDIinit", u"XtractVDJFiles"};
     EXPECT_EQ(empty, expected);
     shell::EmptyAllSeams();
     announce::ResetServices();
+    vdjsettings::SetLoadOCRMatchTexts(nullptr);
 }
 
 }  // namespace

@@ -121,6 +121,8 @@ protected:
         core::SetVDJDocsPathLookup(nullptr);
         core::SetEndProgramHandler(nullptr);
         core::ClearQueuedGuiThreadWork();
+        // The identity names this test's folders, which go with it.
+        core::Identity() = core::ProgramIdentity{};
         core::ResetSettings();
         core::SetLogToBuffer(false);
         core::InitDiagnostics();
