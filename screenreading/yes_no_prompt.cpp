@@ -3,6 +3,7 @@
 
 #include "announce/engine_state.h"
 #include "core/diagnostics.h"
+#include "core/main_window_controls.h"
 #include "core/speech.h"
 #include "core/text.h"
 #include "localization/named_texts.h"
@@ -10,14 +11,12 @@
 #include "platform/processes.h"
 #include "platform/window_automation.h"
 #include "screenreading/hotkeys.h"
+#include "shell/main_window.h"
 
 namespace screenreading {
 namespace {
 
 constexpr bool kTraceVirtualMessage = true;
-
-// The program's main window, for which the question's keys are registered.
-constexpr int kMainWindow = 100;
 
 // How long one turn of the question waits for window messages.
 constexpr std::int64_t kTurnWaitMs = 10;
@@ -26,8 +25,8 @@ constexpr std::int64_t kTurnWaitMs = 10;
 class PromptKeys {
 public:
     PromptKeys() {
-        SetHotKeyFromFriendlyName(kMainWindow, u"TAB", kPromptHotKeyGroup);
-        SetHotKeyFromFriendlyName(kMainWindow, u"RETURN", kPromptHotKeyGroup);
+        SetHotKeyFromFriendlyName(core::kMainWindow, u"TAB", kPromptHotKeyGroup);
+        SetHotKeyFromFriendlyName(core::kMainWindow, u"RETURN", kPromptHotKeyGroup);
     }
     ~PromptKeys() { RemoveHotkey(kPromptHotKeyGroup); }
     PromptKeys(const PromptKeys&) = delete;
@@ -59,7 +58,7 @@ std::u16string VirtualMessage(std::intptr_t window, std::u16string_view message)
     core::DebugLog(kTrace, [&] { return u"    Received Message: " + std::u16string(message); });
     core::DebugLog(kTrace, [&] { return u"    Received Hwnd: " + HandleText(window); });
     core::DebugLog(kTrace, [&] { return u"    Current VDJ Handle: " + HandleText(announce::VDJWindowHandle.load()); });
-    core::DebugLog(kTrace, [&] { return u"    Current Corvalen Handle: " + HandleText(platform::WindowHandle(kMainWindow)); });
+    core::DebugLog(kTrace, [&] { return u"    Current Corvalen Handle: " + shell::MainWindowHandleText(); });
 
     // The choice so far: none yet (the question stands), yes or no.
     enum class Choice { None, Yes, No };
