@@ -247,4 +247,15 @@ struct Event {
 // program's clock with an event of kind None (0 only looks).
 Event WaitEvent(std::int64_t timeoutMs = -1);
 
+// Dispatches the window messages waiting for the GUI thread, so that the
+// window callback sees them, and takes no event: the events they make stay
+// queued for the next WaitEvent. When none was waiting, it first waits up to
+// `waitMs` on the program's clock for one. Code that holds the GUI thread for
+// a while outside the main loop (a spoken question, pauses between
+// keystrokes) calls it, so that the program's windows keep painting and
+// answering screen readers. The Linux side delivers the queued messages
+// (host::QueueWindowMessage), runs the idle handler, delivers again and then
+// passes the whole wait on the clock.
+void DispatchWindowMessages(std::int64_t waitMs);
+
 }  // namespace platform

@@ -69,6 +69,7 @@ struct Model {
     int subMenuCount = 0;
     std::map<int, StatusModel> statusBars;
     std::deque<Event> queue;
+    std::deque<WindowMessage> posted;
     std::function<void(const WindowMessage&)> callback;
     std::function<void()> idle;
     std::deque<Answer> answers;
@@ -686,8 +687,42 @@ void SetWindowCallback(std::function<void(const WindowMessage&)> callback) {
 
 // ---- Events -------------------------------------------------------------
 
+namespace {
+
+// Hands the posted messages to the window callback, oldest first.
+void DeliverPosted(Model& m) {
+    for (;;) {
+        WindowMessage message;
+        std::function<void(const WindowMessage&)> callback;
+        {
+            Lock lock(m.lock);
+            if (m.posted.empty()) return;
+            message = m.posted.front();
+            m.posted.pop_front();
+            callback = m.callback;
+        }
+        if (callback) callback(message);
+    }
+}
+
+}  // namespace
+
+void DispatchWindowMessages(std::int64_t waitMs) {
+    Model& m = M();
+    DeliverPosted(m);
+    std::function<void()> idle;
+    {
+        Lock lock(m.lock);
+        idle = m.idle;
+    }
+    if (idle) idle();
+    DeliverPosted(m);
+    if (waitMs > 0) SleepMs(waitMs);
+}
+
 Event WaitEvent(std::int64_t timeoutMs) {
     Model& m = M();
+    DeliverPosted(m);
     auto take = [&](Event& out) {
         Lock lock(m.lock);
         if (m.queue.empty()) return false;
@@ -703,6 +738,7 @@ Event WaitEvent(std::int64_t timeoutMs) {
         idle = m.idle;
     }
     if (idle) idle();
+    DeliverPosted(m);
     if (take(event)) return event;
     if (timeoutMs > 0) {
         SleepMs(timeoutMs);
@@ -826,6 +862,7 @@ void ResetGui() {
         m.buildingMenu = 0;
         m.statusBars.clear();
         m.queue.clear();
+        m.posted.clear();
         m.callback = nullptr;
         m.idle = nullptr;
         m.answers.clear();
@@ -1103,6 +1140,18 @@ void PostWindowMessage(const WindowMessage& message) {
         callback = m.callback;
     }
     if (callback) callback(message);
+}
+
+void QueueWindowMessage(const WindowMessage& message) {
+    Model& m = M();
+    Lock lock(m.lock);
+    m.posted.push_back(message);
+}
+
+std::size_t QueuedWindowMessages() {
+    Model& m = M();
+    Lock lock(m.lock);
+    return m.posted.size();
 }
 
 std::size_t PendingEvents() {

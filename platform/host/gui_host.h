@@ -102,6 +102,10 @@ void RequestClose(int window);
 void PostEvent(const Event& event);
 // Delivers a raw message to the window callback, as the system would.
 void PostWindowMessage(const WindowMessage& message);
+// Queues a message as the system posts one: the window callback sees it when
+// the GUI thread next dispatches messages (WaitEvent, DispatchWindowMessages).
+void QueueWindowMessage(const WindowMessage& message);
+std::size_t QueuedWindowMessages();
 std::size_t PendingEvents();
 
 // Runs while the code waits for an event and the queue is empty. A wait

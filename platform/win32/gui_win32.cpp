@@ -1460,10 +1460,13 @@ bool TakeEvent(Event& out) {
     return true;
 }
 
-// Handles every waiting message; stops early once an event is queued.
-void Pump() {
+// Handles every waiting message; stops early once an event is queued when
+// `stopAtEvent` is set. True when it handled any.
+bool Pump(bool stopAtEvent = true) {
+    bool handled = false;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        handled = true;
         // The program ends through its own quit paths, never by a quit message.
         if (msg.message == WM_QUIT) continue;
         if (!msg.hwnd) {
@@ -1497,10 +1500,12 @@ void Pump() {
         if (ours && IsDialogMessageW(root, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
+        if (!stopAtEvent) continue;
         Toolkit& t = T();
         Lock lock(t.lock);
-        if (!t.events.empty()) return;
+        if (!t.events.empty()) return true;
     }
+    return handled;
 }
 
 }  // namespace
@@ -1534,6 +1539,28 @@ Event WaitEvent(std::int64_t timeoutMs) {
             return event;
         }
         if (woke == WAIT_FAILED) SleepMs(1);
+    }
+}
+
+void DispatchWindowMessages(std::int64_t waitMs) {
+    if (Pump(false) || waitMs <= 0) return;
+    if (IsManualClock()) {
+        // A test's clock: the wait passes at once, as in WaitEvent.
+        SleepMs(waitMs);
+        Pump(false);
+        return;
+    }
+    const std::int64_t deadline = NowMs() + waitMs;
+    for (;;) {
+        const std::int64_t left = deadline - NowMs();
+        if (left <= 0) return;
+        const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left), QS_ALLINPUT,
+                                                       MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_FAILED) {
+            SleepMs(1);
+            continue;
+        }
+        if (Pump(false) || woke == WAIT_TIMEOUT) return;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "shell/services.h"
 #include "shell/shell_seams.h"
 #include "vdjlink/services.h"
+#include "vdjsettings/launch.h"
 #include "vdjsettings/services.h"
 
 namespace {
@@ -41,14 +42,14 @@ TEST(ProgramSeams, EveryEmptySeamIsOneThisBuildDoesNotHave) {
         std::cout << "not in this build: " << core::ToUtf8(name) << "\n";
     }
     const std::vector<std::u16string> expected = {
-        u"DownloadVDJ", u"IsWindowChildOf",
-        u"HotKeyCallBack", u"CustomMapperFolder", u"ExtractPadPages",
+        u"DownloadVDJ", u"CustomMapperFolder", u"ExtractPadPages",
         u"GetIDFromCustomKeymap", u"UpdateCustomKeymapFromServer", u"InstallBuiltInCustomKeymap",
         u"FindSamplerRootFolder", u"InitAudioTables", u"UpdateStoredAudioDevicesFromDebugLog"};
     EXPECT_EQ(empty, expected);
     shell::EmptyAllSeams();
     announce::ResetServices();
     core::SetVDJDocsPathLookup(nullptr);
+    vdjsettings::SetLoadOCRMatchTexts(nullptr);
 }
 
 }  // namespace

@@ -135,6 +135,8 @@ protected:
         core::SetupProgramIdentity();
         core::SetEndProgramHandler(nullptr);
         core::ClearQueuedGuiThreadWork();
+        // The identity names this test's folders, which go with it.
+        core::Identity() = core::ProgramIdentity{};
         core::ResetSettings();
         core::SetLogToBuffer(false);
         core::InitDiagnostics();
