@@ -6,11 +6,12 @@
 #include <string>
 
 #include "platform/file_io.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform {
 namespace {
 
-std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+using win32::Wide;
 
 }  // namespace
 

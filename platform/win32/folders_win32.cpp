@@ -7,13 +7,12 @@
 #include <string>
 
 #include "platform/folders.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform {
 namespace {
 
-std::u16string FromWide(const wchar_t* text, std::size_t length) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text), length);
-}
+using win32::FromWide;
 
 std::u16string ShellFolder(REFKNOWNFOLDERID id) {
     PWSTR path = nullptr;
