@@ -16,6 +16,11 @@ enum class KnownFolder {
     Downloads,  // the user's Downloads folder
     Temp,       // the temporary folder
     Program,    // the folder of the running executable
+    // Where programs are installed: the native Program Files folder (the
+    // 64-bit one on a 64-bit system, as the 64-bit program sees it) and the
+    // one for 32-bit programs.
+    ProgramFiles,
+    ProgramFilesX86,
 };
 
 // The folder's path without a trailing backslash, or "" when the system

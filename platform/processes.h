@@ -36,6 +36,32 @@ std::u16string ProcessImagePath(std::uint32_t processId);
 // program needs of it. False when the library or the function is missing.
 bool BindProcessStatusLibrary();
 
+// A window's rectangle on the screen in screen pixels, frame included;
+// right and bottom lie just outside the window.
+struct WindowRect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+};
+
+// The window the user works in (the system's foreground window), or 0 when
+// there is none, as while the foreground changes. Its process is
+// WindowProcessId(ForegroundWindow()).
+std::intptr_t ForegroundWindow();
+
+// True while the handle names an existing window.
+bool WindowExists(std::intptr_t window);
+
+// The window's rectangle; false (and `rect` left as it was) for an invalid
+// window.
+bool WindowRectangle(std::intptr_t window, WindowRect& rect);
+
+// The parent of a child window or the owner of an owned top-level window
+// (the system's GetParent); 0 for a window that has neither, or an invalid
+// one.
+std::intptr_t ParentOrOwnerWindow(std::intptr_t window);
+
 enum class MutexClaim {
     Created,        // the name was free; the process now holds it until it ends
     AlreadyExists,  // another holder (this process included) has the name

@@ -16,6 +16,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/gui.h"
+#include "platform/processes.h"
 
 namespace platform::host {
 
@@ -139,6 +140,8 @@ struct ScriptedWindow {
     std::intptr_t handle = 0;
     std::u16string title;
     std::uint32_t processId = 0;
+    WindowRect rect;                 // screen pixels
+    std::intptr_t parentOrOwner = 0; // what GetParent gives, 0 for none
 };
 struct ScriptedProcess {
     std::uint32_t processId = 0;
@@ -149,6 +152,12 @@ struct ScriptedProcess {
 // toolkit's own open windows lie above them.
 void SetScriptedWindows(std::vector<ScriptedWindow> windows);
 void SetScriptedProcesses(std::vector<ScriptedProcess> processes);
+// The window closes: it leaves the list (and the foreground, when it was there).
+void CloseScriptedWindow(std::intptr_t handle);
+// The foreground window as ForegroundWindow() reports it while the handle
+// names an existing window; 0 (the start value) makes the toolkit's active
+// window the foreground. A scripted foreground that closed leaves no foreground.
+void SetForegroundWindow(std::intptr_t handle);
 void SetProcessStatusLibraryAvailable(bool available);
 // The process id that the toolkit's own windows report.
 std::uint32_t OwnProcessId();

@@ -269,6 +269,7 @@ void ResetGui() {
     kept::ForgetAll();
     SetScriptedWindows({});
     SetScriptedProcesses({});
+    SetForegroundWindow(0);
     SetProcessStatusLibraryAvailable(true);
 }
 

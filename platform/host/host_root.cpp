@@ -105,6 +105,8 @@ std::u16string SystemKnownFolder(KnownFolder folder) {
         case KnownFolder::Downloads: return u"C:\\Users\\User\\Downloads";
         case KnownFolder::Temp: return u"C:\\Users\\User\\AppData\\Local\\Temp";
         case KnownFolder::Program: return {};  // taken from ProgramFilePath() by the caller
+        case KnownFolder::ProgramFiles: return u"C:\\Program Files";
+        case KnownFolder::ProgramFilesX86: return u"C:\\Program Files (x86)";
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
@@ -24,6 +25,7 @@ struct Script {
     std::vector<host::ScriptedWindow> windows;
     std::vector<host::ScriptedProcess> processes;
     bool libraryAvailable = true;
+    std::intptr_t foreground = 0;
 };
 
 Script& S() {
@@ -85,6 +87,60 @@ std::u16string ProcessImagePath(std::uint32_t processId) {
     return u"";
 }
 
+std::intptr_t ForegroundWindow() {
+    std::intptr_t scripted = 0;
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        scripted = S().foreground;
+    }
+    if (scripted == 0) return WindowHandle(host::ActiveWindow());
+    return WindowExists(scripted) ? scripted : 0;
+}
+
+bool WindowExists(std::intptr_t window) {
+    if (window == 0) return false;
+    if (OwnWindowNumber(window)) return true;
+    std::lock_guard<std::mutex> lock(S().lock);
+    for (const auto& w : S().windows) {
+        if (w.handle == window) return true;
+    }
+    return false;
+}
+
+bool WindowRectangle(std::intptr_t window, WindowRect& rect) {
+    if (window == 0) return false;
+    if (int own = OwnWindowNumber(window)) {
+        const auto info = host::WindowInfo(own);
+        if (!info) return false;
+        const WindowLayout& l = info->layout;
+        rect = WindowRect{l.x, l.y, l.x + l.width, l.y + l.height};
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(S().lock);
+    for (const auto& w : S().windows) {
+        if (w.handle == window) {
+            rect = w.rect;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::intptr_t ParentOrOwnerWindow(std::intptr_t window) {
+    if (window == 0) return 0;
+    if (int own = OwnWindowNumber(window)) {
+        const auto info = host::WindowInfo(own);
+        if (!info) return 0;
+        if (info->layout.ownerHandle != 0) return info->layout.ownerHandle;
+        return WindowHandle(info->layout.ownerWindow);
+    }
+    std::lock_guard<std::mutex> lock(S().lock);
+    for (const auto& w : S().windows) {
+        if (w.handle == window) return w.parentOrOwner;
+    }
+    return 0;
+}
+
 bool BindProcessStatusLibrary() {
     std::lock_guard<std::mutex> lock(S().lock);
     return S().libraryAvailable;
@@ -124,6 +180,19 @@ void SetScriptedWindows(std::vector<ScriptedWindow> windows) {
 void SetScriptedProcesses(std::vector<ScriptedProcess> processes) {
     std::lock_guard<std::mutex> lock(S().lock);
     S().processes = std::move(processes);
+}
+
+void CloseScriptedWindow(std::intptr_t handle) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    auto& windows = S().windows;
+    windows.erase(std::remove_if(windows.begin(), windows.end(),
+                                 [handle](const ScriptedWindow& w) { return w.handle == handle; }),
+                  windows.end());
+}
+
+void SetForegroundWindow(std::intptr_t handle) {
+    std::lock_guard<std::mutex> lock(S().lock);
+    S().foreground = handle;
 }
 
 void SetProcessStatusLibraryAvailable(bool available) {

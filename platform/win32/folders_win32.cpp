@@ -14,12 +14,14 @@ namespace {
 
 using win32::FromWide;
 
-std::u16string ShellFolder(REFKNOWNFOLDERID id) {
+// The user's folders are asked for with KF_FLAG_CREATE and without
+// KF_FLAG_DONT_VERIFY: a folder that has gone missing is created again rather
+// than handed out as a path that does not exist. The Program Files folders
+// are only read (flags 0), never created.
+std::u16string ShellFolder(REFKNOWNFOLDERID id, DWORD flags = KF_FLAG_CREATE) {
     PWSTR path = nullptr;
     std::u16string result;
-    // KF_FLAG_DONT_VERIFY is not given: a folder that has gone missing is
-    // created again rather than handed out as a path that does not exist.
-    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &path)) && path != nullptr) {
+    if (SUCCEEDED(SHGetKnownFolderPath(id, flags, nullptr, &path)) && path != nullptr) {
         result = FromWide(path, wcslen(path));
     }
     CoTaskMemFree(path);
@@ -57,6 +59,10 @@ std::u16string SystemKnownFolder(KnownFolder folder) {
         case KnownFolder::Downloads: return ShellFolder(FOLDERID_Downloads);
         case KnownFolder::Temp: return TempFolder();
         case KnownFolder::Program: return {};  // taken from ProgramFilePath() by the caller
+        // In the 64-bit program FOLDERID_ProgramFiles is the native folder
+        // ("C:\Program Files"); a 32-bit process would be given the x86 one.
+        case KnownFolder::ProgramFiles: return ShellFolder(FOLDERID_ProgramFiles, 0);
+        case KnownFolder::ProgramFilesX86: return ShellFolder(FOLDERID_ProgramFilesX86, 0);
     }
     return {};
 }

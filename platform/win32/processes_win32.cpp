@@ -102,6 +102,23 @@ bool BindProcessStatusLibrary() {
     return g_getModuleFileNameEx != nullptr;
 }
 
+std::intptr_t ForegroundWindow() { return reinterpret_cast<std::intptr_t>(GetForegroundWindow()); }
+
+bool WindowExists(std::intptr_t window) { return window != 0 && IsWindow(reinterpret_cast<HWND>(window)); }
+
+bool WindowRectangle(std::intptr_t window, WindowRect& rect) {
+    if (window == 0) return false;
+    RECT r{};
+    if (!GetWindowRect(reinterpret_cast<HWND>(window), &r)) return false;
+    rect = WindowRect{r.left, r.top, r.right, r.bottom};
+    return true;
+}
+
+std::intptr_t ParentOrOwnerWindow(std::intptr_t window) {
+    if (window == 0) return 0;
+    return reinterpret_cast<std::intptr_t>(GetParent(reinterpret_cast<HWND>(window)));
+}
+
 MutexClaim ClaimNamedMutex(std::u16string_view name) {
     HANDLE mutex = CreateMutexW(nullptr, TRUE, Wide(name).c_str());
     if (!mutex) return MutexClaim::Failed;

@@ -10,9 +10,12 @@ TEST(KnownFolders, PointIntoTheTestTree) {
     testsupport::TestFolders folders;
     EXPECT_EQ(platform::GetKnownFolder(platform::KnownFolder::Documents), folders.Documents());
     EXPECT_EQ(platform::GetKnownFolder(platform::KnownFolder::Program), folders.Program());
+    EXPECT_EQ(platform::GetKnownFolder(platform::KnownFolder::ProgramFiles), folders.ProgramFiles());
+    EXPECT_EQ(platform::GetKnownFolder(platform::KnownFolder::ProgramFilesX86), folders.ProgramFilesX86());
     for (auto id : {platform::KnownFolder::Documents, platform::KnownFolder::AppData,
                     platform::KnownFolder::Downloads, platform::KnownFolder::Temp,
-                    platform::KnownFolder::Program}) {
+                    platform::KnownFolder::Program, platform::KnownFolder::ProgramFiles,
+                    platform::KnownFolder::ProgramFilesX86}) {
         const std::u16string path = platform::GetKnownFolder(id);
         EXPECT_FALSE(path.empty());
         EXPECT_NE(path.back(), u'\\');
@@ -66,7 +69,8 @@ namespace {
 TEST(KnownFolders, SystemAnswersAreExistingFolders) {
     for (auto id : {platform::KnownFolder::Documents, platform::KnownFolder::AppData,
                     platform::KnownFolder::Downloads, platform::KnownFolder::Temp,
-                    platform::KnownFolder::Program}) {
+                    platform::KnownFolder::Program, platform::KnownFolder::ProgramFiles,
+                    platform::KnownFolder::ProgramFilesX86}) {
         const std::u16string path = platform::GetKnownFolder(id);
         ASSERT_GE(path.size(), 3u);
         EXPECT_EQ(path.substr(1, 2), u":\\");

@@ -46,6 +46,8 @@ TestFolders::TestFolders() : native_(FreshFolder()) {
         {platform::KnownFolder::Downloads, profile_ + u"\\Downloads"},
         {platform::KnownFolder::Temp, profile_ + u"\\AppData\\Local\\Temp"},
         {platform::KnownFolder::Program, program},
+        {platform::KnownFolder::ProgramFiles, ProgramFiles()},
+        {platform::KnownFolder::ProgramFilesX86, ProgramFilesX86()},
     };
     for (const auto& f : folders) {
         std::filesystem::create_directories(Native(f.path));
@@ -56,7 +58,8 @@ TestFolders::TestFolders() : native_(FreshFolder()) {
 TestFolders::~TestFolders() {
     for (auto id : {platform::KnownFolder::Documents, platform::KnownFolder::AppData,
                     platform::KnownFolder::Downloads, platform::KnownFolder::Temp,
-                    platform::KnownFolder::Program}) {
+                    platform::KnownFolder::Program, platform::KnownFolder::ProgramFiles,
+                    platform::KnownFolder::ProgramFilesX86}) {
         platform::OverrideKnownFolder(id, u"");
     }
     std::error_code ec;
@@ -65,13 +68,18 @@ TestFolders::~TestFolders() {
 
 std::u16string TestFolders::Documents() const { return profile_ + u"\\Documents"; }
 
-std::u16string TestFolders::Program() const {
+std::u16string TestFolders::Program() const { return ProgramFiles() + u"\\Corvalen VDJ Vellisto"; }
+
+std::u16string TestFolders::ProgramFiles() const {
 #ifdef _WIN32
-    return profile_.substr(0, profile_.size() - 13) + u"\\Program Files\\Corvalen VDJ Vellisto";
+    // The profile is "<tree>\Users\tester": Program Files lies beside Users.
+    return profile_.substr(0, profile_.size() - 13) + u"\\Program Files";
 #else
-    return u"C:\\Program Files\\Corvalen VDJ Vellisto";
+    return u"C:\\Program Files";
 #endif
 }
+
+std::u16string TestFolders::ProgramFilesX86() const { return ProgramFiles() + u" (x86)"; }
 
 std::filesystem::path TestFolders::Native(std::u16string_view windowsPath) const {
 #ifdef _WIN32

@@ -10,7 +10,8 @@
 namespace testsupport {
 
 // Gives the test a fresh, empty folder tree and points the known folders into
-// it (Documents, AppData, Downloads, Temp and the program folder). On Linux
+// it (Documents, AppData, Downloads, Temp, the program folder and the two
+// Program Files folders, which are created empty). On Linux
 // the Windows paths are "C:\Users\tester\..." below a private host root; on
 // Windows they lie in a fresh folder under the system's temporary folder.
 // Everything is removed again when the object goes.
@@ -25,6 +26,10 @@ public:
     const std::u16string& Profile() const { return profile_; }
     std::u16string Documents() const;
     std::u16string Program() const;
+    // The test tree's "Program Files" and "Program Files (x86)"; the program
+    // folder lies in the first.
+    std::u16string ProgramFiles() const;
+    std::u16string ProgramFilesX86() const;
     // The real path on this machine of a Windows path.
     std::filesystem::path Native(std::u16string_view windowsPath) const;
 

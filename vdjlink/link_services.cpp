@@ -1,0 +1,92 @@
+#include "vdjlink/link_services.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "core/diagnostics.h"
+#include "core/program_end.h"
+
+namespace vdjlink {
+namespace {
+
+constexpr bool kTraceLinkServices = true;
+
+// The handler runs for every message: it is published whole, so the engine
+// thread reads it without a lock.
+std::atomic<std::shared_ptr<const MidiMessageHandler>>& Handler() {
+    static auto* handler = new std::atomic<std::shared_ptr<const MidiMessageHandler>>();
+    return *handler;
+}
+
+struct Others {
+    std::mutex lock;
+    std::function<void(int)> player;
+    std::function<bool()> connected;
+    std::function<void()> restart;
+};
+
+Others& O() {
+    static auto* others = new Others;
+    return *others;
+}
+
+template <class F>
+F Copy(F& f) {
+    std::lock_guard<std::mutex> hold(O().lock);
+    return f;
+}
+
+}  // namespace
+
+void SetMidiMessageHandler(MidiMessageHandler handler) {
+    Handler().store(handler ? std::make_shared<const MidiMessageHandler>(std::move(handler)) : nullptr);
+}
+
+void SetNotificationSoundPlayer(std::function<void(int sound)> player) {
+    std::lock_guard<std::mutex> hold(O().lock);
+    O().player = std::move(player);
+}
+
+void SetConnectedQuery(std::function<bool()> connected) {
+    std::lock_guard<std::mutex> hold(O().lock);
+    O().connected = std::move(connected);
+}
+
+void SetRestartApplication(std::function<void()> restart) {
+    std::lock_guard<std::mutex> hold(O().lock);
+    O().restart = std::move(restart);
+}
+
+void HandMidiMessage(std::u16string_view header, std::u16string_view text, std::int64_t length) {
+    const std::shared_ptr<const MidiMessageHandler> handler = Handler().load();
+    if (!handler) {
+        core::DebugLog(kTraceLinkServices, [&] { return u"    No message handler: " + std::u16string(header); });
+        return;
+    }
+    (*handler)(header, text, length);
+}
+
+bool SoundAvailable() { return static_cast<bool>(Copy(O().player)); }
+
+void PlayNotificationSound(int sound) {
+    const auto player = Copy(O().player);
+    if (player) player(sound);
+}
+
+bool IsVDJConnected() {
+    const auto connected = Copy(O().connected);
+    return connected && connected();
+}
+
+void RestartApplication() {
+    const auto restart = Copy(O().restart);
+    if (restart) {
+        restart();
+    } else {
+        core::DebugLog(kTraceLinkServices, u"    No restart in this build: the program ends.");
+    }
+    core::EndProgram();
+}
+
+}  // namespace vdjlink
