@@ -52,7 +52,7 @@ bool FolderListing::Started() const { return state_ && state_->started; }
 bool FolderListing::Next(FolderEntry& entry) {
     if (!state_ || !state_->havePending) return false;
     const WIN32_FIND_DATAW& d = state_->pending;
-    entry.name.assign(reinterpret_cast<const char16_t*>(d.cFileName));
+    entry.name = win32::FromWide(d.cFileName);
     entry.kind = (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
     entry.isLink = entry.kind == EntryKind::Folder && (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     state_->havePending = FindNextFileW(state_->find, &state_->pending) != 0;

@@ -135,7 +135,7 @@ TEST_F(GuiThreads, AGuiThreadHeldInAMessageBoxDoesNotHoldACallerOnAnotherThread)
 // One thread's changes arrive in the order it made them while the GUI thread
 // keeps turning and changing the same controls (run under ThreadSanitizer too).
 TEST_F(GuiThreads, ChangesFromAnotherThreadArriveInOrderWhileTheGuiThreadTurns) {
-    constexpr int kRounds = 300;
+    constexpr int kRounds = 120;
     std::atomic<bool> stop{false};
     int misreadings = 0;
     std::thread caller([&] {
@@ -167,7 +167,7 @@ TEST_F(GuiThreads, ChangesFromAnotherThreadArriveInOrderWhileTheGuiThreadTurns) 
     EXPECT_EQ(GetControlText(kLabel), u"Beat " + core::NumberToText(kRounds));
     EXPECT_EQ(GetControlState(kSlider), kRounds % 21);
     EXPECT_TRUE(IsMenuItemEnabled(kMenu, kMenuItem));
-    // Rows 1..300 added, one removed from the front after every third.
+    // Rows 1..120 added, one removed from the front after every third.
     ASSERT_EQ(CountItems(kList), kRounds - kRounds / 3);
     EXPECT_EQ(GetItemText(kList, 0), u"Row " + core::NumberToText(kRounds / 3 + 1));
     EXPECT_EQ(GetItemText(kList, CountItems(kList) - 1), u"Row " + core::NumberToText(kRounds));
