@@ -50,3 +50,11 @@ ${_settings}};
 
 target_sources(vdj_localization PRIVATE ${VDJ_NAMED_TEXTS_HEADER} ${VDJ_NAMED_TEXTS_SOURCE})
 target_include_directories(vdj_localization PUBLIC ${VDJ_NAMED_TEXTS_DIR})
+
+# Every subsystem library may include the generated header, so each waits for
+# it before compiling (a library's link order alone does not order the
+# compilation of its sources before another library's generated files).
+add_custom_target(vdj_named_texts DEPENDS ${VDJ_NAMED_TEXTS_HEADER} ${VDJ_NAMED_TEXTS_SOURCE})
+foreach(folder IN LISTS VDJ_SUBSYSTEM_FOLDERS)
+  add_dependencies(vdj_${folder} vdj_named_texts)
+endforeach()
