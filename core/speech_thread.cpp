@@ -23,7 +23,10 @@ constexpr std::size_t kQueueLimit = 4096;
 
 struct Worker {
     std::mutex lock;
-    std::condition_variable wake;
+    // The speech thread is a single-threaded apartment: it waits for requests
+    // while it dispatches the messages that COM and the channel objects post
+    // to it.
+    platform::ApartmentSignal wake;
     std::condition_variable idle;  // also told when a thread has ended
     std::deque<std::function<void()>> queue;
     bool busy = false;
@@ -64,7 +67,7 @@ void StopNow(std::function<void()> last) {
     if (last) w.queue.push_back(std::move(last));
     w.accepting = false;
     w.stopping = true;
-    w.wake.notify_all();
+    w.wake.Notify();
     const bool onSpeechThread = std::this_thread::get_id() == w.id;
     // After the limit a thread stuck in a channel call is left to itself; it
     // ends on its own once the call returns, because `stopping` stays set.
@@ -99,7 +102,12 @@ void Run(const std::function<void()>& first, const std::function<void()>& cleanu
         std::deque<std::function<void()>> batch;
         std::unique_lock<std::mutex> hold(w.lock);
         for (;;) {
-            w.wake.wait(hold, [&w] { return !w.queue.empty() || w.stopping; });
+            if (w.queue.empty() && !w.stopping) {
+                hold.unlock();
+                w.wake.Wait();
+                hold.lock();
+                continue;
+            }
             if (w.queue.empty()) break;
             // Everything queued is taken at once, so the callers that queue
             // meet the lock held only for a swap.
@@ -162,7 +170,7 @@ bool Post(std::function<void()> request) {
         if (w.queue.size() >= kQueueLimit) w.queue.pop_front();
         w.queue.push_back(std::move(request));
     }
-    w.wake.notify_one();
+    w.wake.Notify();
     return true;
 }
 
