@@ -5,8 +5,8 @@
 # Three build settings fill the addresses that a few texts may name. Each is
 # empty by default, and the texts read well without it (see the notes at the
 # top of the English file).
-set(VDJ_MAKER_WEB_SITE "" CACHE STRING
-    "Web site address of the program's maker, named in the text about missing MIDI ports")
+# (VDJ_MAKER_WEB_SITE is declared in cmake/Updates.cmake: the updater, which
+# is built without the named texts, names it too.)
 set(VDJ_TRANSLATION_CONTACT "" CACHE STRING
     "Address at which translators reach the program's maker, named in the language greeting")
 set(VDJ_BROADCAST_LISTEN_PAGE "" CACHE STRING

@@ -28,9 +28,7 @@ set(VDJ_SUBSYSTEM_FOLDERS localization vdjlink announce shell vdjsettings screen
 # without the higher one, so generated headers make no build cycle) and lets
 # the include check pass it. Remove an entry as soon as its code no longer
 # needs it.
-#   localization>vdjlink: the translation of the command table's speech
-#   templates (localization/command_templates.cpp) still walks the table itself.
-set(VDJ_UPWARD_LINKS "localization>vdjlink")
+set(VDJ_UPWARD_LINKS "")
 
 set(_below vdj_core)
 foreach(folder IN LISTS VDJ_SUBSYSTEM_FOLDERS)

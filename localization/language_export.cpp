@@ -4,6 +4,7 @@
 #include "core/program_identity.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "localization/command_templates.h"
 #include "localization/help_tables.h"
 #include "localization/language_file.h"
 #include "localization/language_load.h"
@@ -11,7 +12,6 @@
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/keyvalue_file.h"
-#include "vdjlink/command_table.h"
 
 namespace localization {
 namespace {
@@ -62,10 +62,10 @@ void WriteAllTexts(platform::KeyValueFile& file, std::u16string_view languageId)
     WriteList(file, HelpTable::DeviceMapper, *LangDeviceMapper.Get());
 
     platform::SelectKeyValueGroup(file, u"LangVDJData");
-    for (const vdjlink::VDJDataEntry& entry : vdjlink::VDJData) {
-        const std::u16string speech = entry.SpeakTextString.Get();
-        if (speech.size() > 2 && entry.SkipTranslation == 0) WriteLanguageKey(file, entry.ShowTextCommand, speech);
-    }
+    WalkCommandTemplates([&file](const CommandTemplate& command) -> std::optional<std::u16string> {
+        if (command.current.size() > 2) WriteLanguageKey(file, command.name, command.current);
+        return std::nullopt;
+    });
     WriteList(file, HelpTable::OptionsHelp, *LangOptionsHelp.Get());
     for (const std::u16string_view note : kClosingNotes) platform::AddKeyValueComment(file, note);
 }

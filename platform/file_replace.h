@@ -16,6 +16,12 @@ namespace platform {
 bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
                          std::u16string_view backupPath = {});
 
+// Gives a file a new name in the same volume; the new name must be free (an
+// existing file there is not replaced). Returns once the move is written
+// through to the disk. False when the file is missing, the name is taken or
+// the file is in use in a way that forbids the move.
+bool MoveFileWriteThrough(std::u16string_view from, std::u16string_view to);
+
 // True when the file can be opened for writing; a missing file is created
 // empty first. An existing file keeps its content.
 bool EnsureWritableFile(std::u16string_view path);

@@ -21,6 +21,11 @@ enum class KnownFolder {
     // one for 32-bit programs.
     ProgramFiles,
     ProgramFilesX86,
+    // The user's profile folder ("C:\Users\<name>").
+    Profile,
+    // The process's current folder, which a started program inherits from
+    // the program that started it.
+    Current,
 };
 
 // The folder's path without a trailing backslash, or "" when the system

@@ -202,6 +202,8 @@ enum Key : int {
 // Adding a key again replaces its event number.
 bool AddShortcut(int window, int virtualKey, unsigned modifiers, int event);
 void RemoveShortcut(int window, int virtualKey, unsigned modifiers);
+// The event number of the window's shortcut for that key, 0 for none.
+int ShortcutEvent(int window, int virtualKey, unsigned modifiers);
 
 // ---- Window callback ----------------------------------------------------
 

@@ -1,6 +1,10 @@
 #include "platform/message_box.h"
 
+#include <algorithm>
+#include <limits>
 #include <mutex>
+
+#include "platform/window_automation.h"
 
 namespace platform {
 
@@ -8,6 +12,10 @@ namespace platform {
 // scripted one (Linux).
 int SystemMessageBox(std::u16string_view title, std::u16string_view text, unsigned type,
                      std::intptr_t owner);
+// The same box, closed when `timeoutMs` have passed on the program's clock
+// (kAnswerTimedOut then); 0 or less: never.
+int SystemMessageBoxTimeout(std::u16string_view title, std::u16string_view text, unsigned type,
+                            std::intptr_t owner, std::int64_t timeoutMs);
 
 namespace {
 std::mutex g_lock;
@@ -22,6 +30,19 @@ int ShowMessageBox(std::u16string_view title, std::u16string_view text, unsigned
         standIn = g_standIn;
     }
     return standIn ? standIn(title, text, flags) : SystemMessageBox(title, text, flags, owner);
+}
+
+int MessageBoxShowTimeout(unsigned flags, std::u16string_view title, std::u16string_view text,
+                          std::int64_t timeoutSeconds, std::intptr_t owner) {
+    MessageBoxStandIn standIn;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        standIn = g_standIn;
+    }
+    if (standIn) return standIn(title, text, flags);
+    const std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 1000;
+    const std::int64_t timeoutMs = timeoutSeconds <= 0 ? 0 : std::min(timeoutSeconds, limit) * 1000;
+    return SystemMessageBoxTimeout(title, text, flags, owner, timeoutMs);
 }
 
 int ShowSystemMessageBox(std::u16string_view title, std::u16string_view text, unsigned type) {

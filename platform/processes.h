@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,5 +71,55 @@ enum class MutexClaim {
 
 // Claims a named mutex for the rest of the process's life.
 MutexClaim ClaimNamedMutex(std::u16string_view name);
+
+// ---- Starting programs ----------------------------------------------------
+
+// A program that StartProcess started. The object keeps the process (its
+// handle on Windows), so its end and exit code can be read until the object
+// goes; the program itself runs on after that.
+class StartedProcess {
+public:
+    StartedProcess() = default;
+    ~StartedProcess();
+    StartedProcess(StartedProcess&& other) noexcept;
+    StartedProcess& operator=(StartedProcess&& other) noexcept;
+    StartedProcess(const StartedProcess&) = delete;
+    StartedProcess& operator=(const StartedProcess&) = delete;
+
+    // The program, or the program that opens the document, was started.
+    bool Started() const { return started_; }
+    // Its process can be watched: false when the system handed a document to
+    // a program that was running already.
+    bool Kept() const { return handle_ != 0; }
+    std::uint32_t ProcessId() const { return processId_; }
+    bool Running() const;
+    // The exit code once the process has ended; nothing before, or when not kept.
+    std::optional<std::uint32_t> ExitCode() const;
+    // Waits up to `limitMs` on the program's clock for the end; true when it
+    // has ended (false at once when not kept).
+    bool WaitForEnd(std::int64_t limitMs) const;
+
+    struct Parts {
+        std::intptr_t handle = 0;
+        std::uint32_t processId = 0;
+        bool started = false;
+    };
+    explicit StartedProcess(const Parts& parts)
+        : handle_(parts.handle), processId_(parts.processId), started_(parts.started) {}
+
+private:
+    void Close();  // lets the process go (each side)
+    std::intptr_t handle_ = 0;
+    std::uint32_t processId_ = 0;
+    bool started_ = false;
+};
+
+// Starts the file `program` (a full path) with the parameter text, in the
+// working folder (empty: the caller's current folder). An executable starts
+// as a process of its own (CreateProcessW); when that cannot be done (a
+// document such as an .msi, a program that asks for elevation) the shell
+// opens the file with its associated program (ShellExecuteExW).
+StartedProcess StartProcess(std::u16string_view program, std::u16string_view parameters = {},
+                            std::u16string_view workingFolder = {});
 
 }  // namespace platform

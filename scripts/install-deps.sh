@@ -22,6 +22,12 @@ if [ "$what" = test ]; then
              zlib1g-dev)
   # The GUI smoke test: a virtual X screen, key presses and screenshots.
   packages+=(xvfb xdotool imagemagick)
+  # The locale sources, for a test locale whose decimal point is ",".
+  packages+=(locales)
+  # The local HTTPS server of the tests (scripts/https-fixture.sh): Python's
+  # http.server, openssl for the test certificates, osslsigncode to sign the
+  # fixture programs.
+  packages+=(python3 openssl osslsigncode)
 fi
 
 missing=()
@@ -32,4 +38,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The value formatters are tested under a locale that writes "," as the
+# decimal point; generate it when the system lacks it.
+if [ "$what" = test ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

@@ -48,7 +48,8 @@ struct ReturnedBuffer {
 struct Road {
     // The ordered queue and the engine thread.
     std::mutex queueLock;
-    std::condition_variable queueChanged;  // posted, handled, engine ended
+    std::condition_variable engineWake;    // posted, or the generation moved on: only the engine waits
+    std::condition_variable queueChanged;  // handled, engine ended: for those who wait for the engine
     Entry* head = nullptr;
     Entry* tail = nullptr;
     Entry* pool = nullptr;
@@ -63,7 +64,8 @@ struct Road {
     // Each buffer is out of the driver's hands at most once at a time, so the
     // ring never holds more than all of them.
     std::mutex returnLock;
-    std::condition_variable returnChanged;
+    std::condition_variable returnWake;     // a buffer came back, or stop: only the buffer thread waits
+    std::condition_variable returnChanged;  // a buffer went back
     std::array<ReturnedBuffer, kMidiInputBufferCount> ring{};
     std::size_t ringStart = 0;
     std::size_t ringCount = 0;
@@ -124,34 +126,47 @@ void ReleaseLocked(Entry* entry) {
     ++R().pooled;
 }
 
-void Post(unsigned message, std::uint32_t shortMessage, const unsigned char* bytes, std::uint32_t length) {
-    Entry* entry = nullptr;
-    {
-        std::lock_guard<std::mutex> hold(R().queueLock);
-        entry = R().pool;
-        if (entry != nullptr) {
-            R().pool = entry->next;
-            --R().pooled;
-        }
-    }
-    // Only while the engine is held for long (a dialog, a long wait) does
-    // the pool run dry; then the queue grows rather than lose a message.
-    if (entry == nullptr) entry = new Entry;
+void Fill(Entry* entry, unsigned message, std::uint32_t shortMessage, const unsigned char* bytes,
+          std::uint32_t length) {
     entry->message = message;
     entry->shortMessage = shortMessage;
     entry->length = length < kMidiInputBufferBytes ? length : kMidiInputBufferBytes;
     if (entry->length > 0) std::memcpy(entry->bytes, bytes, entry->length);
     entry->next = nullptr;
+}
+
+// With the queue locked: the entry goes to the end of the queue.
+void AppendLocked(Entry* entry) {
+    if (R().tail != nullptr) {
+        R().tail->next = entry;
+    } else {
+        R().head = entry;
+    }
+    R().tail = entry;
+}
+
+// The callback's part: one copy into a pooled entry under the queue's lock.
+void Post(unsigned message, std::uint32_t shortMessage, const unsigned char* bytes, std::uint32_t length) {
+    bool posted = false;
     {
         std::lock_guard<std::mutex> hold(R().queueLock);
-        if (R().tail != nullptr) {
-            R().tail->next = entry;
-        } else {
-            R().head = entry;
+        if (Entry* entry = R().pool; entry != nullptr) {
+            R().pool = entry->next;
+            --R().pooled;
+            Fill(entry, message, shortMessage, bytes, length);
+            AppendLocked(entry);
+            posted = true;
         }
-        R().tail = entry;
     }
-    R().queueChanged.notify_all();
+    if (!posted) {
+        // Only while the engine is held for long (a dialog, a long wait) does
+        // the pool run dry; then the queue grows rather than lose a message.
+        auto* entry = new Entry;
+        Fill(entry, message, shortMessage, bytes, length);
+        std::lock_guard<std::mutex> hold(R().queueLock);
+        AppendLocked(entry);
+    }
+    R().engineWake.notify_one();
 }
 
 // ---- Returned buffers ---------------------------------------------------------
@@ -182,13 +197,13 @@ void ReturnBuffer(platform::MidiHandle input, platform::MidiBuffer* buffer) {
         R().ring[(R().ringStart + R().ringCount) % R().ring.size()] = {input, buffer};
         ++R().ringCount;
     }
-    R().returnChanged.notify_all();
+    R().returnWake.notify_one();
 }
 
 void BufferThread() {
     std::unique_lock<std::mutex> hold(R().returnLock);
     for (;;) {
-        R().returnChanged.wait(hold, [] { return R().returnStop || R().ringCount > 0; });
+        R().returnWake.wait(hold, [] { return R().returnStop || R().ringCount > 0; });
         if (R().returnStop) return;
         const ReturnedBuffer returned = R().ring[R().ringStart];
         R().ringStart = (R().ringStart + 1) % R().ring.size();
@@ -290,7 +305,7 @@ void EngineThread(std::uint64_t generation, std::shared_ptr<bool> alive) {
     SysExAssembly assembly;
     std::unique_lock<std::mutex> hold(R().queueLock);
     for (;;) {
-        R().queueChanged.wait(hold, [generation] { return R().generation != generation || R().head != nullptr; });
+        R().engineWake.wait(hold, [generation] { return R().generation != generation || R().head != nullptr; });
         if (R().generation != generation) break;
         Entry* entry = R().head;
         R().head = entry->next;
@@ -335,7 +350,7 @@ void StopBufferThread() {
         R().returnStop = true;
         thread = std::move(R().returner);
     }
-    R().returnChanged.notify_all();
+    R().returnWake.notify_all();
     if (thread.joinable()) thread.join();
     std::lock_guard<std::mutex> hold(R().returnLock);
     R().ringCount = 0;
@@ -358,7 +373,7 @@ void StopEngineThread() {
     }
     R().tail = nullptr;
     R().engineBusy = false;
-    R().queueChanged.notify_all();
+    R().engineWake.notify_all();
     const bool onEngineThread = std::this_thread::get_id() == R().engine.get_id();
     const std::shared_ptr<bool> alive = R().engineAlive;
     const std::int64_t deadline = platform::NowMs() + kEngineStopLimitMs;

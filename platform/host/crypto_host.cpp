@@ -5,6 +5,9 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/aes.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <climits>
 
 #include "platform/crypto.h"
 
@@ -26,6 +29,11 @@ bool Aes128DecryptBlock(const Block16& key, const Block16& in, Block16& out) {
     const Block16 input = in;
     AES_decrypt(input.data(), out.data(), &schedule);
     return true;
+}
+
+bool SecureRandomBytes(std::span<std::uint8_t> bytes) {
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
+    return RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) == 1;
 }
 
 }  // namespace platform

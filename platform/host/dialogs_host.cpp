@@ -44,6 +44,7 @@ int SystemMessageBox(std::u16string_view title, std::u16string_view text, unsign
     d.title = std::u16string(title);
     d.text = std::u16string(text);
     d.flags = flags;
+    d.owner = owner;
     int fallback = kAnswerOk;
     switch (flags & 0xF) {
         case kBoxYesNo: fallback = kAnswerNo; break;
@@ -108,6 +109,12 @@ void QueueAnswer(std::u16string_view text) {
     Model& m = M();
     Lock lock(m.lock);
     m.answers.emplace_back(std::u16string(text));
+}
+
+bool AnswerQueued() {
+    Model& m = M();
+    Lock lock(m.lock);
+    return !m.answers.empty();
 }
 
 void SetDialogObserver(std::function<void(const ShownDialog&)> observer) {

@@ -7,6 +7,7 @@
 
 #include "core/text.h"
 #include "platform/file_io.h"
+#include "platform/host/code_signature_host.h"
 #include "platform/host/host_root.h"
 
 namespace platform {
@@ -16,6 +17,8 @@ std::FILE* OpenFileNative(std::u16string_view path, const char* mode) {
     const std::filesystem::path mapped = host::MapPath(path);
     // A folder cannot be opened as a file on Windows either.
     if (std::filesystem::is_directory(mapped, ec)) return nullptr;
+    // A held file opens for reading only, as Windows refuses to share it.
+    if (std::string_view(mode) != "rb" && host::IsHeldAgainstChange(mapped)) return nullptr;
     return std::fopen(mapped.c_str(), mode);
 }
 
@@ -72,6 +75,7 @@ bool CopyFileTo(std::u16string_view from, std::u16string_view to) {
     std::error_code ec;
     const std::filesystem::path source = host::MapPath(from);
     if (!std::filesystem::is_regular_file(source, ec)) return false;
+    if (host::IsHeldAgainstChange(host::MapPath(to))) return false;
     return std::filesystem::copy_file(source, host::MapPath(to), std::filesystem::copy_options::overwrite_existing,
                                       ec) &&
            !ec;
@@ -83,6 +87,7 @@ bool RenamePath(std::u16string_view from, std::u16string_view to) {
     const std::filesystem::path target = host::MapPath(to);
     if (!std::filesystem::exists(std::filesystem::symlink_status(source, ec))) return false;
     if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) return false;
+    if (host::IsHeldAgainstChange(source)) return false;
     std::filesystem::rename(source, target, ec);
     return !ec;
 }
@@ -91,6 +96,7 @@ bool DeleteFileForced(std::u16string_view path) {
     std::error_code ec;
     const std::filesystem::path mapped = host::MapPath(path);
     if (path.empty() || !std::filesystem::is_regular_file(mapped, ec)) return false;
+    if (host::IsHeldAgainstChange(mapped)) return false;
     // The stand-in's "normal attributes": writable by its owner.
     std::filesystem::permissions(mapped, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add, ec);

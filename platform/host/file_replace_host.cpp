@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/file_replace.h"
+#include "platform/host/code_signature_host.h"
 #include "platform/host/host_root.h"
 
 namespace platform {
@@ -48,6 +49,7 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
     std::error_code ec;
     const std::filesystem::path target = host::MapPath(path);
     if (std::filesystem::is_directory(target, ec)) return false;
+    if (host::IsHeldAgainstChange(target)) return false;
     std::filesystem::path temp = target;
     temp += ".tmp";
     if (!WriteAllAndSync(temp, bytes)) {
@@ -70,8 +72,23 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
     return true;
 }
 
+bool MoveFileWriteThrough(std::u16string_view from, std::u16string_view to) {
+    std::error_code ec;
+    if (from.empty() || to.empty()) return false;
+    const std::filesystem::path source = host::MapPath(from);
+    const std::filesystem::path target = host::MapPath(to);
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(source, ec))) return false;
+    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) return false;
+    if (host::IsHeldAgainstChange(source)) return false;
+    if (::rename(source.c_str(), target.c_str()) != 0) return false;
+    SyncFolder(target.parent_path());
+    if (source.parent_path() != target.parent_path()) SyncFolder(source.parent_path());
+    return true;
+}
+
 bool EnsureWritableFile(std::u16string_view path) {
     const std::filesystem::path target = host::MapPath(path);
+    if (host::IsHeldAgainstChange(target)) return false;
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     ::close(fd);

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "platform/host/code_signature_host.h"
 #include "platform/host/host_root.h"
 
 namespace platform {
@@ -18,6 +19,7 @@ std::optional<std::string> ReadFileBytes(std::u16string_view path) {
 }
 
 bool WriteFileBytes(std::u16string_view path, std::string_view bytes) {
+    if (host::IsHeldAgainstChange(host::MapPath(path))) return false;
     std::ofstream out(host::MapPath(path), std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -48,6 +50,7 @@ bool DeleteFileAt(std::u16string_view path) {
     std::error_code ec;
     const std::filesystem::path mapped = host::MapPath(path);
     if (!std::filesystem::is_regular_file(mapped, ec)) return false;
+    if (host::IsHeldAgainstChange(mapped)) return false;
     return std::filesystem::remove(mapped, ec);
 }
 

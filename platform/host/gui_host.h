@@ -122,6 +122,7 @@ struct ShownDialog {
     std::u16string patterns;     // file choosers
     int patternIndex = 0;
     int activeWindow = 0;        // the program's active window while it showed
+    std::intptr_t owner = 0;     // message box: the owner handle it was given
 };
 
 // The next dialog's answer: a button for a message box, a text for the
@@ -129,6 +130,8 @@ struct ShownDialog {
 // (OK box: OK; Yes/No: No; with Cancel: Cancel) and the others answer "".
 void QueueAnswer(int button);
 void QueueAnswer(std::u16string_view text);
+// True while an answer waits in the queue for the next dialog.
+bool AnswerQueued();
 // Runs when a dialog shows (after it is recorded), e.g. to look at the windows.
 void SetDialogObserver(std::function<void(const ShownDialog&)> observer);
 std::vector<ShownDialog> ShownDialogs();
@@ -140,7 +143,7 @@ struct ScriptedWindow {
     std::intptr_t handle = 0;
     std::u16string title;
     std::uint32_t processId = 0;
-    WindowRect rect;                 // screen pixels
+    WindowRect rect = {};            // screen pixels
     std::intptr_t parentOrOwner = 0; // what GetParent gives, 0 for none
 };
 struct ScriptedProcess {

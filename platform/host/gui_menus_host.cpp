@@ -192,6 +192,17 @@ void RemoveShortcut(int window, int virtualKey, unsigned modifiers) {
     });
 }
 
+int ShortcutEvent(int window, int virtualKey, unsigned modifiers) {
+    Model& m = M();
+    Lock lock(m.lock);
+    WindowModel* w = FindWindow(m, window);
+    if (!w) return 0;
+    for (const auto& s : w->shortcuts) {
+        if (s.virtualKey == virtualKey && s.modifiers == modifiers) return s.event;
+    }
+    return 0;
+}
+
 // ---- Inspection and the user's menu choices ------------------------------
 
 namespace host {

@@ -107,6 +107,15 @@ std::u16string SystemKnownFolder(KnownFolder folder) {
         case KnownFolder::Program: return {};  // taken from ProgramFilePath() by the caller
         case KnownFolder::ProgramFiles: return u"C:\\Program Files";
         case KnownFolder::ProgramFilesX86: return u"C:\\Program Files (x86)";
+        case KnownFolder::Profile: return u"C:\\Users\\User";
+        // Relative paths are taken from the program folder: it is the
+        // stand-in's working folder.
+        case KnownFolder::Current: {
+            std::u16string path = ProgramFilePath();
+            const std::size_t cut = path.rfind(u'\\');
+            path.resize(cut == std::u16string::npos ? 0 : cut);
+            return path;
+        }
     }
     return {};
 }

@@ -25,7 +25,7 @@ struct Injected {
     enum class Kind { SysEx, Short, InvalidShort, InvalidSysEx } kind = Kind::SysEx;
     std::vector<unsigned char> bytes;
     std::uint32_t message = 0;
-    std::int64_t injectedAtMs = 0;  // on the program's clock: the 100 ms count from here
+    std::int64_t injectedAtMs = 0;  // on the program's clock
 };
 
 struct Input {
@@ -35,6 +35,7 @@ struct Input {
     std::uintptr_t instance = 0;
     bool started = false;
     std::int64_t openedAtMs = 0;
+    std::int64_t lastDeliveredAtMs = 0;  // when the driver last handed something to the callback
     std::set<MidiBuffer*> prepared;
     std::deque<MidiBuffer*> queued;
     std::deque<Injected> inbox;
@@ -81,11 +82,13 @@ std::uintptr_t TimeStamp(const Input& input) {
 }
 
 // Waits, with the state locked, until `ready` holds, the input stops, or
-// 100 ms have passed on the program's clock since the message came. The clock
-// is read in short slices so that a manual clock moved by a test is seen.
+// 100 ms have passed on the program's clock since the message (or the part of
+// it) reached the driver: when it was injected, or when the driver finished
+// with what came before it, whichever is later. The clock is read in short
+// slices so that a manual clock moved by a test is seen.
 template <class Ready>
 bool WaitForDriver(std::unique_lock<std::mutex>& hold, Input& input, const Injected& message, Ready ready) {
-    const std::int64_t deadline = message.injectedAtMs + kLostAfterMs;
+    const std::int64_t deadline = std::max(message.injectedAtMs, input.lastDeliveredAtMs) + kLostAfterMs;
     while (!ready()) {
         if (input.stop || platform::NowMs() >= deadline) return false;
         S().changed.wait_for(hold, std::chrono::milliseconds(1));
@@ -103,6 +106,7 @@ void Deliver(Input& input, Injected& message, std::unique_lock<std::mutex>& hold
         CallBack(input, message.kind == Injected::Kind::Short ? kMimData : kMimError, message.message,
                  TimeStamp(input));
         hold.lock();
+        input.lastDeliveredAtMs = platform::NowMs();
         return;
     }
     std::size_t offset = 0;
@@ -121,6 +125,7 @@ void Deliver(Input& input, Injected& message, std::unique_lock<std::mutex>& hold
         CallBack(input, message.kind == Injected::Kind::SysEx ? kMimLongData : kMimLongError,
                  reinterpret_cast<std::uintptr_t>(buffer), TimeStamp(input));
         hold.lock();
+        input.lastDeliveredAtMs = platform::NowMs();
     } while (offset < message.bytes.size());
 }
 
@@ -224,6 +229,14 @@ bool WaitMidiDriverIdle() {
     return S().changed.wait_for(hold, std::chrono::seconds(30), [] {
         return S().input == nullptr || (S().input->inbox.empty() && !S().input->delivering);
     });
+}
+
+MidiBuffer* TakeQueuedMidiBuffer() {
+    std::lock_guard<std::mutex> hold(S().lock);
+    if (S().input == nullptr || S().input->queued.empty()) return nullptr;
+    MidiBuffer* buffer = S().input->queued.front();
+    S().input->queued.pop_front();
+    return buffer;
 }
 
 std::size_t LostMidiMessages() {

@@ -7,9 +7,10 @@
 // order injected. A System Exclusive message goes into the buffers the
 // program has queued, first queued first, split over as many buffers as it
 // needs (a buffer that fills up comes back without the end byte F7 and the
-// rest goes into the next one). A message that finds no buffer queued, or an
-// input not started, within 100 ms of its injection on the program's clock is
-// lost and counted.
+// rest goes into the next one). A message reaches the driver when it is
+// injected or when the driver has finished with the one before it, whichever
+// is later; one that then finds no buffer queued, or the input not started,
+// within 100 ms on the program's clock is lost and counted.
 #pragma once
 
 #include <cstdint>
@@ -74,6 +75,12 @@ void InjectInvalidSysEx(std::span<const unsigned char> bytes);
 // that has not happened within 30 seconds of real time (the driver is then
 // stuck waiting for a buffer on a manual clock).
 bool WaitMidiDriverIdle();
+
+// For measurements of the callback alone: takes the first buffer queued
+// with the open input off the driver's queue, as the driver does when it
+// begins to fill one, and gives it to the caller to fill and hand to the
+// callback itself. Null when none is queued now.
+MidiBuffer* TakeQueuedMidiBuffer();
 
 // Messages lost for want of a queued buffer or a started input.
 std::size_t LostMidiMessages();

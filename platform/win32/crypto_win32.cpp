@@ -89,4 +89,10 @@ bool Aes128DecryptBlock(const Block16& key, const Block16& in, Block16& out) {
     return ok;
 }
 
+bool SecureRandomBytes(std::span<std::uint8_t> bytes) {
+    if (bytes.size() > 0xFFFFFFFFu) return false;
+    return Ok(BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()),
+                              BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+}
+
 }  // namespace platform

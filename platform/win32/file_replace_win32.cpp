@@ -72,6 +72,11 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
     return ok;
 }
 
+bool MoveFileWriteThrough(std::u16string_view from, std::u16string_view to) {
+    if (from.empty() || to.empty()) return false;
+    return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 bool EnsureWritableFile(std::u16string_view path) {
     const std::wstring target = Wide(path);
     HANDLE file = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,

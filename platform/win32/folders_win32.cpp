@@ -38,6 +38,16 @@ std::u16string TempFolder() {
     }
 }
 
+std::u16string CurrentFolder() {
+    std::wstring buffer(MAX_PATH + 1, L'\0');
+    for (;;) {
+        const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+        if (n == 0) return {};
+        if (n < buffer.size()) return FromWide(buffer.data(), n);
+        buffer.resize(n + 1);
+    }
+}
+
 }  // namespace
 
 std::u16string ProgramFilePath() {
@@ -63,6 +73,8 @@ std::u16string SystemKnownFolder(KnownFolder folder) {
         // ("C:\Program Files"); a 32-bit process would be given the x86 one.
         case KnownFolder::ProgramFiles: return ShellFolder(FOLDERID_ProgramFiles, 0);
         case KnownFolder::ProgramFilesX86: return ShellFolder(FOLDERID_ProgramFilesX86, 0);
+        case KnownFolder::Profile: return ShellFolder(FOLDERID_Profile, 0);
+        case KnownFolder::Current: return CurrentFolder();
     }
     return {};
 }

@@ -323,4 +323,16 @@ void RemoveShortcut(int window, int virtualKey, unsigned modifiers) {
     RebuildAccelerators(it->second);
 }
 
+int ShortcutEvent(int window, int virtualKey, unsigned modifiers) {
+    Toolkit& t = T();
+    Lock lock(t.lock);
+    auto it = t.windows.find(window);
+    if (it == t.windows.end()) return 0;
+    const BYTE flags = AccelFlags(modifiers);
+    for (const ACCEL& a : it->second.shortcuts) {
+        if (a.key == virtualKey && a.fVirt == flags) return a.cmd;
+    }
+    return 0;
+}
+
 }  // namespace platform

@@ -586,7 +586,9 @@ TEST_F(SpeechTest, TextsFromTwoThreadsReachTheChannelInTheOrderTheyTookThePendin
     // MIDI thread speaks "m" meanwhile and may take the "p". In the order of
     // arrival, every "g" must come after the text that carried its "p".
     UseNvda();
-    constexpr int kRounds = 3000;
+    // Two requests a round stay below the waiting queue's bound of 4096, which
+    // would drop the oldest ones whenever the speech thread falls behind.
+    constexpr int kRounds = 1500;
     std::thread midi([] {
         for (int i = 0; i < kRounds; ++i) core::Speak(u"m", 1, u"");
     });

@@ -5,49 +5,32 @@
 #include "localization/override_file.h"
 #include "localization/test_language.h"
 #include "localization_fixture.h"
-#include "vdjlink/command_table.h"
 
 namespace {
 
 using localization::LoadLanguageCommandData;
 
-vdjlink::VDJDataEntry BuiltIn(std::u16string name, std::u16string english) {
-    vdjlink::VDJDataEntry e;
-    e.ShowTextCommand = std::move(name);
-    e.SpeakTextString = english;
-    e.BuiltInSpeakTextString = english;
-    e.SkipTranslation = english == u"@@" ? 1 : 0;
-    return e;
+loctest::StandInCommand BuiltIn(std::u16string name, std::u16string english) {
+    return {std::move(name), english, english, english == u"@@"};
 }
 
-vdjlink::VDJDataEntry UserCommand(std::u16string name, std::u16string text) {
-    vdjlink::VDJDataEntry e;
-    e.ShowTextCommand = std::move(name);
-    e.SpeakTextString = std::move(text);
-    e.SkipTranslation = 1;
-    return e;
+loctest::StandInCommand UserCommand(std::u16string name, std::u16string text) {
+    return {std::move(name), u"", std::move(text), true};
 }
 
 class CommandTemplatesTest : public loctest::LocalizationTest {
 protected:
-    CommandTemplatesTest() {
-        vdjlink::VDJData = {BuiltIn(u"@SelectedDeck@", u"Deck @@ selected"),
-                            BuiltIn(u"@Volume@", u"Volume @@"),
-                            BuiltIn(u"@Bpm@", u"@@"),
-                            UserCommand(u"@MyCommand@", u"mine @@")};
-    }
-    ~CommandTemplatesTest() override { vdjlink::VDJData.clear(); }
+    loctest::StandInCommandTable table{{BuiltIn(u"@SelectedDeck@", u"Deck @@ selected"),
+                                        BuiltIn(u"@Volume@", u"Volume @@"),
+                                        BuiltIn(u"@Bpm@", u"@@"),
+                                        UserCommand(u"@MyCommand@", u"mine @@")}};
 
     // A test language with the given entry lines after its header.
     void WriteLanguage(std::string_view entries) {
         folders.Write(localization::TestLanguagePath(),
                       "; Language ID: \"test\"\r\n[LangVDJData]\r\n" + std::string(entries));
     }
-    std::vector<std::u16string> Templates() const {
-        std::vector<std::u16string> t;
-        for (const auto& e : vdjlink::VDJData) t.push_back(e.SpeakTextString.Get());
-        return t;
-    }
+    std::vector<std::u16string> Templates() const { return table.Templates(); }
 };
 
 TEST_F(CommandTemplatesTest, EnglishAppliesOnlyTheOverrideFile) {

@@ -9,35 +9,25 @@
 #include "localization/named_texts.h"
 #include "localization/test_language.h"
 #include "localization_fixture.h"
-#include "vdjlink/command_table.h"
 
 namespace {
 
 using localization::SaveCurrentLanguageFile;
 
-vdjlink::VDJDataEntry Command(std::u16string name, std::u16string speech, std::uint8_t skip) {
-    vdjlink::VDJDataEntry e;
-    e.ShowTextCommand = std::move(name);
-    e.SpeakTextString = speech;
-    e.BuiltInSpeakTextString = skip ? u"" : speech;
-    e.SkipTranslation = skip;
-    return e;
+loctest::StandInCommand Command(std::u16string name, std::u16string speech, bool skip) {
+    return {std::move(name), skip ? u"" : speech, speech, skip};
 }
 
 class LanguageExportTest : public loctest::LocalizationTest {
 protected:
-    LanguageExportTest() {
-        vdjlink::VDJData = {Command(u"@SelectedDeck@", u"Deck @@ selected", 0),
-                            Command(u"@Bpm@", u"@@", 1),
-                            Command(u"@LoopLength@", u"Loop^@@ beats", 0),
-                            Command(u"@Short@", u"ab", 0),
-                            Command(u"@MyCommand@", u"my own @@", 1)};
-        SetLanguageId(u"en");
-    }
-    ~LanguageExportTest() override {
-        vdjlink::VDJData.clear();
-        SetLanguageId(u"en");
-    }
+    LanguageExportTest() { SetLanguageId(u"en"); }
+    ~LanguageExportTest() override { SetLanguageId(u"en"); }
+
+    loctest::StandInCommandTable table{{Command(u"@SelectedDeck@", u"Deck @@ selected", false),
+                                        Command(u"@Bpm@", u"@@", true),
+                                        Command(u"@LoopLength@", u"Loop^@@ beats", false),
+                                        Command(u"@Short@", u"ab", false),
+                                        Command(u"@MyCommand@", u"my own @@", true)}};
 
     std::string Export() {
         ForgetMessages();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "localization/command_templates.h"
 #include "localization/language_data.h"
 #include "localization/named_texts.h"
 #include "core/program_identity.h"
@@ -90,6 +91,42 @@ protected:
 private:
     std::u16string docs_;
     std::vector<Shown> shown_;
+};
+
+// A stand-in for the command table, which registers its templates with the
+// language service: the commands in table order, each with its English and
+// its current template. Commands kept out of translation are left out of the
+// walk, as the table leaves them out.
+struct StandInCommand {
+    std::u16string name;
+    std::u16string english;
+    std::u16string current;
+    bool skipTranslation = false;
+};
+
+class StandInCommandTable {
+public:
+    explicit StandInCommandTable(std::vector<StandInCommand> commands) : commands_(std::move(commands)) {
+        localization::SetCommandTemplateWalk([this](const localization::CommandTemplateVisitor& visit) {
+            for (StandInCommand& command : commands_) {
+                if (command.skipTranslation) continue;
+                if (auto replaced = visit({command.name, command.english, command.current}))
+                    command.current = std::move(*replaced);
+            }
+        });
+    }
+    ~StandInCommandTable() { localization::SetCommandTemplateWalk(nullptr); }
+    StandInCommandTable(const StandInCommandTable&) = delete;
+    StandInCommandTable& operator=(const StandInCommandTable&) = delete;
+
+    std::vector<std::u16string> Templates() const {
+        std::vector<std::u16string> templates;
+        for (const StandInCommand& command : commands_) templates.push_back(command.current);
+        return templates;
+    }
+
+private:
+    std::vector<StandInCommand> commands_;
 };
 
 }  // namespace loctest

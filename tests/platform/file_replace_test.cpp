@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/code_signature.h"
 #include "platform/files.h"
 #include "support/test_env.h"
 
@@ -43,6 +44,25 @@ TEST(FileReplace, WritableTestCreatesButKeepsContent) {
     EXPECT_TRUE(platform::EnsureWritableFile(path));
     EXPECT_EQ(folders.Read(path), "keep");
     EXPECT_FALSE(platform::EnsureWritableFile(folders.Documents() + u"\\missing\\w.bin"));
+}
+
+TEST(FileReplace, MoveToAFreeNameOnly) {
+    testsupport::TestFolders folders;
+    const std::u16string from = folders.Program() + u"\\VDJvlt.exe";
+    const std::u16string to = folders.Program() + u"\\VDJvlt.exe.old";
+    EXPECT_FALSE(platform::MoveFileWriteThrough(from, to));  // nothing to move
+    folders.Write(from, "program");
+    folders.Write(to, "taken");
+    EXPECT_FALSE(platform::MoveFileWriteThrough(from, to));  // an existing file is not replaced
+    EXPECT_EQ(folders.Read(to), "taken");
+    ASSERT_TRUE(platform::DeleteFileAt(to));
+    {
+        const platform::HeldFile held = platform::HoldFile(from);
+        EXPECT_FALSE(platform::MoveFileWriteThrough(from, to));  // in use
+    }
+    EXPECT_TRUE(platform::MoveFileWriteThrough(from, to));
+    EXPECT_EQ(platform::FileSize(from), -1);
+    EXPECT_EQ(folders.Read(to), "program");
 }
 
 TEST(FileReplace, HiddenMark) {

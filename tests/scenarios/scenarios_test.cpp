@@ -12,13 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "core/program_identity.h"
 #include "core/settings.h"
 #include "core/speech_fixture.h"
 #include "core/text.h"
 #include "embedded/Fixtures_scenarios.h"
 #include "platform/host/gui_host.h"
 #include "platform/host/midi_host.h"
+#include "scenario_fixture.h"
 #include "scenario_runner.h"
+#include "vdjlink/command_table.h"
 #include "vdjlink/link_services.h"
 #include "vdjlink/midi_input.h"
 
@@ -78,56 +81,7 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
-class ScenarioRun : public speechtest::SpeechTest, public ::testing::WithParamInterface<Source> {
-protected:
-    void SetUp() override {
-        SpeechTest::SetUp();
-        host::ResetGui();
-        host::ResetMidi();
-        core::ResetSettings();
-        host::ScriptMidiWorld([](host::MidiWorld& w) {
-            w.inputs = {u"loopMIDI Port"};
-            w.outputs = {u"loopMIDI Port"};
-        });
-        UseNvda();
-    }
-
-    void TearDown() override {
-        vdjlink::CloseMidiPorts();
-        vdjlink::SetMidiMessageHandler(nullptr);
-        host::ResetMidi();
-        host::ResetGui();
-        core::ResetSettings();
-        SpeechTest::TearDown();
-    }
-
-    static void Settle() {
-        ASSERT_TRUE(host::WaitMidiDriverIdle()) << "the driver found no buffer";
-        ASSERT_TRUE(vdjlink::WaitMidiInputIdle()) << "the engine thread did not finish";
-        core::WaitForSpeechIdle();
-    }
-
-    // NVDA's record as the .speech files write it; braille is left out.
-    static std::vector<std::string> Record() {
-        std::vector<std::string> lines;
-        for (const host::SpeechEvent& event : Events()) {
-            switch (event.call) {
-            case host::SpeechCall::NvdaSpeak:
-                lines.push_back("speak " + core::ToUtf8(event.text));
-                break;
-            case host::SpeechCall::NvdaCancel:
-                lines.push_back("stop");
-                break;
-            case host::SpeechCall::NvdaBraille:
-                break;
-            default:
-                lines.push_back("(another channel) " + core::ToUtf8(event.text));
-                break;
-            }
-        }
-        return lines;
-    }
-};
+class ScenarioRun : public scenarios::ScenarioTest, public ::testing::WithParamInterface<Source> {};
 
 TEST_P(ScenarioRun, SpeaksAsRecorded) {
     const Source& source = GetParam();
@@ -138,23 +92,7 @@ TEST_P(ScenarioRun, SpeaksAsRecorded) {
     const std::string problem = scenarios::ParseSpeechFile(source.speech, scenario);
     ASSERT_EQ(problem, "") << source.name << ".speech";
 
-    const scenarios::Handler install = scenarios::FindHandler(scenario.handler.empty() ? "engine" : scenario.handler);
-    if (install) install();
-    for (const auto& step : scenario.setUp) step();
-    ASSERT_EQ(vdjlink::OpenMidiInput(0), platform::kMidiNoError);
-    Forget();
-
-    // Messages with no gap between them go in as one burst.
-    for (std::size_t i = 0; i < scenario.messages.size(); ++i) {
-        clock.Advance(scenarios::GapBefore(scenario, i));
-        host::InjectSysEx(scenario.messages[i]);
-        const bool burstGoesOn = i + 1 < scenario.messages.size() && scenarios::GapBefore(scenario, i + 1) == 0;
-        if (!burstGoesOn) Settle();
-    }
-    Settle();
-    const std::vector<std::string> record = Record();
-    for (const auto& step : scenario.tearDown) step();
-
+    const std::vector<std::string> record = Play(scenario);
     EXPECT_EQ(host::LostMidiMessages(), 0u);
     if (record != scenario.expected) {
         std::size_t first = 0;

@@ -48,6 +48,8 @@ TestFolders::TestFolders() : native_(FreshFolder()) {
         {platform::KnownFolder::Program, program},
         {platform::KnownFolder::ProgramFiles, ProgramFiles()},
         {platform::KnownFolder::ProgramFilesX86, ProgramFilesX86()},
+        {platform::KnownFolder::Profile, profile_},
+        {platform::KnownFolder::Current, program},
     };
     for (const auto& f : folders) {
         std::filesystem::create_directories(Native(f.path));
@@ -59,7 +61,8 @@ TestFolders::~TestFolders() {
     for (auto id : {platform::KnownFolder::Documents, platform::KnownFolder::AppData,
                     platform::KnownFolder::Downloads, platform::KnownFolder::Temp,
                     platform::KnownFolder::Program, platform::KnownFolder::ProgramFiles,
-                    platform::KnownFolder::ProgramFilesX86}) {
+                    platform::KnownFolder::ProgramFilesX86, platform::KnownFolder::Profile,
+                    platform::KnownFolder::Current}) {
         platform::OverrideKnownFolder(id, u"");
     }
     std::error_code ec;

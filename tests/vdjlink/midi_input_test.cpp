@@ -165,6 +165,7 @@ TEST_F(MidiInput, AFailedRequeueIsLoggedAndTheLastBufferLostIsSpokenOnce) {
     EXPECT_EQ(host::QueuedMidiBuffers(), 1u);
 
     Send(miditest::kInit);  // the last buffer comes back and cannot go again
+    Settle();
     Send(miditest::kInit);  // finds none
     clock.Advance(100);
     Settle();

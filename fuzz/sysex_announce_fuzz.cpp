@@ -1,0 +1,68 @@
+// Fuzz target: a stream of System Exclusive messages from VirtualDJ, each
+// decoded as the MIDI input decodes it and handed to ProcessMidiData, with the
+// built-in command table, the speech stand-in's recording channel and the
+// manual clock. No subsystem above the engine is registered. The input is cut
+// into messages after every F7 byte; the clock moves a quarter second before
+// each, so holds and quiet deadlines come and go.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "announce/engine_state.h"
+#include "announce/process_midi_data.h"
+#include "core/settings.h"
+#include "core/speech.h"
+#include "platform/clock.h"
+#include "platform/host/speech_host.h"
+#include "vdjlink/command_table.h"
+#include "vdjlink/sysex.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+bool Start() {
+    platform::SetManualClock(true);
+    core::InitSpeech();
+    core::ResetSettings();
+    Check(vdjlink::SetupCommandData());
+    return true;
+}
+
+void Handle(std::span<const std::uint8_t> bytes) {
+    const vdjlink::SysExMessage message = vdjlink::DecodeSysEx(bytes);
+    if (vdjlink::IsDroppedSysEx(message.SysExHeader, message.SysExText)) return;
+    platform::AdvanceClockMs(250);
+    announce::ProcessMidiData(message.SysExHeader, message.SysExText,
+                              static_cast<std::int32_t>(message.SysExText.size()));
+    const announce::AnnouncementState& engine = announce::Engine();
+    Check(engine.LastMidiCommandTime == platform::NowMs());
+    Check(engine.LastMidiText.size() <= 6 * bytes.size() + 64);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool started = Start();
+    (void)started;
+    // Every input starts from the state of a program that has just started,
+    // with the table's values as built.
+    announce::ResetEngineState();
+    core::ResetSettings();
+    for (const vdjlink::VDJDataEntry& command : vdjlink::CommandData()->VDJData) command.Value.Set(command.DefaultValue);
+
+    const std::span<const std::uint8_t> input(data, size);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] != 0xF7) continue;
+        Handle(input.subspan(start, i + 1 - start));
+        start = i + 1;
+    }
+    if (start < size) Handle(input.subspan(start));
+    core::WaitForSpeechIdle();
+    platform::host::ClearSpeechEvents();
+    return 0;
+}

@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# The real updater (qlupdater.exe) under Wine, as VDJvlt starts it, with a
+# signed stand-in of VDJvlt (the HTTPS fixture's signed program):
+#   - a wrong number of arguments: the "!" box (screenshot updater-arguments.png);
+#   - restart mode: the stand-in is started again;
+#   - update mode: a newer signed stand-in of the same publisher comes from the
+#     local HTTPS server with the progress window (updater-progress.png),
+#     replaces the installed one and is started;
+#   - a corrupted download: the failure box (updater-failure.png), the installed
+#     stand-in stays and is started again.
+# The stand-in records each start without arguments in
+# "fixture-program-starts.txt" of its working folder, which it inherits from
+# the updater.
+#
+#   scripts/updater-wine.sh <qlupdater.exe> <screenshot folder>
+#
+# Runs as a ctest test of the Windows build inside a Wine session, with the
+# HTTPS fixture (VDJ_TEST_HTTPS_DIR). Every wait is bounded.
+set -uo pipefail
+[ $# -eq 2 ] || { echo "usage: updater-wine.sh <qlupdater.exe> <screenshot folder>" >&2; exit 2; }
+updater=$(realpath "$1")
+mkdir -p "$2"
+out=$(realpath "$2")
+fixture=${VDJ_TEST_HTTPS_DIR:-}
+[ -n "$fixture" ] && [ -s "$fixture/https-port" ] || { echo "updater-wine: no local HTTPS server" >&2; exit 1; }
+[ -f "$fixture/files/signed-update.exe" ] || { echo "updater-wine: the fixture signed no programs" >&2; exit 1; }
+port=$(cat "$fixture/https-port")
+rm -f "$out"/updater-*.png
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vdjvlt-updater.XXXXXX")
+xvfb=
+program=
+published=()
+cleanup() {
+  [ -n "$program" ] && kill "$program" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  for f in "${published[@]}"; do rm -f "$f"; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "updater-wine: $*" >&2
+  [ -n "${DISPLAY:-}" ] && import -window root "$out/updater-failure-of-test.png" 2>/dev/null
+  exit 1
+}
+
+# A virtual screen unless the Wine session has one.
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 141 170); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb=$!
+      export DISPLAY=:$n
+      break
+    fi
+  done
+  [ -n "$xvfb" ] || fail "no free X display"
+  for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+windows_path() { echo "Z:${1//\//\\}"; }
+
+# A fresh program folder: the updater beside the installed, signed stand-in.
+app=$work/app
+prepare() {
+  rm -rf "$app"
+  mkdir -p "$app"
+  cp "$updater" "$app/qlupdater.exe"
+  cp "$fixture/files/signed.exe" "$app/VDJvlt.exe"
+}
+
+# Starts the updater in a Wine desktop of its own (so that Wine draws the
+# title bars the screenshots show), in the program folder, as VDJvlt does.
+run_updater() {
+  (cd "$app" && exec wine explorer /desktop=vdjvlt-updater,1024x768 "$(windows_path "$app/qlupdater.exe")" "$@") \
+    >"$work/wine.log" 2>&1 &
+  program=$!
+  started_at=$(date +%s)
+}
+
+# Waits at most $1 seconds for the updater to end; its exit code must be 0.
+wait_end() {
+  local limit=$1
+  while kill -0 "$program" 2>/dev/null; do
+    [ $(( $(date +%s) - started_at )) -le "$limit" ] || fail "the updater did not end within $limit s"
+    sleep 0.2
+  done
+  wait "$program"
+  local code=$?
+  program=
+  [ "$code" -eq 0 ] || fail "the updater ended with code $code"
+}
+
+# Presses Return in the updater's desktop every 2 s until the updater ends
+# (a box that is not there yet takes no harm from it), for at most $1 s.
+answer_until_end() {
+  local limit=$1
+  while kill -0 "$program" 2>/dev/null; do
+    [ $(( $(date +%s) - started_at )) -le "$limit" ] || fail "the updater did not end within $limit s"
+    desktop=$(xdotool search --name "^vdjvlt-updater - Wine desktop\$" 2>/dev/null | head -n1)
+    if [ -n "$desktop" ]; then
+      xdotool windowfocus --sync "$desktop" 2>/dev/null
+      xdotool key Return 2>/dev/null
+    fi
+    sleep 2
+  done
+  wait_end "$limit"
+}
+
+# True while a connection to the local server's HTTPS port is open.
+port_hex=$(printf '%04X' "$port")
+downloading() {
+  awk -v p=":$port_hex" '$4 == "01" && (substr($2, length($2) - 4) == p || substr($3, length($3) - 4) == p)' \
+    /proc/net/tcp /proc/net/tcp6 2>/dev/null | grep -q .
+}
+wait_download_start() {
+  for _ in $(seq 600); do
+    downloading && return 0
+    kill -0 "$program" 2>/dev/null || fail "the updater ended before its download began"
+    sleep 0.1
+  done
+  fail "the download did not begin"
+}
+wait_download_end() {
+  for _ in $(seq 900); do
+    downloading || return 0
+    sleep 0.1
+  done
+  fail "the download did not end"
+}
+
+starts() { [ -f "$app/fixture-program-starts.txt" ] && grep -ci 'VDJvlt.exe' "$app/fixture-program-starts.txt" || echo 0; }
+wait_started() {
+  for _ in $(seq 300); do
+    [ "$(starts)" -ge 1 ] && return 0
+    sleep 0.1
+  done
+  fail "the stand-in was not started"
+}
+
+# Publishes a file on the local server under a name that begins "vdjvlt".
+publish() {
+  local name
+  name=vdjvlt-$RANDOM$RANDOM.pc64
+  cp "$1" "$fixture/files/$name"
+  published+=("$fixture/files/$name")
+  echo "$name"
+}
+
+shot() { import -window root "$out/$1" || fail "no screenshot $1"; }
+
+# ---- A wrong number of arguments --------------------------------------------------
+prepare
+run_updater "DUMMY" "VDJvlt.exe" "restart" "0000" "en" "no"
+sleep 12
+shot updater-arguments.png
+answer_until_end 60
+[ "$(starts)" -eq 0 ] || fail "a wrong argument count started the program"
+echo "updater-wine: six arguments: the box, nothing started"
+
+# ---- Restart mode -------------------------------------------------------------------
+prepare
+run_updater "DUMMY" "VDJvlt.exe" "restart" "0000" "en" "no" "no"
+wait_end 60
+wait_started
+cmp -s "$app/VDJvlt.exe" "$fixture/files/signed.exe" || fail "restart mode changed the program"
+echo "updater-wine: restart mode: the program started again"
+
+# ---- Update mode ------------------------------------------------------------------------
+prepare
+update=$(publish "$fixture/files/signed-update.exe")
+size=$(stat -c %s "$fixture/files/signed-update.exe")
+run_updater "https://127.0.0.1:$port/files/" "VDJvlt.exe" "$update?rate=$(( size / 8 ))" "$size" "EN" "no" "noprompt"
+wait_download_start
+sleep 2
+shot updater-progress.png
+wait_end 120
+wait_started
+cmp -s "$app/VDJvlt.exe" "$fixture/files/signed-update.exe" || fail "the update was not installed"
+[ ! -e "$app/VDJvlt.exe.new" ] && [ ! -e "$app/VDJvlt.exe.old" ] || fail "the update left .new or .old behind"
+echo "updater-wine: update mode: the signed update replaced the program, which started"
+
+# ---- A corrupted download ------------------------------------------------------------------
+prepare
+corrupted=$(publish "$fixture/files/corrupted.exe")
+size=$(stat -c %s "$fixture/files/corrupted.exe")
+run_updater "https://127.0.0.1:$port/files/" "VDJvlt.exe" "$corrupted?rate=$(( size / 3 ))" "$size" "EN" "no" "prompt"
+wait_download_start
+wait_download_end
+sleep 3
+shot updater-failure.png
+answer_until_end 120
+wait_started
+cmp -s "$app/VDJvlt.exe" "$fixture/files/signed.exe" || fail "a corrupted download changed the program"
+[ ! -e "$app/VDJvlt.exe.new" ] || fail "a corrupted download was left as .new"
+echo "updater-wine: a corrupted download: the box, the program kept and started"
+echo "updater-wine: passed; screenshots in $out"

@@ -1,0 +1,79 @@
+// Display-text tokens and status texts on the engine state: what the
+// scenarios cannot see.
+#ifndef _WIN32
+
+#include "engine_fixture.h"
+#include "localization/language_load.h"
+
+namespace enginetest {
+namespace {
+
+class TokenTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        localization::LoadLanguage(u"en");
+        Connect();
+        clock.Advance(10'000);
+    }
+};
+
+TEST_F(TokenTest, DirectSpeechAloneKeepsItsHold) {
+    Engine().LastSysexCommand = u"before";
+    Send(vdjlink::SPEECHOUT, u"#");
+    EXPECT_TRUE(Record().empty());
+    EXPECT_EQ(Engine().DontSpeakYet, clock.Now() + 100);
+    EXPECT_TRUE(Engine().LastSysexCommand.empty());
+    EXPECT_EQ(Engine().LastMidiText, u"#");
+    // Muted, direct speech is an announcement like any other.
+    clock.Advance(1000);
+    announce::SpeechMute = 1;
+    Send(vdjlink::SPEECHOUT, u"#quiet");
+    EXPECT_TRUE(Record().empty());
+}
+
+TEST_F(TokenTest, HelpIsReadThroughMuteAndHolds) {
+    announce::SpeechMute = 1;
+    Engine().DontSpeakYet = clock.Now() + 60'000;
+    Send(vdjlink::SPEECHOUT, u"%%KBHSv_2%%");
+    EXPECT_EQ(Record(), Lines({u"speak Page keys set to volumes mode."}));
+    EXPECT_EQ(Engine().DontSpeakYet, clock.Now() + 200);
+    EXPECT_EQ(Engine().AutoTempTimer, clock.Now() + 4000);
+    EXPECT_EQ(Engine().LastMidiHeader, announce::NOSPEECHREQUIRED);
+    // An unknown key: no hold, but the header is marked all the same.
+    Engine().DontSpeakYet = 0;
+    Send(vdjlink::SPEECHOUT, u"%%NoSuchKey%%");
+    EXPECT_EQ(Engine().DontSpeakYet, 0);
+    EXPECT_EQ(Engine().LastMidiHeader, announce::NOSPEECHREQUIRED);
+}
+
+TEST_F(TokenTest, DeckInformationForgetsTheRepeatMemory) {
+    Engine().LastSysexCommand = u"before";
+    Send(vdjlink::SPEECHSTATUSW, u"<YR::>");
+    EXPECT_TRUE(Engine().LastSysexCommand.empty());
+    EXPECT_TRUE(Record().empty());
+    // The other status text leaves it.
+    Engine().LastSysexCommand = u"before";
+    Send(vdjlink::SPEECHSTATUSWS, u"<YR::>");
+    EXPECT_EQ(Engine().LastSysexCommand, u"before");
+}
+
+TEST_F(TokenTest, PrelistenFormIsWhatTheMessageLeaves) {
+    std::vector<vdjlink::VDJDataEntry> commands = TestCommands();
+    commands.push_back(Command(u"@Prelisten@", u"F0213F001301", vdjlink::DataType_Switch, u"", u"Prelisten @@"));
+    table = vdjlink::MakeCommandTable(std::move(commands));
+    vdjlink::PublishCommandTable(table);
+    Find(u"F0213F001301").Value.Set(u"on");
+    Send(vdjlink::SPEECHBROWSER, u"<FP:\\a.mp3:><PA:Automix Panel:><TI:A:>");
+    EXPECT_EQ(Engine().LastMidiText, u"<PA:Automix Panel:><SW:on:><CT::>");
+    EXPECT_EQ(Record(), Lines({u"stop", u"speak automix panel, "}));
+    // Without the pre-listen command in the table, nothing is said.
+    vdjlink::PublishCommandTable(vdjlink::MakeCommandTable(TestCommands()));
+    Send(vdjlink::SPEECHBROWSER, u"<PA:Songs List:><CT:3:>");
+    EXPECT_EQ(Record(), Lines({u"stop", u"speak automix panel, "}));
+}
+
+}  // namespace
+}  // namespace enginetest
+
+#endif

@@ -1,0 +1,116 @@
+// The fixture that plays a scenario (scenario_runner.h) into the program: a
+// fresh speech service with NVDA as the channel, private folders, default
+// settings, the command table built as at start in VirtualDJ's fresh
+// documents folder, the manual clock and one MIDI input "loopMIDI Port"
+// opened through the stand-in.
+#pragma once
+
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/program_identity.h"
+#include "core/settings.h"
+#include "core/speech_fixture.h"
+#include "core/text.h"
+#include "platform/host/gui_host.h"
+#include "platform/host/midi_host.h"
+#include "scenario_runner.h"
+#include "vdjlink/command_table.h"
+#include "vdjlink/link_services.h"
+#include "vdjlink/midi_input.h"
+
+namespace scenarios {
+
+class ScenarioTest : public speechtest::SpeechTest {
+protected:
+    void SetUp() override {
+        SpeechTest::SetUp();
+        platform::host::ResetGui();
+        platform::host::ResetMidi();
+        core::ResetSettings();
+        platform::host::ScriptMidiWorld([](platform::host::MidiWorld& w) {
+            w.inputs = {u"loopMIDI Port"};
+            w.outputs = {u"loopMIDI Port"};
+        });
+        UseNvda();
+        // The command table, as the program builds it at start: VirtualDJ's
+        // fresh documents folder, default settings.
+        docs_ = folders.Documents() + u"\\VirtualDJ";
+        folders.Write(docs_ + u"\\settings.xml", "");
+        core::SetVDJDocsPathLookup([docs = docs_] { return docs; });
+        ASSERT_TRUE(vdjlink::SetupCommandData());
+    }
+
+    void TearDown() override {
+        vdjlink::CloseMidiPorts();
+        vdjlink::SetMidiMessageHandler(nullptr);
+        vdjlink::PublishCommandTable(vdjlink::MakeCommandTable({}));
+        core::SetVDJDocsPathLookup(nullptr);
+        platform::host::ResetMidi();
+        platform::host::ResetGui();
+        core::ResetSettings();
+        SpeechTest::TearDown();
+    }
+
+    // VirtualDJ's documents folder of the scenario.
+    const std::u16string& Docs() const { return docs_; }
+
+    static void Settle() {
+        ASSERT_TRUE(platform::host::WaitMidiDriverIdle()) << "the driver found no buffer";
+        ASSERT_TRUE(vdjlink::WaitMidiInputIdle()) << "the engine thread did not finish";
+        core::WaitForSpeechIdle();
+    }
+
+    // NVDA's record as the .speech files write it; braille is left out.
+    static std::vector<std::string> Record() {
+        std::vector<std::string> lines;
+        for (const platform::host::SpeechEvent& event : Events()) {
+            switch (event.call) {
+            case platform::host::SpeechCall::NvdaSpeak:
+                lines.push_back("speak " + core::ToUtf8(event.text));
+                break;
+            case platform::host::SpeechCall::NvdaCancel:
+                lines.push_back("stop");
+                break;
+            case platform::host::SpeechCall::NvdaBraille:
+                break;
+            default:
+                lines.push_back("(another channel) " + core::ToUtf8(event.text));
+                break;
+            }
+        }
+        return lines;
+    }
+
+    // Installs the scenario's handler, runs its set-up, opens the input and
+    // plays its messages; gives NVDA's record (the tear-down steps have run).
+    // Messages with no gap between them go in as one burst.
+    std::vector<std::string> Play(const Scenario& scenario) {
+        const Handler install = FindHandler(scenario.handler.empty() ? "engine" : scenario.handler);
+        if (install) install();
+        for (const auto& step : scenario.setUp) step();
+        EXPECT_EQ(vdjlink::OpenMidiInput(0), platform::kMidiNoError);
+        Forget();
+        for (std::size_t i = 0; i < scenario.messages.size(); ++i) {
+            clock.Advance(GapBefore(scenario, i));
+            platform::host::InjectSysEx(scenario.messages[i]);
+            const bool burstGoesOn = i + 1 < scenario.messages.size() && GapBefore(scenario, i + 1) == 0;
+            if (!burstGoesOn) Settle();
+        }
+        Settle();
+        std::vector<std::string> record = Record();
+        for (const auto& step : scenario.tearDown) step();
+        return record;
+    }
+
+private:
+    std::u16string docs_;
+};
+
+}  // namespace scenarios
+
+#endif

@@ -1,0 +1,537 @@
+// The built-in keyboard map: its key list and sections, the conventions the
+// program relies on when VirtualDJ sends the map's tokens back, and the
+// entries whose exact text other parts of the program look for.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/text.h"
+#include "embedded/Data.h"
+#include "localization/help_tables.h"
+#include "support/xml_check.h"
+#include "vdjlink/builtin_commands.h"
+#include "vdjlink/vdj_files.h"
+
+namespace {
+
+struct MapEntry {
+    std::string key;
+    std::string action;   // as stored, quotes written "&quot;"
+    std::string section;  // the comment that opens its section
+};
+
+struct KeyMap {
+    std::vector<std::string> lines;
+    std::vector<std::string> comments;
+    std::vector<MapEntry> entries;  // ONINIT first, then the keys in file order
+};
+
+// Reads the stored document line by line, as VirtualDJ's mapper lines stand.
+KeyMap ReadKeyMap() {
+    KeyMap map;
+    const std::string text(vdjlink::AccessKeysTemplate());
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            map.lines.push_back(text.substr(start));
+            break;
+        }
+        map.lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    std::string section;
+    for (const std::string& line : map.lines) {
+        const std::size_t comment = line.find("<!--");
+        if (comment != std::string::npos) {
+            section = line.substr(comment);
+            map.comments.push_back(section);
+            continue;
+        }
+        const std::string open = "<map value=\"";
+        const std::size_t at = line.find(open);
+        if (at == std::string::npos) continue;
+        const std::size_t keyEnd = line.find('"', at + open.size());
+        const std::string actionOpen = "\" action=\"";
+        EXPECT_EQ(line.compare(keyEnd, actionOpen.size(), actionOpen), 0) << line;
+        const std::size_t actionStart = keyEnd + actionOpen.size();
+        const std::size_t actionEnd = line.rfind("\" />");
+        EXPECT_EQ(actionEnd + 4, line.size()) << line;
+        map.entries.push_back({line.substr(at + open.size(), keyEnd - at - open.size()),
+                               line.substr(actionStart, actionEnd - actionStart), section});
+    }
+    return map;
+}
+
+const KeyMap& Map() {
+    static const KeyMap map = ReadKeyMap();
+    return map;
+}
+
+const MapEntry* Find(std::string_view key) {
+    for (const MapEntry& entry : Map().entries) {
+        if (entry.key == key) return &entry;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> WithModifiers(const std::vector<std::string>& keys, const std::vector<std::string>& mods) {
+    std::vector<std::string> out;
+    for (const std::string& key : keys) {
+        for (const std::string& mod : mods) out.push_back(mod + key);
+    }
+    return out;
+}
+
+// The sections with their comment texts and keys, in file order.
+std::vector<std::pair<std::string, std::vector<std::string>>> ExpectedSections() {
+    std::vector<std::pair<std::string, std::vector<std::string>>> s;
+    s.push_back({"<!-- Help -->",
+                 {"CTRL+ALT+SHIFT+F1", "CTRL+ALT+SHIFT+F2", "CTRL+ALT+A", "CTRL+ALT+SHIFT+A", "CTRL+ALT+SHIFT+O",
+                  "CTRL+ALT+SHIFT+F3", "CTRL+ALT+SHIFT+F4"}});
+    s.push_back({"<!-- Speech Settings Commands -->", {"ESCAPE", "SHIFT+ESCAPE"}});
+    s.push_back({"<!-- Plus and Minus Key Functions -->",
+                 WithModifiers({"=", "-"}, {"", "SHIFT+", "CTRL+", "ALT+", "CTRL+SHIFT+", "ALT+SHIFT+"})});
+    s.push_back({"<!-- File Browser Keyboard Commands  -->",
+                 {"LEFT", "RIGHT", "ALT+UP", "ALT+DOWN", "F", "RETURN", "SHIFT+RETURN", "A", "SHIFT+A", "S",
+                  "CTRL+ALT+S", "CTRL+ALT+E", "E", "CTRL+ALT+SPACE", "CTRL+ALT+P", "CTRL+ALT+SHIFT+P", "SHIFT+B",
+                  "CTRL+ALT+L", "SHIFT+TAB"}});
+    s.push_back({"<!-- Deck Keyboard Commands -->",
+                 {"[", "]", "TAB", "P", "CTRL+P", "ALT+P", "CTRL+SHIFT+P", "ALT+SHIFT+P", "L", "CTRL+L", "ALT+L",
+                  "U", "CTRL+U", "ALT+U", "Q", "CTRL+Q", "ALT+Q", "D", "CTRL+D", "ALT+D", "CTRL+ALT+D"}});
+    s.push_back({"<!-- Deck Information Announcement Commands (Remain, BPM etc) -->",
+                 WithModifiers({"F1", "F2", "F3", "F4"}, {"", "SHIFT+", "CTRL+"})});
+    s.push_back({"<!-- Seek Mode an Track Position Keyboard Commands -->",
+                 {"CTRL+RIGHT", "CTRL+LEFT", "ALT+RIGHT", "ALT+LEFT", "CTRL+ALT+END", "CTRL+ALT+HOME", "CTRL+END",
+                  "CTRL+HOME", "ALT+END", "ALT+HOME", "CTRL+ALT+UP", "CTRL+ALT+DOWN"}});
+    std::vector<std::string> sliders = {"SHIFT+V", "SHIFT+G", "SHIFT+I", "SHIFT+K"};
+    for (const auto& k : WithModifiers({"PAGE.UP", "PAGE.DOWN"},
+                                       {"", "SHIFT+", "CTRL+", "CTRL+SHIFT+", "ALT+", "ALT+SHIFT+", "CTRL+ALT+"}))
+        sliders.push_back(k);
+    for (const char* k : {"SHIFT+LEFT", "SHIFT+RIGHT", "END", "HOME"}) sliders.push_back(k);
+    for (const auto& k : WithModifiers({",", ".", "VKEY_43", "VKEY_47"}, {"", "SHIFT+", "CTRL+", "ALT+"}))
+        sliders.push_back(k);
+    for (const char* k : {"CTRL+ALT+SHIFT+C", "ALT+SHIFT+LEFT", "ALT+SHIFT+RIGHT"}) sliders.push_back(k);
+    s.push_back({"<!-- Volume and Crossfade Slider Keyboard Commands -->", sliders});
+    s.push_back({"<!-- Volume and Crossfade Level Announcement Commands -->",
+                 {"V", "CTRL+V", "ALT+V", "CTRL+ALT+V", "C", "SHIFT+C", "CTRL+C", "ALT+C"}});
+    const std::vector<std::string> digits = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
+    std::vector<std::string> numbers = {"SHIFT+E", "SHIFT+L", "SHIFT+S", "SHIFT+Q", "SHIFT+M", "SHIFT+W"};
+    for (const auto& k : WithModifiers(digits, {"", "SHIFT+", "CTRL+", "CTRL+SHIFT+", "ALT+", "ALT+SHIFT+",
+                                               "MAC+SHIFT+", "CTRL+ALT+", "CTRL+ALT+SHIFT+"}))
+        if (k != "CTRL+ALT+9") numbers.push_back(k);
+    s.push_back({"<!-- Numeric Keys Commands -->", numbers});
+    std::vector<std::string> pad;
+    for (const auto& d : digits) {
+        for (const auto& k : WithModifiers({"NUM" + d}, {"", "SHIFT+", "CTRL+", "CTRL+SHIFT+", "ALT+", "ALT+SHIFT+",
+                                                         "CTRL+ALT+", "CTRL+ALT+SHIFT+"}))
+            if (k != "CTRL+ALT+NUM9") pad.push_back(k);
+    }
+    for (const auto& k : WithModifiers({"NUM=", "NUM-"}, {"", "CTRL+", "ALT+", "CTRL+SHIFT+", "ALT+SHIFT+"}))
+        pad.push_back(k);
+    s.push_back({"<!-- Number pad Keys Commands -->", pad});
+    s.push_back({"<!-- Switches and settings -->",
+                 {"CTRL+TAB", "CTRL+SHIFT+TAB", "F5", "SHIFT+F5", "F6", "SHIFT+F6", "CTRL+SHIFT+F6", "F7", "SHIFT+F7",
+                  "CTRL+SHIFT+F7", "F8", "SHIFT+F8", "F9", "SHIFT+F9", "F10", "SHIFT+F10", "CTRL+F10", "SHIFT+F11",
+                  "F11", "F12", "SHIFT+F12", "SHIFT+DELETE", "DELETE"}});
+    s.push_back({"<!-- Popup Menu Options -->", {"O", "CTRL+O", "ALT+O", "CTRL+SHIFT+O", "ALT+SHIFT+O", "SHIFT+F"}});
+    s.push_back({"<!-- Beat Grid, Tempo and Metronome  Commands -->",
+                 {"M", "CTRL+ALT+M", "SPACE", "CTRL+ALT+B", "B", "CTRL+ALT+LEFT", "CTRL+ALT+RIGHT",
+                  "CTRL+ALT+SHIFT+LEFT", "CTRL+ALT+SHIFT+RIGHT", "SHIFT+T"}});
+    s.push_back({"<!-- Headphone and Microphone Commands  -->",
+                 {"H", "SHIFT+H", "CTRL+H", "ALT+H", "ALT+SHIFT+H", "CTRL+SHIFT+H", "I", "CTRL+ALT+I",
+                  "CTRL+ALT+SHIFT+I", "CTRL+I", "ALT+I"}});
+    s.push_back({"<!--  Key and Pitch Commands -->",
+                 {"CTRL+ALT+K", "CTRL+ALT+RETURN", "CTRL+SPACE", "ALT+SPACE", "CTRL+SHIFT+K", "ALT+SHIFT+K"}});
+    s.push_back({"<!-- Recording and Broadcast Commands -->", {"CTRL+R", "ALT+R", "R", "SHIFT+R", "CTRL+ALT+R"}});
+    s.push_back({"<!-- Karaoke Commands -->", {"N"}});
+    s.push_back({"<!-- Temporary Commands -->", {}});
+    return s;
+}
+
+// Every "<start>name<end>" occurrence in the text.
+std::vector<std::string> Between(std::string_view text, std::string_view start, std::string_view end) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while ((at = text.find(start, at)) != std::string_view::npos) {
+        const std::size_t from = at + start.size();
+        const std::size_t to = text.find(end, from);
+        if (to == std::string_view::npos) break;
+        out.emplace_back(text.substr(from, to - from));
+        at = to + end.size();
+    }
+    return out;
+}
+
+// The first branch of a condition at the start of `rest` (the text after
+// its "?"): up to the ":" that closes it, nested conditions skipped.
+std::string HelpBranch(std::string_view rest) {
+    int depth = 0;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest.compare(i, 6, "&quot;") == 0) {
+            const std::size_t close = rest.find("&quot;", i + 6);
+            if (close == std::string_view::npos) break;
+            i = close + 5;
+            continue;
+        }
+        if (rest[i] == '?') ++depth;
+        if (rest[i] == ':') {
+            if (depth == 0) return std::string(rest.substr(0, i));
+            --depth;
+        }
+    }
+    return std::string(rest);
+}
+
+std::string Erased(std::string text, std::string_view word) {
+    for (std::size_t at; (at = text.find(word)) != std::string::npos;) text.erase(at, word.size());
+    return text;
+}
+
+// The text with every "show_text &quot;...&quot; 40ms" taken out.
+std::string WithoutShownTexts(std::string text) {
+    const std::string open = "show_text &quot;";
+    for (std::size_t at; (at = text.find(open)) != std::string::npos;) {
+        const std::size_t close = text.find("&quot; 40ms", at + open.size());
+        if (close == std::string::npos) break;
+        text.erase(at, close + 11 - at);
+    }
+    return text;
+}
+
+const std::vector<std::string> kProgramCommands = {
+    "MuteSpeech", "ShutUp", "SpeechRatePlus", "SpeechRateMinus", "SpeechVolumePlus", "SpeechVolumeMinus",
+    "OCR", "ContextMenu", "CopyFile", "HideFolder", "RemoveFavoriteFolder", "AllPadPages", "AutoVolume",
+    "AutoLoops", "AutoEq", "AutoBpm", "AutoParam", "AutoFilterParam", "WarningNotifications", "AutoCrossfade"};
+
+TEST(AccessKeysMap, DocumentFrameIsUtf8WithCrLfAndTheMapperRoot) {
+    const std::string_view text = vdjlink::AccessKeysTemplate();
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    const std::u16string wide = core::FromUtf8(text);
+    EXPECT_EQ(core::ToUtf8(wide), text) << "not valid UTF-8";
+    EXPECT_EQ(core::CountOf(wide, u"\r"), core::CountOf(wide, u"\r\n"));
+    EXPECT_EQ(core::CountOf(wide, u"\n"), core::CountOf(wide, u"\r\n"));
+
+    const KeyMap& map = Map();
+    ASSERT_GE(map.lines.size(), 4u);
+    EXPECT_EQ(map.lines[0], "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    EXPECT_EQ(map.lines[1], "<mapper device=\"KEYBOARD\" version=\"830\" date=\"2025-10-22\">");
+    EXPECT_EQ(map.lines.back(), "</mapper>");
+    ASSERT_FALSE(map.entries.empty());
+    EXPECT_EQ(map.entries.front().key, "ONINIT");
+    EXPECT_EQ(map.entries.front().action, "%%VARIBLES%%");
+    EXPECT_TRUE(map.entries.front().section.empty()) << "ONINIT stands before the first comment";
+
+    // Read strictly once VirtualDJ's two liberties are written out: one root,
+    // every key a map element directly below it.
+    std::vector<xmlcheck::XmlItem> items;
+    std::string error;
+    ASSERT_TRUE(xmlcheck::ParseXml(xmlcheck::StrictXml(text), items, error)) << error;
+    std::size_t maps = 0;
+    for (const auto& item : items) {
+        if (item.isComment) continue;
+        if (item.depth == 1) {
+            EXPECT_EQ(item.name, "mapper");
+        } else {
+            EXPECT_EQ(item.depth, 2);
+            EXPECT_EQ(item.name, "map");
+            EXPECT_FALSE(item.Attribute("action").empty()) << item.Attribute("value");
+            ++maps;
+        }
+    }
+    EXPECT_EQ(maps, map.entries.size());
+}
+
+TEST(AccessKeysMap, HoldsExactlyTheKeysOfEachSectionInOrder) {
+    const KeyMap& map = Map();
+    const auto expected = ExpectedSections();
+    std::vector<std::string> comments;
+    for (const auto& [comment, keys] : expected) comments.push_back(comment);
+    EXPECT_EQ(map.comments, comments);
+
+    std::map<std::string, std::vector<std::string>> found;
+    for (std::size_t i = 1; i < map.entries.size(); ++i) found[map.entries[i].section].push_back(map.entries[i].key);
+    std::size_t total = 0;
+    for (const auto& [comment, keys] : expected) {
+        EXPECT_EQ(found[comment], keys) << comment;
+        total += keys.size();
+    }
+    EXPECT_EQ(map.entries.size() - 1, total);
+    EXPECT_EQ(total, 380u);
+
+    std::set<std::string> distinct;
+    for (const MapEntry& entry : map.entries) EXPECT_TRUE(distinct.insert(entry.key).second) << entry.key;
+}
+
+TEST(AccessKeysMap, ModifiersAreWrittenInOrderAndCountedAsThePartsOfTheLayout) {
+    std::map<std::string, int> counts;
+    for (std::size_t i = 1; i < Map().entries.size(); ++i) {
+        const std::string& key = Map().entries[i].key;
+        const std::size_t plus = key.size() > 1 ? key.rfind('+', key.size() - 2) : std::string::npos;
+        const std::string modifiers = plus == std::string::npos ? "" : key.substr(0, plus);
+        ++counts[modifiers];
+    }
+    const std::map<std::string, int> expected = {
+        {"", 71},           {"SHIFT", 63},          {"CTRL", 52},           {"ALT", 48},       {"CTRL+ALT", 40},
+        {"CTRL+SHIFT", 33}, {"ALT+SHIFT", 32},      {"CTRL+ALT+SHIFT", 31}, {"MAC+SHIFT", 10},
+    };
+    EXPECT_EQ(counts, expected);
+}
+
+TEST(AccessKeysMap, EntriesThatOtherPartsLookForStandExactly) {
+    const std::vector<std::pair<std::string, std::string>> exact = {
+        {"ONINIT", "%%VARIBLES%%"},
+        {"CTRL+ALT+SHIFT+F1",
+         "var $helpmode ? set $helpmode 0 & show_text &quot;%%KBHCASf1_1%%&quot; 40ms : set  $helpmode 1 & "
+         "show_text &quot;%%KBHCASf1_2%%&quot; 40ms "},
+        {"ESCAPE",
+         "var $helpmode ? show_text &quot;%%KBHescape%%&quot; 40ms : doubleclick ? show_text "
+         "&quot;@MuteSpeech@&quot; 40ms : show_text &quot;@ShutUp@&quot; 40ms"},
+        {"F1", "var $helpmode ? show_text &quot;%%KBHf1_1%%&quot; 40ms : set $deckoneremain 1 while_pressed"},
+        {"V", "var $helpmode ? show_text &quot;%%KBHv_1%%&quot; 40ms : show_text &quot;@MasterVolume@&quot; 40ms"},
+        {"SHIFT+V",
+         "var $helpmode ? show_text &quot;%%KBHSv_1%%&quot; 40ms : set $pagekeymode 0 &amp; show_text "
+         "&quot;%%KBHSv_2%%&quot; 40ms"},
+        {"CTRL+ALT+A",
+         "var $helpmode ? show_text &quot;%%KeymapSwitcherHelp%%&quot; 40ms : show_text "
+         "&quot;%%CustomAccessKeysMapperSelected%%&quot; 40ms & controller_mapping &quot;KEYBOARD&quot; "
+         "&quot;CustomAccessKeys&quot;"},
+        {"CTRL+ALT+SHIFT+O", "show_text &quot;@OCR@&quot; 40ms"},
+        {"CTRL+ALT+SHIFT+F3", "rescan_controllers"},
+    };
+    for (const auto& [key, action] : exact) {
+        const MapEntry* entry = Find(key);
+        ASSERT_NE(entry, nullptr) << key;
+        EXPECT_EQ(entry->action, action) << key;
+    }
+}
+
+TEST(AccessKeysMap, HelpModeSpeaksFirstExceptOnTheKeysThatAlwaysAct) {
+    const std::set<std::string> withoutHelp = {"CTRL+ALT+SHIFT+O", "CTRL+ALT+SHIFT+F3", "CTRL+ALT+SHIFT+F4",
+                                               "SHIFT+RETURN",     "CTRL+R",            "ALT+R"};
+    const std::string helpTest = "var $helpmode ? ";
+    for (std::size_t i = 1; i < Map().entries.size(); ++i) {
+        const MapEntry& entry = Map().entries[i];
+        SCOPED_TRACE(entry.key);
+        if (withoutHelp.count(entry.key)) {
+            EXPECT_EQ(entry.action.find("$helpmode ?"), std::string::npos);
+            continue;
+        }
+        const std::size_t at = entry.action.find(helpTest);
+        ASSERT_NE(at, std::string::npos);
+        // A key acts on decks 3 and 4 only while VirtualDJ shows four decks:
+        // then that test comes first and help mode after it.
+        if (at != 0) {
+            EXPECT_EQ(entry.action.substr(0, at), "get_decks 4 ? ");
+        }
+        // The help branch only speaks: once its shown texts are taken out,
+        // nothing is left but the tests that choose among them.
+        if (entry.key == "CTRL+ALT+SHIFT+F1") continue;  // the switch of help mode itself
+        std::string help = HelpBranch(entry.action.substr(at + helpTest.size()));
+        help = WithoutShownTexts(help);
+        for (const char* word : {"doubleclick", "?", ":"}) help = Erased(help, word);
+        for (std::size_t v; (v = help.find("var $")) != std::string::npos;) {
+            std::size_t end = help.find(' ', v + 5);
+            if (end != std::string::npos && end + 1 < help.size() && std::isdigit(static_cast<unsigned char>(help[end + 1])))
+                end = help.find(' ', end + 1);
+            help.erase(v, end == std::string::npos ? std::string::npos : end - v);
+        }
+        EXPECT_EQ(help.find_first_not_of(' '), std::string::npos) << "acts in help mode: " << help;
+    }
+}
+
+TEST(AccessKeysMap, EveryHelpKeyHasATextInTheKeyboardHelpList) {
+    std::set<std::u16string> listed;
+    for (const auto& row : localization::ReadHelpTable(localization::HelpTable::AccessKeys)) listed.insert(row.Key);
+    // Placeholders that the program fills in when it writes the map.
+    std::set<std::string> placeholders = {"VARIBLES", "talkoverlevel", "talkovertime"};
+    for (int i = 0; i <= 9; ++i) {
+        placeholders.insert("PadPageQS" + std::to_string(i));
+        placeholders.insert("SamplerBankQS" + std::to_string(i));
+    }
+    std::set<std::string> helpKeys;
+    for (const MapEntry& entry : Map().entries) {
+        for (const std::string& shown : Between(entry.action, "show_text &quot;", "&quot;")) {
+            SCOPED_TRACE(entry.key + ": " + shown);
+            EXPECT_FALSE(shown.empty());
+            if (shown.rfind("%%", 0) == 0) {
+                ASSERT_GE(shown.size(), 5u);
+                EXPECT_EQ(shown.substr(shown.size() - 2), "%%");
+                helpKeys.insert(shown.substr(2, shown.size() - 4));
+            } else if (shown[0] == '#') {
+                for (const std::string& name : Between(shown, "%%", "%%")) EXPECT_TRUE(placeholders.count(name)) << name;
+            } else {
+                EXPECT_EQ(shown.front(), '@');
+                EXPECT_EQ(shown.back(), '@');
+            }
+        }
+    }
+    EXPECT_GT(helpKeys.size(), 300u);
+    for (const std::string& key : helpKeys) {
+        EXPECT_TRUE(listed.count(core::FromUtf8(key))) << key << " has no keyboard-help text";
+    }
+}
+
+TEST(AccessKeysMap, TokensAreShownFor40msWithTheirQuotesEscaped) {
+    for (const MapEntry& entry : Map().entries) {
+        SCOPED_TRACE(entry.key);
+        EXPECT_EQ(entry.action.find('"'), std::string::npos);
+        EXPECT_FALSE(entry.action.empty());
+        std::size_t at = 0;
+        while ((at = entry.action.find("show_text ", at)) != std::string::npos) {
+            ASSERT_EQ(entry.action.compare(at, 16, "show_text &quot;"), 0);
+            const std::size_t close = entry.action.find("&quot;", at + 16);
+            ASSERT_NE(close, std::string::npos);
+            EXPECT_EQ(entry.action.compare(close, 11, "&quot; 40ms"), 0);
+            at = close;
+        }
+        // VirtualDJ sends the display text once the action has run: a second
+        // token right after the first would replace it unheard.
+        EXPECT_EQ(entry.action.find("40ms &amp; show_text"), std::string::npos);
+        EXPECT_EQ(entry.action.find("40ms & show_text"), std::string::npos);
+    }
+}
+
+TEST(AccessKeysMap, UsesEachProgramCommand) {
+    std::set<std::string> used;
+    for (const MapEntry& entry : Map().entries) {
+        for (const std::string& token : Between(entry.action, "show_text &quot;@", "@&quot;")) used.insert(token);
+    }
+    for (const std::string& command : kProgramCommands) EXPECT_TRUE(used.count(command)) << command;
+}
+
+// The tokens between two "@" that the announcement engine acts on itself.
+const std::set<std::string> kAllProgramCommands = {
+    "OCR", "ContextMenu", "SavePrepareStems", "RemoveFavoriteFolder", "HideFolder", "CopyFile", "VDJVersion",
+    "ShutUp", "SpeechRatePlus", "SpeechRateMinus", "SpeechVolumePlus", "SpeechVolumeMinus", "MuteSpeech",
+    "AllPadPages", "AutoVolume", "AutoLoops", "AutoEq", "AutoBpm", "AutoParam", "AutoFilterParam",
+    "WarningNotifications", "AutoCrossfade"};
+
+// The pad-name tokens that the map writer turns into pulses of a variable.
+bool IsPadNameToken(const std::string& token) {
+    static const std::set<std::string> names = [] {
+        const char* const numbers[] = {"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight",
+                                       "Nine", "Ten", "Eleven", "Twelve", "Thirteen", "Fourteen", "Fifteen",
+                                       "Sixteen", "Seventeen", "Eighteen", "Nineteen", "Twenty", "Twentyone",
+                                       "Twentytwo", "Twentythree", "Twentyfour", "Twentyfive", "Twentysix",
+                                       "Twentyseven", "Twentyeight", "Twentynine", "Thirty", "Thirtyone",
+                                       "Thirtytwo"};
+        std::set<std::string> all;
+        for (const char* n : numbers) all.insert(std::string("SamplePad") + n + "Name");
+        for (int deck = 0; deck < 4; ++deck) {
+            for (int pad = 0; pad < 16; ++pad) {
+                all.insert(std::string("Deck") + numbers[deck] + "Pad" + numbers[pad]);
+                all.insert(std::string("Deck") + numbers[deck] + "PadShift" + numbers[pad]);
+            }
+        }
+        return all;
+    }();
+    return names.count(token) > 0;
+}
+
+TEST(AccessKeysMap, EveryOtherTokenAsksForTheValueOfABuiltInCommand) {
+    std::set<std::string> builtIn;
+    for (const auto& record : vdjlink::BuiltInCommandData()) builtIn.insert(core::ToUtf8(record.ShowTextCommand));
+    ASSERT_FALSE(builtIn.empty());
+    std::set<std::string> queries;
+    for (const MapEntry& entry : Map().entries) {
+        for (const std::string& token : Between(entry.action, "show_text &quot;@", "@&quot;")) {
+            if (kAllProgramCommands.count(token) || IsPadNameToken(token)) continue;
+            EXPECT_TRUE(builtIn.count("@" + token + "@")) << entry.key << ": @" << token << "@ is no built-in command";
+            queries.insert(token);
+        }
+    }
+    EXPECT_GT(queries.size(), 10u);
+}
+
+TEST(AccessKeysMap, RequestVariablesAreSetByTheirKeys) {
+    const auto pulse = [](const std::string& variable) {
+        return "set $" + variable + " 1 &amp; repeat_start &quot;MyWait&quot; 50ms 1 &amp; set $" + variable + " 0";
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"F1", "set $deckoneremain 1 while_pressed"},
+        {"F2", "set $decktworemain 1 while_pressed"},
+        {"F3", "set $deckthreeremain 1 while_pressed"},
+        {"F4", "set $deckfourremain 1 while_pressed"},
+        {"CTRL+F1", "set $deckoneinfo 1 while_pressed"},
+        {"CTRL+F2", "set $decktwoinfo 1 while_pressed"},
+        {"CTRL+F3", "set $deckthreeinfo 1 while_pressed"},
+        {"CTRL+F4", "set $deckfourinfo 1 while_pressed"},
+        {"SHIFT+F1", pulse("deckonebpmandkey")},
+        {"SHIFT+F4", pulse("deckfourbpmandkey")},
+        {"R", pulse("elapsedrecord")},
+        {"SHIFT+R", pulse("elapsedrecord")},
+        {"A", "doubleclick ? " + pulse("CorvalenAutomixLength")},
+        {"E", "doubleclick ? " + pulse("corvalenbrowserstatus")},
+        {"CTRL+ALT+SPACE", pulse("corvalenbrowserstatus")},
+        {"F9", "var $swdeckselect 1 ? set $swdeckselect 0 : set $swdeckselect 1"},
+    };
+    for (const auto& [key, fragment] : cases) {
+        const MapEntry* entry = Find(key);
+        ASSERT_NE(entry, nullptr) << key;
+        EXPECT_NE(entry->action.find(fragment), std::string::npos) << key << ": " << entry->action;
+    }
+    // Decks 3 and 4 are asked for only while VirtualDJ shows four decks.
+    for (const char* key : {"F3", "F4", "CTRL+F3", "CTRL+F4", "SHIFT+F3", "SHIFT+F4"}) {
+        EXPECT_EQ(Find(key)->action.rfind("get_decks 4 ? ", 0), 0u) << key;
+    }
+}
+
+TEST(AccessKeysMap, PlaceholdersStandInTheFormsTheMapWriterExpands) {
+    const auto count = [](std::string_view fragment) {
+        int n = 0;
+        for (const MapEntry& entry : Map().entries) {
+            for (std::size_t at = 0; (at = entry.action.find(fragment, at)) != std::string::npos; ++at) ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("%%VARIBLES%%"), 1);
+    EXPECT_NE(Find("CTRL+ALT+A")->action.find("%%CustomAccessKeysMapperSelected%%"), std::string::npos);
+    const std::string talkover = "set $dmmvt 1 & mic_talkover %%talkoverlevel%%% %%talkovertime%%ms ";
+    EXPECT_EQ(count(talkover), 2);
+    EXPECT_EQ(count(talkover), count("%%talkoverlevel%%"));
+    EXPECT_EQ(count(talkover), count("%%talkovertime%%"));
+    // Each quick-select placeholder belongs to its own key: pad pages on the
+    // number row, sampler banks on the number pad.
+    for (int i = 0; i <= 9; ++i) {
+        const std::string digit = std::to_string(i);
+        const std::string page = "%%PadPageQS" + digit + "%%";
+        const std::string bank = "%%SamplerBankQS" + digit + "%%";
+        const MapEntry* row = Find("CTRL+ALT+SHIFT+" + digit);
+        const MapEntry* pad = Find("CTRL+ALT+SHIFT+NUM" + digit);
+        ASSERT_TRUE(row && pad);
+        EXPECT_GE(Between(row->action, "%%PadPage", "%%").size(), 2u) << digit;
+        EXPECT_NE(row->action.find("var $helpmode ? show_text &quot;#This Will do a Quick Select of " + page +
+                                   " Pad Page.&quot; 40ms : "),
+                  std::string::npos);
+        EXPECT_NE(pad->action.find("sampler_bank &quot;" + bank + "&quot;"), std::string::npos);
+        for (const MapEntry& entry : Map().entries) {
+            if (&entry != row) {
+                EXPECT_EQ(entry.action.find(page), std::string::npos) << entry.key;
+            }
+            if (&entry != pad) {
+                EXPECT_EQ(entry.action.find(bank), std::string::npos) << entry.key;
+            }
+        }
+    }
+    // Pad-name tokens are written as the writer finds them: shown for 40 ms.
+    for (const MapEntry& entry : Map().entries) {
+        for (const std::string& token : Between(entry.action, "&quot;@", "@&quot;")) {
+            if (token.rfind("SamplePad", 0) == 0 || token.rfind("DeckOnePad", 0) == 0 ||
+                token.rfind("DeckTwoPad", 0) == 0 || token.rfind("DeckThreePad", 0) == 0 ||
+                token.rfind("DeckFourPad", 0) == 0) {
+                if (token.find("PadPageName") != std::string::npos) continue;
+                EXPECT_NE(entry.action.find("show_text &quot;@" + token + "@&quot; 40ms"), std::string::npos)
+                    << entry.key << " " << token;
+            }
+        }
+    }
+}
+
+}  // namespace
