@@ -358,9 +358,10 @@ build_archive() {
   cmake --build "$work/build-archive" -j "$jobs" --target archive_static >> "$work/archive.log" 2>&1
   cp "$src/libarchive/archive.h" "$src/libarchive/archive_entry.h" "$prefix/include/"
   # The static library's file name differs between releases.
-  local built
-  built=$(ls "$work/build-archive/libarchive/libarchive_static.a" "$work/build-archive/libarchive/libarchive.a" \
-            2>/dev/null | head -1)
+  local built=""
+  for f in libarchive_static.a libarchive.a; do
+    [ -f "$work/build-archive/libarchive/$f" ] && { built=$work/build-archive/libarchive/$f; break; }
+  done
   [ -n "$built" ] || { echo "no static libarchive was built" >> "$work/archive.log"; return 1; }
   cp "$built" "$prefix/lib/libarchive.a"
 }
