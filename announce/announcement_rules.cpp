@@ -13,8 +13,8 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
+#include "announce/command_lookup.h"
 #include "announce/engine_state.h"
 #include "announce/process_midi_data.h"
 #include "announce/saturating.h"
@@ -55,28 +55,6 @@ Families ReadFamilies() {
 }
 
 std::int64_t NumberOf(std::u16string_view text) { return ReadWholeNumber64(text); }
-
-// The template with every "@@" replaced by the value.
-std::u16string TemplateForm(const vdjlink::VDJDataEntry& command) {
-    return core::ReplaceAll(command.SpeakTextString.Get(), u"@@", command.Value.Get());
-}
-
-// The first command of each name, the names compared without regard to
-// case; made once for each table the engine meets.
-const vdjlink::VDJDataEntry* FindCommandByNameNoCase(const std::shared_ptr<const vdjlink::CommandTable>& table,
-                                                     std::u16string_view name) {
-    static std::shared_ptr<const vdjlink::CommandTable> indexedTable;
-    static std::unordered_map<std::u16string, std::size_t> positions;
-    if (indexedTable != table) {
-        positions.clear();
-        for (std::size_t i = 0; i < table->VDJData.size(); ++i) {
-            positions.emplace(core::ToLower(table->VDJData[i].ShowTextCommand), i);
-        }
-        indexedTable = table;
-    }
-    const auto found = positions.find(core::ToLower(name));
-    return found == positions.end() ? nullptr : &table->VDJData[found->second];
-}
 
 class RuleChain {
 public:

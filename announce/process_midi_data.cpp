@@ -105,9 +105,7 @@ std::int32_t LeadingBuildNumber(std::u16string_view text) {
 void RunConnectedStages(MessageContext& message) {
     if (HandleBrowserDeckOrStatusText(message)) return;
     if (message.SysExHeader == vdjlink::SPEECHOUT) {
-        // Program commands and stored-value queries ("@" tokens) are not
-        // handled by this build.
-        HandleTokens(message);
+        if (!HandleProgramCommand(message)) HandleTokens(message);
         return;
     }
     if (std::u16string_view(message.SysExHeader).starts_with(vdjlink::CommandValueMessage)) {

@@ -69,6 +69,9 @@ void ProcessMidiData(std::u16string_view header, std::u16string_view text, std::
 bool HandleLinkMessage(MessageContext& message);
 // Browser, deck and status texts: true when the header was one of them.
 bool HandleBrowserDeckOrStatusText(MessageContext& message);
+// Program commands and stored-value queries ("@" tokens of the display
+// text): true when the message was one of them.
+bool HandleProgramCommand(MessageContext& message);
 // Keyboard-help ("%%") and direct-speech ("#") tokens of the display text:
 // true when the message was one of them.
 bool HandleTokens(MessageContext& message);

@@ -19,6 +19,7 @@ struct Services {
     std::function<std::intptr_t()> isVDJRunning;
     std::function<void(std::u16string_view, std::u16string_view)> check81SaveUpdateSetting;
     std::function<void(std::intptr_t, std::int32_t)> checkOCRWindow;
+    MenuEntrySearch menuEntrySearch;
     std::function<std::u16string()> currentKeymapName;
 };
 
@@ -60,6 +61,10 @@ void SetCheckOCRWindow(std::function<void(std::intptr_t window, std::int32_t cle
     Register(&Services::checkOCRWindow, std::move(check));
 }
 
+void SetGetPositionOfTextInOCRList(MenuEntrySearch search) {
+    Register(&Services::menuEntrySearch, std::move(search));
+}
+
 void SetGetCurrentKeymapName(std::function<std::u16string()> lookup) {
     Register(&Services::currentKeymapName, std::move(lookup));
 }
@@ -83,6 +88,13 @@ void Check81SaveUpdateSetting(std::u16string_view mode, std::u16string_view exec
 
 void CheckOCRWindow(std::intptr_t window, std::int32_t clear) {
     if (const auto check = Registered(&Services::checkOCRWindow)) check(window, clear);
+}
+
+std::int32_t GetPositionOfTextInOCRList(std::u16string_view text1, std::u16string_view text2,
+                                        std::u16string_view text3, std::u16string_view text4,
+                                        std::u16string_view text5) {
+    const auto search = Registered(&Services::menuEntrySearch);
+    return search ? search(text1, text2, text3, text4, text5) : 0;
 }
 
 std::u16string GetCurrentKeymapName() {

@@ -5,7 +5,8 @@
 // subsystems register at start (each from its RegisterServices). Until one is
 // registered the engine does without it: the menus are left as they are, no
 // VirtualDJ window is known, no setting of VirtualDJ is restored, the screen
-// reading keeps its state, and the keyboard map reads "Not Set".
+// reading keeps its state and finds no menu entry, and the keyboard map reads
+// "Not Set".
 //
 // A registration may be made or replaced at any time; the engine takes the
 // function in force when it calls it.
@@ -33,6 +34,13 @@ void SetCheck81SaveUpdateSetting(
 // The screen reading: with clear not 0 it forgets its remembered dialog.
 void SetCheckOCRWindow(std::function<void(std::intptr_t window, std::int32_t clear)> check);
 
+// The screen reading: the number (from 1) of the first recognised line of
+// the foreground window that names a menu entry, or 0. The first text holds
+// the entry's names separated by "||"; four more texts are passed on.
+using MenuEntrySearch = std::function<std::int32_t(std::u16string_view, std::u16string_view, std::u16string_view,
+                                                   std::u16string_view, std::u16string_view)>;
+void SetGetPositionOfTextInOCRList(MenuEntrySearch search);
+
 // The keyboard maps: the name of the keyboard map VirtualDJ uses.
 void SetGetCurrentKeymapName(std::function<std::u16string()> lookup);
 
@@ -42,6 +50,9 @@ void EnableMenusAndControls();
 std::intptr_t IsVDJRunning();
 void Check81SaveUpdateSetting(std::u16string_view mode, std::u16string_view executablePath);
 void CheckOCRWindow(std::intptr_t window, std::int32_t clear);
+std::int32_t GetPositionOfTextInOCRList(std::u16string_view text1, std::u16string_view text2,
+                                        std::u16string_view text3, std::u16string_view text4,
+                                        std::u16string_view text5);
 std::u16string GetCurrentKeymapName();
 
 // Forgets every registration (tests).

@@ -2,6 +2,8 @@
 // handed to ProcessMidiData, against the bare decoding of the same bytes
 // (budget: within 20 times the decoding): a level command of the built-in
 // table, and an effect slider (flood guard, repeat memory, linked name).
+// A stored-value query of a record with a linked record, and a toggle token,
+// bytes in (budget: within 20 times the decoding of the same bytes).
 // The tag cleaner on the browser text of a song (budget: 20 microseconds)
 // and on 4,096 characters of tag heads without an end (budget: 10 ms).
 #include <benchmark/benchmark.h>
@@ -47,9 +49,19 @@ const vdjlink::VDJDataEntry& FirstCommand(Matches matches) {
     std::abort();
 }
 
+// A token of the display output as VirtualDJ sends it.
+std::vector<unsigned char> TokenMessage(const std::string& token) {
+    std::vector<unsigned char> bytes = {0xF0, 0x21, 0x3F, 0x11, 0x03, 0x00};
+    bytes.insert(bytes.end(), token.begin(), token.end());
+    bytes.push_back(0xF7);
+    return bytes;
+}
+
 struct Engine {
     std::vector<unsigned char> messages[2];
     std::vector<unsigned char> sliders[2];
+    std::vector<unsigned char> queries[2];
+    std::vector<unsigned char> toggles[2];
     Engine() {
         core::SetDebugMode(0);
         core::InitSpeech();
@@ -67,6 +79,15 @@ struct Engine {
         slider.Value.Set(u"10");
         sliders[0] = ValueMessage(slider, "0.5");
         sliders[1] = ValueMessage(slider, "0.75");
+        // The deck's tempo after its key, both known.
+        const vdjlink::VDJDataEntry* bpm = vdjlink::FindCommandByName(*vdjlink::CommandData(), u"@DeckOneBpm@");
+        if (bpm == nullptr || !bpm->LinkedData.starts_with(u'@')) std::abort();
+        bpm->Value.Set(u"128");
+        vdjlink::FindCommandByName(*vdjlink::CommandData(), bpm->LinkedData)->Value.Set(u"A Minor");
+        queries[0] = TokenMessage("@DeckOneBpm@");
+        queries[1] = TokenMessage("@DeckOneBpm@");
+        toggles[0] = TokenMessage("@AutoVolume@");
+        toggles[1] = TokenMessage("@AutoVolume@");
     }
     ~Engine() {
         announce::ResetEngineState();
@@ -131,6 +152,32 @@ void BM_ProcessSliderMessageMuted(benchmark::State& state) {
     announce::SpeechMute = 0;
 }
 BENCHMARK(BM_ProcessSliderMessageMuted);
+
+void BM_DecodeValueQuery(benchmark::State& state) {
+    const Engine engine;
+    Decode(state, engine.queries);
+}
+BENCHMARK(BM_DecodeValueQuery);
+
+// Answered with the template of the tempo and of the linked key.
+void BM_ProcessValueQuery(benchmark::State& state) {
+    const Engine engine;
+    Process(state, engine.queries, false);
+}
+BENCHMARK(BM_ProcessValueQuery);
+
+void BM_DecodeToggleToken(benchmark::State& state) {
+    const Engine engine;
+    Decode(state, engine.toggles);
+}
+BENCHMARK(BM_DecodeToggleToken);
+
+// Switches the volumes family on and off, confirming each time.
+void BM_ProcessToggleToken(benchmark::State& state) {
+    const Engine engine;
+    Process(state, engine.toggles, false);
+}
+BENCHMARK(BM_ProcessToggleToken);
 
 // The first text of a songs list after the program started.
 void BM_CleanSongText(benchmark::State& state) {

@@ -2,7 +2,9 @@
 # when a folder includes one above it. Run by the test "layers":
 #   cmake -DSOURCE_DIR=<tree> -DORDER=<folders, lowest first>
 #         -DALLOWED=<"lower>higher" pairs> -P CheckLayers.cmake
-# The platform layer may use core/text.h and nothing else of core.
+# The platform layer may use core/text.h and nothing else of core. A program's
+# entry file (*_main.cpp) stands above every subsystem, wiring them together,
+# and is not checked.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" ORDER "${ORDER}")
 string(REPLACE "," ";" ALLOWED "${ALLOWED}")
@@ -10,6 +12,7 @@ set(failures "")
 foreach(folder IN LISTS ORDER)
   list(FIND ORDER ${folder} level)
   file(GLOB_RECURSE files ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+  list(FILTER files EXCLUDE REGEX "_main\\.cpp$")
   foreach(file IN LISTS files)
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[A-Za-z0-9_]+/")
     foreach(line IN LISTS includes)

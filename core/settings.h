@@ -87,6 +87,9 @@ struct Settings {
     std::u16string CorvalenCheckBroadcastwithMicActivate = u"no";
     std::u16string CorvalenDontAnnouncebrowserWhenUsingPrelisten = u"yes";
     std::u16string CorvalenCreateSampleBankAs = u"legacy (V1)";
+    // VirtualDJ 8.1's own update check as it stood before the program switched
+    // it off for a run ("yes" is kept, and saved, until it is put back).
+    std::u16string SavedCheckUpdates;
 
     // Group "BackupSettings": escaped copies of two option blocks of VirtualDJ
     std::u16string AudiosettingsBackup;

@@ -142,6 +142,7 @@ void ReadVDJStore(Settings& s) {
     s.CorvalenDontAnnouncebrowserWhenUsingPrelisten =
         QLReadPreferenceString(u"CorvalenDontAnnouncebrowserWhenUsingPrelisten", u"yes");
     s.CorvalenCreateSampleBankAs = QLReadPreferenceString(u"CorvalenCreateSampleBankAs", u"legacy (V1)");
+    s.SavedCheckUpdates = QLReadPreferenceString(u"SavedCheckUpdates", u"");
 }
 
 void ReadUserCommands(Settings& s) {
@@ -224,6 +225,7 @@ void WriteVDJStore(const Settings& s) {
     QLWritePreferenceString(u"CorvalenDontAnnouncebrowserWhenUsingPrelisten",
                             s.CorvalenDontAnnouncebrowserWhenUsingPrelisten);
     QLWritePreferenceString(u"CorvalenCreateSampleBankAs", s.CorvalenCreateSampleBankAs);
+    if (s.SavedCheckUpdates == u"yes") QLWritePreferenceString(u"SavedCheckUpdates", s.SavedCheckUpdates);
 }
 
 void WriteUserCommands(const Settings& s) {

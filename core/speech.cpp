@@ -34,19 +34,7 @@ struct SpeechState {
 std::mutex g_lock;
 SpeechState g_state;
 
-// One text on its way to a channel, with everything Speak decided when it
-// was called.
-struct SpeakRequest {
-    std::u16string text;
-    std::int32_t flags = 1;
-    std::u16string channel;
-    bool braille = false;
-    std::int32_t pitch = 0;
-    std::int32_t rate = 0;
-    std::int32_t volume = 100;
-    std::int32_t voiceIndex = 0;
-    std::int32_t outputIndex = -2;
-};
+using SpeakRequest = speechthread::ChannelRequest;
 
 // Plain words must not act as speech markup: a song title such as
 // "Rock & Roll <Live>" is read, not interpreted.
@@ -84,7 +72,8 @@ void SpeakOnSpeechThread(const SpeakRequest& r) {
     SpeakWithEngine(r);
 }
 
-void StopOnSpeechThread(const std::u16string& channel) {
+void StopOnSpeechThread(const SpeakRequest& r) {
+    const std::u16string& channel = r.channel;
     if (channel == u"NVDA") {
         NvdaStopOnSpeechThread();
         return;
@@ -275,7 +264,8 @@ void Speak(std::u16string_view text, std::int32_t flags, std::u16string_view mod
     request.flags = flags;
     request.voiceIndex = GetSapiVoiceIndex();
     request.outputIndex = GetSapiAudioOutputIndex();
-    speechthread::Post([request = std::move(request)] { SpeakOnSpeechThread(request); });
+    request.run = SpeakOnSpeechThread;
+    speechthread::Post(std::move(request));
 }
 
 void StopSpeech(std::int32_t force, std::int64_t holdTimeMs) {
@@ -289,7 +279,10 @@ void StopSpeech(std::int32_t force, std::int64_t holdTimeMs) {
     }
     if (now < g_state.SpeechHoldUntil) return;
     if (g_state.LessVerbosity == 1 && (force & 0xFF) == 0) return;
-    speechthread::Post([channel = g_state.SpeechHandlerName] { StopOnSpeechThread(channel); });
+    SpeakRequest stop;
+    stop.run = StopOnSpeechThread;
+    stop.channel = g_state.SpeechHandlerName;
+    speechthread::Post(std::move(stop));
 }
 
 int SetSpeechHandler(std::u16string_view name, SpeechHandlerCaller caller) {

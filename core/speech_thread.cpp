@@ -1,10 +1,11 @@
 #include "core/speech_thread.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/speech_engine.h"
@@ -20,6 +21,26 @@ constexpr std::int64_t kStopLimitMs = 5000;
 // Requests waiting for a thread that is stuck in a channel call: beyond this
 // many the oldest are dropped, so the queue cannot grow for ever.
 constexpr std::size_t kQueueLimit = 4096;
+// An announcement reaches the thread as a stop and a text, one right after
+// the other, and messages from VirtualDJ often come in bursts: after its work
+// the thread looks this many times (giving up its turn in between) for more
+// before it goes to sleep, so that such requests find it awake and need no
+// wake-up. A count, not a time: it costs the same under the tests' clock.
+constexpr int kLooksBeforeSleep = 64;
+
+// One queued request: a call, or a channel request carried in place.
+struct Queued {
+    std::function<void()> call;
+    ChannelRequest channel;
+
+    void Run() const {
+        if (call) {
+            call();
+        } else if (channel.run) {
+            channel.run(channel);
+        }
+    }
+};
 
 struct Worker {
     std::mutex lock;
@@ -28,7 +49,15 @@ struct Worker {
     // to it.
     platform::ApartmentSignal wake;
     std::condition_variable idle;  // also told when a thread has ended
-    std::deque<std::function<void()>> queue;
+    // The caller fills one list while the thread works through the other;
+    // the two swap, keeping their room, so queuing allocates nothing once
+    // they have grown.
+    std::vector<Queued> queue;
+    // Set by every request queued, cleared when the thread takes the queue:
+    // what the thread looks at, without the lock, before it sleeps.
+    std::atomic<bool> queued{false};
+    // The thread waits for `wake`; the request that finds it so wakes it.
+    bool sleeping = false;
     bool busy = false;
     bool accepting = false;
     bool stopping = false;
@@ -64,7 +93,7 @@ void StopNow(std::function<void()> last) {
     Worker& w = W();
     std::unique_lock<std::mutex> hold(w.lock);
     if (!w.thread.joinable()) return;
-    if (last) w.queue.push_back(std::move(last));
+    if (last) w.queue.push_back(Queued{std::move(last), {}});
     w.accepting = false;
     w.stopping = true;
     w.wake.Notify();
@@ -99,22 +128,32 @@ void Run(const std::function<void()>& first, const std::function<void()>& cleanu
     {
         platform::ComApartment com;
         if (first) first();
-        std::deque<std::function<void()>> batch;
+        std::vector<Queued> batch;
         std::unique_lock<std::mutex> hold(w.lock);
         for (;;) {
             if (w.queue.empty() && !w.stopping) {
                 hold.unlock();
-                w.wake.Wait();
+                for (int look = 0; look < kLooksBeforeSleep && !w.queued.load(std::memory_order_acquire); ++look) {
+                    std::this_thread::yield();
+                }
                 hold.lock();
+                if (w.queue.empty() && !w.stopping) {
+                    w.sleeping = true;
+                    hold.unlock();
+                    w.wake.Wait();
+                    hold.lock();
+                    w.sleeping = false;
+                }
                 continue;
             }
             if (w.queue.empty()) break;
             // Everything queued is taken at once, so the callers that queue
             // meet the lock held only for a swap.
             batch.swap(w.queue);
+            w.queued.store(false, std::memory_order_relaxed);
             w.busy = true;
             hold.unlock();
-            for (std::function<void()>& request : batch) request();
+            for (const Queued& request : batch) request.Run();
             batch.clear();
             hold.lock();
             w.busy = false;
@@ -162,17 +201,31 @@ bool IsSpeechThread() {
     return W().thread.joinable() && std::this_thread::get_id() == W().id;
 }
 
-bool Post(std::function<void()> request) {
+namespace {
+
+bool Enqueue(Queued request) {
     Worker& w = W();
+    bool wake = false;
     {
         std::lock_guard<std::mutex> hold(w.lock);
         if (!w.accepting) return false;
-        if (w.queue.size() >= kQueueLimit) w.queue.pop_front();
+        if (w.queue.size() >= kQueueLimit) w.queue.erase(w.queue.begin());
         w.queue.push_back(std::move(request));
+        w.queued.store(true, std::memory_order_release);
+        // Only a sleeping thread needs waking, and only once: the requests
+        // that follow before it runs find it woken.
+        wake = w.sleeping;
+        w.sleeping = false;
     }
-    w.wake.Notify();
+    if (wake) w.wake.Notify();
     return true;
 }
+
+}  // namespace
+
+bool Post(std::function<void()> request) { return Enqueue(Queued{std::move(request), {}}); }
+
+bool Post(ChannelRequest request) { return Enqueue(Queued{{}, std::move(request)}); }
 
 void WaitIdle() {
     if (IsSpeechThread()) return;

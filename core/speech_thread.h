@@ -4,8 +4,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <future>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +34,23 @@ bool IsSpeechThread();
 // While the thread is stuck, the oldest of several thousand waiting requests
 // are dropped.
 bool Post(std::function<void()> request);
+
+// A text to speak or a stop for a channel, with everything the caller decided
+// when it asked. It is queued as it stands, in order with the requests
+// above: handing it over allocates nothing beyond the text the caller made.
+struct ChannelRequest {
+    void (*run)(const ChannelRequest& request) = nullptr;
+    std::u16string text;
+    std::u16string channel;
+    std::int32_t flags = 1;
+    bool braille = false;
+    std::int32_t pitch = 0;
+    std::int32_t rate = 0;
+    std::int32_t volume = 100;
+    std::int32_t voiceIndex = 0;
+    std::int32_t outputIndex = -2;
+};
+bool Post(ChannelRequest request);
 
 // Returns when the queue is empty and no request is running, or when a stuck
 // thread has kept it waiting for the time a call may take.

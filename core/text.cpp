@@ -38,7 +38,9 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-std::string EncodeUtf16(std::u16string_view text, bool keepLoneSurrogates) {
+enum class LoneSurrogate { Replace, Keep, AsByte };
+
+std::string EncodeUtf16(std::u16string_view text, LoneSurrogate lone) {
     std::string out;
     out.reserve(text.size() + text.size() / 2);
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -48,7 +50,9 @@ std::string EncodeUtf16(std::u16string_view text, bool keepLoneSurrogates) {
         } else if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
             AppendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
             ++i;
-        } else if ((IsHigh(c) || IsLow(c)) && !keepLoneSurrogates) {
+        } else if (lone == LoneSurrogate::AsByte && c >= 0xDC80 && c <= 0xDCFF) {
+            out.push_back(static_cast<char>(c - 0xDC00));
+        } else if ((IsHigh(c) || IsLow(c)) && lone != LoneSurrogate::Keep) {
             AppendUtf8(out, kReplacement);
         } else {
             AppendUtf8(out, c);
@@ -58,8 +62,9 @@ std::string EncodeUtf16(std::u16string_view text, bool keepLoneSurrogates) {
 }
 
 // Decodes UTF-8 (or WTF-8 when lone surrogates are allowed). Each malformed
-// sequence gives one U+FFFD and decoding resumes at the next byte.
-std::u16string DecodeUtf8(std::string_view in, bool allowSurrogates) {
+// sequence gives one U+FFFD (or, when bad bytes are kept, U+DC00 + its first
+// byte) and decoding resumes at the next byte.
+std::u16string DecodeUtf8(std::string_view in, bool allowSurrogates, bool keepBadBytes = false) {
     std::u16string out;
     out.reserve(in.size());
     const auto* s = reinterpret_cast<const unsigned char*>(in.data());
@@ -95,7 +100,7 @@ std::u16string DecodeUtf8(std::string_view in, bool allowSurrogates) {
             else if (IsLow(static_cast<char16_t>(cp)) && !out.empty() && IsHigh(out.back())) ok = false;
         }
         if (!ok) {
-            out.push_back(kReplacement);
+            out.push_back(keepBadBytes ? static_cast<char16_t>(0xDC00 + b) : kReplacement);
             ++i;
             continue;
         }
@@ -115,8 +120,10 @@ constexpr char16_t kCp1252High[32] = {
 }  // namespace
 
 std::u16string FromUtf8(std::string_view utf8) { return DecodeUtf8(utf8, false); }
-std::string ToUtf8(std::u16string_view text) { return EncodeUtf16(text, false); }
-std::string ToWtf8(std::u16string_view text) { return EncodeUtf16(text, true); }
+std::string ToUtf8(std::u16string_view text) { return EncodeUtf16(text, LoneSurrogate::Replace); }
+std::string ToWtf8(std::u16string_view text) { return EncodeUtf16(text, LoneSurrogate::Keep); }
+std::u16string FromUtf8KeepBytes(std::string_view bytes) { return DecodeUtf8(bytes, false, true); }
+std::string ToUtf8KeepBytes(std::u16string_view text) { return EncodeUtf16(text, LoneSurrogate::AsByte); }
 std::u16string FromWtf8(std::string_view wtf8) { return DecodeUtf8(wtf8, true); }
 
 std::u16string FromAnsi(std::string_view bytes) {
@@ -241,14 +248,71 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
+namespace {
+
+// The first place at or after `from` where the unit `first` stands followed
+// by one of the three units of `second`. Blocks of 32 places are tested at a
+// time in a loop without branches, which the compiler turns into vector
+// compares: long texts such as VirtualDJ's settings are searched often.
+std::size_t FindPair(std::u16string_view text, char16_t first, const char16_t (&second)[3], std::size_t from) {
+    const char16_t* p = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = from;
+    constexpr std::size_t kBlock = 32;
+    while (i + kBlock + 1 <= n) {
+        unsigned hit = 0;
+        for (std::size_t k = 0; k < kBlock; ++k) {
+            const char16_t next = p[i + k + 1];
+            hit |= static_cast<unsigned>(p[i + k] == first) &
+                   static_cast<unsigned>((next == second[0]) | (next == second[1]) | (next == second[2]));
+        }
+        if (hit != 0) break;
+        i += kBlock;
+    }
+    for (; i + 1 < n; ++i) {
+        if (p[i] == first && (p[i + 1] == second[0] || p[i + 1] == second[1] || p[i + 1] == second[2])) return i;
+    }
+    return npos;
+}
+
+}  // namespace
+
 std::size_t Find(std::u16string_view text, std::u16string_view what, std::size_t from) {
     if (what.empty() || from > text.size()) return npos;
-    return text.find(what, from);
+    if (what.size() < 2) return text.find(what, from);
+    const char16_t second[3] = {what[1], what[1], what[1]};
+    for (std::size_t i = from; (i = FindPair(text, what[0], second, i)) != npos; ++i) {
+        if (i + what.size() > text.size()) return npos;
+        if (text.compare(i, what.size(), what) == 0) return i;
+    }
+    return npos;
 }
 
 std::size_t FindNoCase(std::u16string_view text, std::u16string_view what, std::size_t from) {
     if (what.empty() || from > text.size() || what.size() > text.size()) return npos;
+    // A first unit without case (an ASCII character that is no letter, such
+    // as the "<" of a tag) followed by an ASCII one: look for the pair, with
+    // the second in each of its cases. U+0130 is the one other unit that
+    // lowers to an ASCII letter ("i").
+    if (what.size() >= 2 && what[0] < 0x80 && ToLowerChar(what[0]) == what[0] && ToUpperChar(what[0]) == what[0] &&
+        what[1] < 0x80) {
+        const char16_t lower = ToLowerChar(what[1]);
+        const char16_t second[3] = {lower, ToUpperChar(lower), lower == u'i' ? char16_t(0x130) : lower};
+        for (std::size_t i = from; (i = FindPair(text, what[0], second, i)) != npos; ++i) {
+            if (i + what.size() > text.size()) return npos;
+            if (EqualsNoCase(text.substr(i, what.size()), what)) return i;
+        }
+        return npos;
+    }
+    // An ASCII character that is no letter has no other case (and no other
+    // character lowers to it): jump from one of its places to the next.
+    const char16_t first = what[0];
+    const bool uncased = first < 0x80 && ToLowerChar(first) == first && ToUpperChar(first) == first;
     for (std::size_t i = from; i + what.size() <= text.size(); ++i) {
+        if (uncased) {
+            i = text.find(first, i);
+            if (i == npos || i + what.size() > text.size()) return npos;
+        }
         if (EqualsNoCase(text.substr(i, what.size()), what)) return i;
     }
     return npos;

@@ -30,6 +30,14 @@ std::string ToUtf8(std::u16string_view text);
 std::string ToWtf8(std::u16string_view text);
 std::u16string FromWtf8(std::string_view wtf8);
 
+// UTF-8 that keeps every byte: each byte that is not part of a well-formed
+// sequence becomes the lone surrogate U+DC80..U+DCFF (U+DC00 + the byte)
+// when read, and such a surrogate becomes that byte again when written, so
+// any bytes survive the round trip. Other lone surrogates are written as
+// U+FFFD. For files of other programs that the program edits in place.
+std::u16string FromUtf8KeepBytes(std::string_view bytes);
+std::string ToUtf8KeepBytes(std::u16string_view text);
+
 // Windows-1252 ("ANSI" on Western Windows systems) to UTF-16; used for text
 // files that carry no byte-order mark.
 std::u16string FromAnsi(std::string_view bytes);

@@ -1,7 +1,9 @@
 // Fuzz target: a stream of System Exclusive messages from VirtualDJ, each
 // decoded as the MIDI input decodes it and handed to ProcessMidiData, with the
 // built-in command table, the speech stand-in's recording channel and the
-// manual clock. No subsystem above the engine is registered. The input is cut
+// manual clock. No subsystem above the engine is registered. VirtualDJ's
+// window is in front, so keys reach the stand-in's recorder; dialogs stay
+// unanswered (the folder chooser cancels). The input is cut
 // into messages after every F7 byte; the clock moves a quarter second before
 // each, so holds and quiet deadlines come and go.
 #include <cstddef>
@@ -14,7 +16,9 @@
 #include "core/settings.h"
 #include "core/speech.h"
 #include "platform/clock.h"
+#include "platform/host/gui_host.h"
 #include "platform/host/speech_host.h"
+#include "platform/host/window_automation_host.h"
 #include "vdjlink/command_table.h"
 #include "vdjlink/sysex.h"
 
@@ -29,6 +33,9 @@ bool Start() {
     core::InitSpeech();
     core::ResetSettings();
     Check(vdjlink::SetupCommandData());
+    platform::host::SetScriptedWindows({{0x7100, u"VirtualDJ", 77, {0, 0, 1280, 720}}});
+    platform::host::SetScriptedProcesses({{77, u"C:\\Program Files\\VirtualDJ\\VirtualDJ.exe"}});
+    platform::host::SetForegroundWindow(0x7100);
     return true;
 }
 
@@ -64,5 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (start < size) Handle(input.subspan(start));
     core::WaitForSpeechIdle();
     platform::host::ClearSpeechEvents();
+    platform::host::ResetAutomation();
+    platform::host::ClearShownDialogs();
     return 0;
 }

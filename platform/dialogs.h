@@ -1,8 +1,9 @@
 // Modal dialogs: message boxes, the input box and the file and folder choosers.
 //
 // Each shows over the program's active window (or the given owner) and
-// returns when the user has answered. A message box may be shown from any
-// thread; the others run on the GUI thread. On Linux the answers come from
+// returns when the user has answered. A message box and the folder chooser
+// may be shown from any thread (the chooser enters a COM apartment of its own
+// for the call); the others run on the GUI thread. On Linux the answers come from
 // the test (platform/host/gui_host.h), which also sees what was shown.
 #pragma once
 

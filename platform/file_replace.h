@@ -21,6 +21,19 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
 // through to the disk. False when the file is missing, the name is taken or
 // the file is in use in a way that forbids the move.
 bool MoveFileWriteThrough(std::u16string_view from, std::u16string_view to);
+// Copies the file `from` to `to` so that `to` is never seen half-written: the
+// bytes stream through a small buffer (a file of several gigabytes never sits
+// in memory) into a new temporary file in `to`'s folder, which is flushed to
+// the disk and then takes `to`'s name in one step. With `replace` an existing
+// file `to` is replaced; without it the copy fails when a file `to` exists by
+// then, also one that appeared while the bytes were copied. On failure `to`
+// stays as it was and no temporary file is left.
+bool CopyFileWhole(std::u16string_view from, std::u16string_view to, bool replace);
+
+// True when both paths name one existing file, however they are spelled (the
+// same volume and file index on Windows, device and inode on Linux); false
+// when either does not exist or cannot be read.
+bool IsSameFile(std::u16string_view first, std::u16string_view second);
 
 // True when the file can be opened for writing; a missing file is created
 // empty first. An existing file keeps its content.

@@ -11,6 +11,22 @@ namespace platform {
 // The whole content of a file, or nothing when it cannot be read.
 std::optional<std::string> ReadFileBytes(std::u16string_view path);
 
+// Reads the whole file while no other handle may have it open: the file is
+// opened without sharing, so the read fails while another program has it
+// open (as VirtualDJ may hold its settings, or platform::HoldFile does), and
+// nobody can change it meanwhile.
+enum class ExclusiveRead {
+    Ok,
+    CannotOpen,  // missing, a folder, held by another handle, or unreadable
+    TooLarge,    // larger than the limit; nothing is read
+};
+ExclusiveRead ReadFileExclusive(std::u16string_view path, std::int64_t maxBytes, std::string& bytes);
+
+// True when no other handle holds the file: it can be opened for reading and
+// writing without sharing (it is closed again at once). A missing file is
+// free; a folder is not.
+bool IsFileFree(std::u16string_view path);
+
 // Creates or replaces the file with the bytes; false when it cannot.
 bool WriteFileBytes(std::u16string_view path, std::string_view bytes);
 

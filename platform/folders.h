@@ -26,6 +26,7 @@ enum class KnownFolder {
     // The process's current folder, which a started program inherits from
     // the program that started it.
     Current,
+    Music,  // the user's Music folder
 };
 
 // The folder's path without a trailing backslash, or "" when the system

@@ -1,13 +1,16 @@
 // Linux stand-in: replacement by rename(2) after fsync(2); "hidden" is a mark
 // that the stand-in keeps in memory, since Linux files have no such attribute.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/file_replace.h"
 #include "platform/host/code_signature_host.h"
@@ -16,27 +19,61 @@
 namespace platform {
 namespace {
 
-bool WriteAllAndSync(const std::filesystem::path& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    return ok;
-}
-
 void SyncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// Closes a descriptor when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { Close(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+    bool Close() {
+        if (fd_ < 0) return true;
+        const bool ok = ::close(fd_) == 0;
+        fd_ = -1;
+        return ok;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, const char* bytes, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool WriteAllAndSync(const std::filesystem::path& path, std::string_view bytes) {
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.Get() < 0) return false;
+    bool ok = WriteAll(fd.Get(), bytes.data(), bytes.size()) && ::fsync(fd.Get()) == 0;
+    return fd.Close() && ok;
+}
+
+// Streams every byte of `in` into `out` and flushes `out` to the disk.
+bool StreamAndSync(int in, int out) {
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) return false;
+    }
+    return ::fsync(out) == 0;
 }
 
 std::mutex g_hiddenLock;
@@ -84,6 +121,49 @@ bool MoveFileWriteThrough(std::u16string_view from, std::u16string_view to) {
     SyncFolder(target.parent_path());
     if (source.parent_path() != target.parent_path()) SyncFolder(source.parent_path());
     return true;
+}
+
+bool CopyFileWhole(std::u16string_view from, std::u16string_view to, bool replace) {
+    const std::filesystem::path source = host::MapPath(from);
+    const std::filesystem::path target = host::MapPath(to);
+    if (host::IsHeldAgainstChange(target)) return false;
+    Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (in.Get() < 0 || ::fstat(in.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    // A temporary name that nothing uses yet: an existing file of that name
+    // is never opened, let alone emptied.
+    std::filesystem::path temp;
+    int created = -1;
+    for (int attempt = 0; attempt < 100 && created < 0; ++attempt) {
+        temp = target;
+        temp += "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".copying";
+        created = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (created < 0 && errno != EEXIST) return false;
+    }
+    Descriptor out(created);
+    if (out.Get() < 0) return false;
+    bool ok = StreamAndSync(in.Get(), out.Get());
+    ok = out.Close() && ok;
+    if (ok) {
+        if (replace) {
+            ok = ::rename(temp.c_str(), target.c_str()) == 0;
+        } else {
+            // A second name fails when the target exists; the temporary name
+            // then goes.
+            ok = ::link(temp.c_str(), target.c_str()) == 0;
+        }
+    }
+    std::error_code ec;
+    if (!ok || !replace) std::filesystem::remove(temp, ec);
+    if (ok) SyncFolder(target.parent_path());
+    return ok;
+}
+
+bool IsSameFile(std::u16string_view first, std::u16string_view second) {
+    struct stat a {};
+    struct stat b {};
+    if (::stat(host::MapPath(first).c_str(), &a) != 0 || ::stat(host::MapPath(second).c_str(), &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool EnsureWritableFile(std::u16string_view path) {

@@ -8,6 +8,39 @@
 
 namespace platform {
 
+// A file held by another handle (platform::HoldFile) cannot be opened without
+// sharing, as on Windows.
+ExclusiveRead ReadFileExclusive(std::u16string_view path, std::int64_t maxBytes, std::string& bytes) {
+    bytes.clear();
+    if (path.empty()) return ExclusiveRead::CannotOpen;
+    const std::filesystem::path mapped = host::MapPath(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(mapped, ec) || host::IsHeldAgainstChange(mapped)) {
+        return ExclusiveRead::CannotOpen;
+    }
+    const auto size = std::filesystem::file_size(mapped, ec);
+    if (ec) return ExclusiveRead::CannotOpen;
+    if (static_cast<std::int64_t>(size) > maxBytes) return ExclusiveRead::TooLarge;
+    std::ifstream in(mapped, std::ios::binary);
+    if (!in) return ExclusiveRead::CannotOpen;
+    bytes.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        bytes.clear();
+        return ExclusiveRead::CannotOpen;
+    }
+    return ExclusiveRead::Ok;
+}
+
+bool IsFileFree(std::u16string_view path) {
+    if (path.empty()) return false;
+    const std::filesystem::path mapped = host::MapPath(path);
+    std::error_code ec;
+    const auto status = std::filesystem::status(mapped, ec);
+    if (!std::filesystem::exists(status)) return true;
+    if (std::filesystem::is_directory(status)) return false;
+    return !host::IsHeldAgainstChange(mapped);
+}
+
 std::optional<std::string> ReadFileBytes(std::u16string_view path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(host::MapPath(path), ec)) return std::nullopt;

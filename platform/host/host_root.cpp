@@ -116,6 +116,7 @@ std::u16string SystemKnownFolder(KnownFolder folder) {
             path.resize(cut == std::u16string::npos ? 0 : cut);
             return path;
         }
+        case KnownFolder::Music: return u"C:\\Users\\User\\Music";
     }
     return {};
 }

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "core/text.h"
@@ -140,7 +141,12 @@ std::u16string FileDialog(bool save, std::u16string_view title, std::u16string_v
 }
 
 int CALLBACK BrowseProc(HWND hwnd, UINT message, LPARAM, LPARAM data) {
-    if (message == BFFM_INITIALIZED && data) SendMessageW(hwnd, BFFM_SETSELECTIONW, TRUE, data);
+    if (message == BFFM_INITIALIZED) {
+        if (data) SendMessageW(hwnd, BFFM_SETSELECTIONW, TRUE, data);
+        // Shown from a thread without windows (the MIDI thread, while the
+        // user works in VirtualDJ) the chooser has no owner to come up over.
+        SetForegroundWindow(hwnd);
+    }
     return 0;
 }
 
@@ -203,8 +209,16 @@ std::u16string SaveFileChooser(std::u16string_view title, std::u16string_view de
 }
 
 std::u16string FolderChooser(std::u16string_view title, std::u16string_view startFolder) {
-    // The dialog of the new style needs a single-threaded COM apartment.
+    // The chooser needs a single-threaded COM apartment. A thread without one
+    // (such as the MIDI thread) enters one for the call; a thread that lives
+    // in the multi-threaded apartment shows the chooser from a thread of its
+    // own meanwhile.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    if (com == RPC_E_CHANGED_MODE) {
+        std::u16string chosen;
+        std::thread([&chosen, title, startFolder] { chosen = FolderChooser(title, startFolder); }).join();
+        return chosen;
+    }
     std::wstring start = Wide(startFolder);
     while (start.size() > 3 && (start.back() == L'\\' || start.back() == L'/')) start.pop_back();
     const std::wstring caption = Wide(title);

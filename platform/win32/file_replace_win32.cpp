@@ -3,6 +3,10 @@
 // file) puts it in place.
 #include <windows.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "platform/file_replace.h"
 #include "platform/win32/wide_text.h"
 
@@ -36,7 +40,104 @@ bool IsExistingFile(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Closes a file handle when it goes.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    ~FileHandle() { Close(); }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return handle_; }
+    bool Close() {
+        if (!Valid()) return true;
+        const bool ok = CloseHandle(handle_) != 0;
+        handle_ = INVALID_HANDLE_VALUE;
+        return ok;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+// Streams every byte of `in` into `out` and flushes `out` to the disk.
+bool StreamAndFlush(HANDLE in, HANDLE out) {
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return false;
+        if (got == 0) break;
+        DWORD done = 0;
+        while (done < got) {
+            DWORD written = 0;
+            if (!WriteFile(out, buffer.data() + done, got - done, &written, nullptr) || written == 0) return false;
+            done += written;
+        }
+    }
+    return FlushFileBuffers(out) != 0;
+}
+
+// A file's identity: its volume and its index on that volume.
+struct FileIdentity {
+    ULONGLONG volume = 0;
+    BYTE id[16] = {};
+};
+
+bool ReadIdentity(const std::wstring& path, FileIdentity& identity) {
+    FileHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.Valid()) return false;
+    FILE_ID_INFO full{};
+    if (GetFileInformationByHandleEx(file.Get(), FileIdInfo, &full, sizeof(full))) {
+        identity.volume = full.VolumeSerialNumber;
+        static_assert(sizeof(identity.id) == sizeof(full.FileId.Identifier));
+        memcpy(identity.id, full.FileId.Identifier, sizeof(identity.id));
+        return true;
+    }
+    // Before Windows 8 (and where the file system keeps no 128-bit index).
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.Get(), &info)) return false;
+    identity.volume = info.dwVolumeSerialNumber;
+    memcpy(identity.id, &info.nFileIndexLow, sizeof(DWORD));
+    memcpy(identity.id + sizeof(DWORD), &info.nFileIndexHigh, sizeof(DWORD));
+    return true;
+}
+
 }  // namespace
+
+bool CopyFileWhole(std::u16string_view from, std::u16string_view to, bool replace) {
+    const std::wstring source = Wide(from);
+    const std::wstring target = Wide(to);
+    FileHandle in(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!in.Valid()) return false;
+    // A temporary name that nothing uses yet: an existing file of that name
+    // is never opened, let alone emptied.
+    std::wstring temp;
+    HANDLE created = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
+        temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".copying";
+        created = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+    }
+    FileHandle out(created);
+    if (!out.Valid()) return false;
+    bool ok = StreamAndFlush(in.Get(), out.Get());
+    ok = out.Close() && ok;
+    in.Close();
+    // Without REPLACE_EXISTING the move fails when the name is taken.
+    ok = ok && MoveFileExW(temp.c_str(), target.c_str(),
+                           MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0)) != 0;
+    if (!ok) DeleteFileW(temp.c_str());
+    return ok;
+}
+
+bool IsSameFile(std::u16string_view first, std::u16string_view second) {
+    FileIdentity a;
+    FileIdentity b;
+    if (!ReadIdentity(Wide(first), a) || !ReadIdentity(Wide(second), b)) return false;
+    return a.volume == b.volume && memcmp(a.id, b.id, sizeof(a.id)) == 0;
+}
 
 bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
                          std::u16string_view backupPath) {

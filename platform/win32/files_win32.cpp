@@ -30,6 +30,25 @@ private:
 // ReadFile and WriteFile move at most a DWORD at a time; stay well below.
 constexpr std::size_t kChunk = 1u << 30;
 
+// The whole content of an open file of the given size; false when a read
+// fails. A file that became shorter meanwhile gives what it still holds.
+bool ReadWhole(HANDLE file, std::int64_t size, std::string& bytes) {
+    bytes.resize(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::size_t want = bytes.size() - done < kChunk ? bytes.size() - done : kChunk;
+        DWORD got = 0;
+        if (!ReadFile(file, bytes.data() + done, static_cast<DWORD>(want), &got, nullptr)) {
+            bytes.clear();
+            return false;
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    bytes.resize(done);
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadFileBytes(std::u16string_view path) {
@@ -44,19 +63,38 @@ std::optional<std::string> ReadFileBytes(std::u16string_view path) {
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return std::nullopt;
 
     std::string bytes;
-    bytes.resize(static_cast<std::size_t>(size.QuadPart));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const std::size_t want = bytes.size() - done < kChunk ? bytes.size() - done : kChunk;
-        DWORD got = 0;
-        if (!ReadFile(file.get(), bytes.data() + done, static_cast<DWORD>(want), &got, nullptr)) {
-            return std::nullopt;
-        }
-        if (got == 0) break;  // the file became shorter while we read it
-        done += got;
-    }
-    bytes.resize(done);
+    if (!ReadWhole(file.get(), size.QuadPart, bytes)) return std::nullopt;
     return bytes;
+}
+
+ExclusiveRead ReadFileExclusive(std::u16string_view path, std::int64_t maxBytes, std::string& bytes) {
+    bytes.clear();
+    if (path.empty()) return ExclusiveRead::CannotOpen;
+    // No sharing at all: the open fails while another handle has the file,
+    // and no other handle can open it until this one is closed.
+    FileHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return ExclusiveRead::CannotOpen;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return ExclusiveRead::CannotOpen;
+    if (size.QuadPart > maxBytes) return ExclusiveRead::TooLarge;
+    return ReadWhole(file.get(), size.QuadPart, bytes) ? ExclusiveRead::Ok : ExclusiveRead::CannotOpen;
+}
+
+bool IsFileFree(std::u16string_view path) {
+    if (path.empty()) return false;
+    const std::wstring wide = Wide(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.valid()) return true;
+    // Gone between the two calls: free as well.
+    return GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 bool WriteFileBytes(std::u16string_view path, std::string_view bytes) {

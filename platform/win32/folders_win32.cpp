@@ -75,6 +75,7 @@ std::u16string SystemKnownFolder(KnownFolder folder) {
         case KnownFolder::ProgramFilesX86: return ShellFolder(FOLDERID_ProgramFilesX86, 0);
         case KnownFolder::Profile: return ShellFolder(FOLDERID_Profile, 0);
         case KnownFolder::Current: return CurrentFolder();
+        case KnownFolder::Music: return ShellFolder(FOLDERID_Music);
     }
     return {};
 }

@@ -161,6 +161,7 @@ TEST_F(SettingsFile, EverySettingSurvivesASaveAndALoad) {
     want.CorvalenCheckBroadcastwithMicActivate = u"yes";
     want.CorvalenDontAnnouncebrowserWhenUsingPrelisten = u"no";
     want.CorvalenCreateSampleBankAs = u"SampleBank V2";
+    want.SavedCheckUpdates = u"yes";
     want.AudiosettingsBackup = u"<audioConfig ¬¬a¬¬>^^</audioConfig>";
     want.BroadcastSettingsBackup = u"<broadcast>\u00E9\u20AC</broadcast>";
     want.QuickSelectPadPageList[0].Value = u"my page";
@@ -318,6 +319,10 @@ TEST_F(SettingsFile, StoredValuesAndWhatTheNextSaveWrites) {
         {"short web message is not written", u"<DontSpeak><WebMessageString:s>x</WebMessageString:s></DontSpeak>",
          u"<WebMessageString:s>", false},
         {"empty script not written", u"<VDJ Store></VDJ Store>", u"<OnInitScript:s>", false},
+        {"a kept update-check yes stays kept", u"<VDJ Store><SavedCheckUpdates:s>yes</SavedCheckUpdates:s></VDJ Store>",
+         u"<SavedCheckUpdates:s>yes</SavedCheckUpdates:s>", true},
+        {"nothing kept, nothing written", u"<VDJ Store><SavedCheckUpdates:s>no</SavedCheckUpdates:s></VDJ Store>",
+         u"<SavedCheckUpdates:s>", false},
         {"no commands, no group", u"<Speech></Speech>", u"<UserSpeechCommands>", false},
         {"the chosen voice is saved by its name",
          u"<Speech><SpeechHandler:s>internal</SpeechHandler:s><Voice:s>Voice B</Voice:s></Speech>",

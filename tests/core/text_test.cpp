@@ -58,6 +58,34 @@ TEST(Wtf8, KeepsEveryCodeUnitSequence) {
     EXPECT_EQ(core::FromWtf8("\xED\xA0\xBD\xED\xB2\xA9"), (std::u16string{0xD83D, 0xFFFD, 0xFFFD, 0xFFFD}));
 }
 
+// Bad bytes read as U+DC00 + the byte and are written back as that byte, so
+// any file survives a read and a write unchanged; good text is plain UTF-8.
+TEST(Utf8KeepBytes, EveryByteSequenceSurvives) {
+    const struct {
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {"Caf\xC3\xA9 \xF0\x9F\x8E\xA7", u"Caf\u00e9 \U0001F3A7"},
+        {"a\x80" "b", {u'a', 0xDC80, u'b'}},
+        {"\xE9t\xE9", {0xDCE9, u't', 0xDCE9}},             // Windows-1252, not UTF-8
+        {"\xC3", {0xDCC3}},                                   // cut short
+        {"\xC0\xAF", {0xDCC0, 0xDCAF}},                       // overlong
+        {"\xED\xB2\x80", {0xDCED, 0xDCB2, 0xDC80}},          // an encoded lone surrogate
+        {"\xF0\x90\x82\x80", {0xD800, 0xDC80}},             // U+10080: a real pair
+        {"\xFF\xFE<", {0xDCFF, 0xDCFE, u'<'}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(core::FromUtf8KeepBytes(c.bytes), c.text);
+        EXPECT_EQ(core::ToUtf8KeepBytes(c.text), c.bytes);
+    }
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    for (int b = 255; b >= 0; --b) all.push_back(static_cast<char>(b));
+    EXPECT_EQ(core::ToUtf8KeepBytes(core::FromUtf8KeepBytes(all)), all);
+    // Lone surrogates that stand for no byte are written as U+FFFD.
+    EXPECT_EQ(core::ToUtf8KeepBytes(std::u16string{0xD800, u'x', 0xDC7F}), "\xEF\xBF\xBDx\xEF\xBF\xBD");
+}
+
 TEST(Ansi, Windows1252) {
     EXPECT_EQ(core::FromAnsi("caf\xE9 \x80 \x96"), u"café € –");
     EXPECT_TRUE(core::HasUtf8Bom("\xEF\xBB\xBFx"));
@@ -82,6 +110,32 @@ TEST(Search, FindCountReplace) {
     EXPECT_EQ(core::ReplaceAll(u"a\"b\"", u"\"", u"¬¬"), u"a¬¬b¬¬");
     EXPECT_EQ(core::ReplaceAll(u"aaa", u"aa", u"b"), u"ba");
     EXPECT_EQ(core::ReplaceAll(u"abc", u"", u"x"), u"abc");
+}
+
+// Long texts are searched a block at a time: a match at every place around
+// the block edges is found, the first of several wins, and letter case
+// (U+0130 lowering to "i" included) is ignored only where asked.
+TEST(Search, LongTextsAtEveryPlace) {
+    const std::u16string filler(200, u'.');
+    for (std::size_t at : {0u, 1u, 30u, 31u, 32u, 33u, 63u, 64u, 65u, 150u, 193u}) {
+        std::u16string text = filler;
+        text.replace(at, 7, u"<tIme/>");
+        EXPECT_EQ(core::Find(text, u"<tIme/>"), at) << at;
+        EXPECT_EQ(core::Find(text, u"<time/>"), core::npos) << at;
+        EXPECT_EQ(core::FindNoCase(text, u"<TIME/>"), at) << at;
+        EXPECT_EQ(core::Find(text, u"<tIme/>", at + 1), core::npos) << at;
+        EXPECT_EQ(core::FindNoCase(text, u"<time/>", at + 1), core::npos) << at;
+    }
+    std::u16string twice = filler + u"<a>" + filler + u"<A>";
+    EXPECT_EQ(core::FindNoCase(twice, u"<a>"), 200u);
+    EXPECT_EQ(core::FindNoCase(twice, u"<a>", 201), 403u);
+    EXPECT_EQ(core::Find(twice, u"<A>"), 403u);
+    EXPECT_EQ(core::FindNoCase(filler + u"<\u0130D>", u"<id>"), 200u);
+    EXPECT_EQ(core::FindNoCase(filler + u"<\u0131d>", u"<id>"), core::npos);
+    // A pair at the very end, and a pattern longer than what is left.
+    EXPECT_EQ(core::Find(filler + u"<a", u"<a"), 200u);
+    EXPECT_EQ(core::Find(filler + u"<a", u"<ab"), core::npos);
+    EXPECT_EQ(core::FindNoCase(filler + u"<A", u"<ab"), core::npos);
 }
 
 TEST(Split, PartsAndLines) {

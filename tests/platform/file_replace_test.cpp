@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/code_signature.h"
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "platform/files.h"
 #include "support/test_env.h"
 
@@ -73,6 +78,86 @@ TEST(FileReplace, HiddenMark) {
     EXPECT_FALSE(platform::IsFileHidden(path));
     EXPECT_TRUE(platform::SetFileHidden(path));
     EXPECT_TRUE(platform::IsFileHidden(path));
+}
+
+}  // namespace
+
+namespace {
+
+// The names in a folder, for seeing that no temporary file stayed.
+std::vector<std::string> Names(const testsupport::TestFolders& folders, std::u16string_view folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folders.Native(folder))) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FileCopy, StreamsTheWholeFileAndReplacesOnlyWhenAsked) {
+    testsupport::TestFolders folders;
+    const std::u16string from = folders.Documents() + u"\\song.mp3";
+    const std::u16string folder = folders.Documents() + u"\\Target";
+    const std::u16string to = folder + u"\\song.mp3";
+    // Several times the copy's buffer, with a tail that is not a whole buffer.
+    std::string bytes(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+    folders.Write(from, bytes);
+    ASSERT_TRUE(platform::CreateFolder(folder));
+
+    ASSERT_TRUE(platform::CopyFileWhole(from, to, false));
+    EXPECT_EQ(folders.Read(to), bytes);
+    EXPECT_EQ(Names(folders, folder), std::vector<std::string>{"song.mp3"});
+
+    // A file in the place: kept without consent, replaced with it.
+    folders.Write(to, "theirs");
+    EXPECT_FALSE(platform::CopyFileWhole(from, to, false));
+    EXPECT_EQ(folders.Read(to), "theirs");
+    EXPECT_EQ(Names(folders, folder), std::vector<std::string>{"song.mp3"});
+    ASSERT_TRUE(platform::CopyFileWhole(from, to, true));
+    EXPECT_EQ(folders.Read(to), bytes);
+
+    folders.Write(from, "short");
+    const std::u16string other = folder + u"\\other.mp3";
+    ASSERT_TRUE(platform::CopyFileWhole(from, other, false));
+    EXPECT_EQ(folders.Read(other), "short");
+    EXPECT_EQ(Names(folders, folder), (std::vector<std::string>{"other.mp3", "song.mp3"}));
+}
+
+TEST(FileCopy, FailuresLeaveTheTargetAndNoTemporaryFile) {
+    testsupport::TestFolders folders;
+    const std::u16string folder = folders.Documents() + u"\\Target";
+    ASSERT_TRUE(platform::CreateFolder(folder));
+    const std::u16string from = folders.Documents() + u"\\song.mp3";
+    folders.Write(from, "song");
+    // A missing source, a folder as the source, a folder in the target's
+    // place, a missing target folder.
+    EXPECT_FALSE(platform::CopyFileWhole(folders.Documents() + u"\\missing.mp3", folder + u"\\a.mp3", true));
+    EXPECT_FALSE(platform::CopyFileWhole(folders.Documents(), folder + u"\\a.mp3", true));
+    ASSERT_TRUE(platform::CreateFolder(folder + u"\\taken.mp3"));
+    EXPECT_FALSE(platform::CopyFileWhole(from, folder + u"\\taken.mp3", true));
+    EXPECT_FALSE(platform::CopyFileWhole(from, folder + u"\\taken.mp3", false));
+    EXPECT_FALSE(platform::CopyFileWhole(from, folder + u"\\missing\\a.mp3", true));
+    EXPECT_EQ(Names(folders, folder), std::vector<std::string>{"taken.mp3"});
+    EXPECT_EQ(platform::FileSize(folder + u"\\taken.mp3"), -2);
+}
+
+TEST(FileCopy, SameFileByIdentity) {
+    testsupport::TestFolders folders;
+    const std::u16string song = folders.Documents() + u"\\Music\\song.mp3";
+    folders.Write(song, "song");
+    folders.Write(folders.Documents() + u"\\Music\\copy.mp3", "song");
+    ASSERT_TRUE(platform::CreateFolder(folders.Documents() + u"\\Other"));
+    std::filesystem::create_hard_link(folders.Native(song), folders.Native(folders.Documents() + u"\\Other\\link.mp3"));
+
+    EXPECT_TRUE(platform::IsSameFile(song, song));
+    EXPECT_TRUE(platform::IsSameFile(song, folders.Documents() + u"\\MUSIC\\Song.MP3"));
+    EXPECT_TRUE(platform::IsSameFile(song, folders.Documents() + u"\\Other\\..\\Music\\song.mp3"));
+    EXPECT_TRUE(platform::IsSameFile(song, folders.Documents() + u"\\Other\\link.mp3"));
+    EXPECT_FALSE(platform::IsSameFile(song, folders.Documents() + u"\\Music\\copy.mp3"));
+    EXPECT_FALSE(platform::IsSameFile(song, folders.Documents() + u"\\Music\\missing.mp3"));
+    EXPECT_FALSE(platform::IsSameFile(folders.Documents() + u"\\Music\\missing.mp3",
+                                      folders.Documents() + u"\\Music\\missing.mp3"));
 }
 
 }  // namespace

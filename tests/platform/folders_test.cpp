@@ -12,10 +12,11 @@ TEST(KnownFolders, PointIntoTheTestTree) {
     EXPECT_EQ(platform::GetKnownFolder(platform::KnownFolder::Program), folders.Program());
     EXPECT_EQ(platform::GetKnownFolder(platform::KnownFolder::ProgramFiles), folders.ProgramFiles());
     EXPECT_EQ(platform::GetKnownFolder(platform::KnownFolder::ProgramFilesX86), folders.ProgramFilesX86());
+    EXPECT_EQ(platform::GetKnownFolder(platform::KnownFolder::Music), folders.Profile() + u"\\Music");
     for (auto id : {platform::KnownFolder::Documents, platform::KnownFolder::AppData,
                     platform::KnownFolder::Downloads, platform::KnownFolder::Temp,
                     platform::KnownFolder::Program, platform::KnownFolder::ProgramFiles,
-                    platform::KnownFolder::ProgramFilesX86}) {
+                    platform::KnownFolder::ProgramFilesX86, platform::KnownFolder::Music}) {
         const std::u16string path = platform::GetKnownFolder(id);
         EXPECT_FALSE(path.empty());
         EXPECT_NE(path.back(), u'\\');
@@ -70,7 +71,7 @@ TEST(KnownFolders, SystemAnswersAreExistingFolders) {
     for (auto id : {platform::KnownFolder::Documents, platform::KnownFolder::AppData,
                     platform::KnownFolder::Downloads, platform::KnownFolder::Temp,
                     platform::KnownFolder::Program, platform::KnownFolder::ProgramFiles,
-                    platform::KnownFolder::ProgramFilesX86}) {
+                    platform::KnownFolder::ProgramFilesX86, platform::KnownFolder::Music}) {
         const std::u16string path = platform::GetKnownFolder(id);
         ASSERT_GE(path.size(), 3u);
         EXPECT_EQ(path.substr(1, 2), u":\\");

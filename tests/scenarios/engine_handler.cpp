@@ -16,14 +16,15 @@
 #include "localization/command_templates.h"
 #include "localization/language_load.h"
 #include "scenario_runner.h"
+#include "screenreading/services.h"
 #include "vdjlink/command_table.h"
 #include "vdjlink/services.h"
 
 namespace {
 
 // "engine": a program that has just started, with the English texts loaded,
-// the built-in command table built from the default settings and no
-// subsystem above the engine registered.
+// the built-in command table built from the default settings, the screen
+// reading's menu search and no other subsystem above the engine registered.
 const bool kEngine = scenarios::RegisterHandler("engine", [] {
     announce::ResetEngineState();
     announce::ResetServices();
@@ -31,6 +32,7 @@ const bool kEngine = scenarios::RegisterHandler("engine", [] {
     localization::LoadLanguage(u"en");
     vdjlink::SetupCommandData();
     announce::RegisterServices();
+    screenreading::RegisterServices();
 });
 
 std::string Rest(const std::vector<std::string>& words, std::size_t from) {

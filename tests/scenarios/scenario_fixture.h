@@ -18,6 +18,9 @@
 #include "core/text.h"
 #include "platform/host/gui_host.h"
 #include "platform/host/midi_host.h"
+#include "platform/host/screen_reading_host.h"
+#include "platform/host/window_automation_host.h"
+#include "platform/message_box.h"
 #include "scenario_runner.h"
 #include "vdjlink/command_table.h"
 #include "vdjlink/link_services.h"
@@ -37,6 +40,20 @@ protected:
             w.outputs = {u"loopMIDI Port"};
         });
         UseNvda();
+        // Keys, boxes and the folder chooser join the record.
+        platform::SetMessageBoxStandIn(AnswerBox);
+        platform::host::ResetAutomation();
+        platform::host::ResetScreenReading();
+        platform::host::SetAutomationObserver([](const platform::host::AutomationCall& call) {
+            if (call.kind == platform::host::AutomationKind::SendKeys) RecordAction("keys " + core::ToUtf8(call.text));
+        });
+        platform::host::SetDialogObserver([](const platform::host::ShownDialog& dialog) {
+            if (dialog.kind == platform::host::DialogKind::Folder) {
+                RecordAction("chooser " + core::ToUtf8(dialog.title) + " | " + core::ToUtf8(dialog.defaultText));
+            }
+        });
+        TakeActions();
+        ForgetBoxAnswers();
         // The command table, as the program builds it at start: VirtualDJ's
         // fresh documents folder, default settings.
         docs_ = folders.Documents() + u"\\VirtualDJ";
@@ -46,6 +63,10 @@ protected:
     }
 
     void TearDown() override {
+        platform::host::ResetAutomation();
+        platform::host::ResetScreenReading();
+        TakeActions();
+        ForgetBoxAnswers();
         vdjlink::CloseMidiPorts();
         vdjlink::SetMidiMessageHandler(nullptr);
         vdjlink::PublishCommandTable(vdjlink::MakeCommandTable({}));
@@ -65,10 +86,19 @@ protected:
         core::WaitForSpeechIdle();
     }
 
-    // NVDA's record as the .speech files write it; braille is left out.
+    // NVDA's record as the .speech files write it, braille left out, with
+    // what the program did besides speaking in between.
     static std::vector<std::string> Record() {
         std::vector<std::string> lines;
-        for (const platform::host::SpeechEvent& event : Events()) {
+        const std::vector<ActionLine> actions = TakeActions();
+        std::size_t nextAction = 0;
+        const std::vector<platform::host::SpeechEvent> events = Events();
+        for (std::size_t i = 0; i <= events.size(); ++i) {
+            while (nextAction < actions.size() && actions[nextAction].afterSpeechCalls <= i) {
+                lines.push_back(actions[nextAction++].line);
+            }
+            if (i == events.size()) break;
+            const platform::host::SpeechEvent& event = events[i];
             switch (event.call) {
             case platform::host::SpeechCall::NvdaSpeak:
                 lines.push_back("speak " + core::ToUtf8(event.text));
@@ -102,6 +132,7 @@ protected:
             if (!burstGoesOn) Settle();
         }
         Settle();
+        for (const auto& step : scenario.finish) step();
         std::vector<std::string> record = Record();
         for (const auto& step : scenario.tearDown) step();
         return record;

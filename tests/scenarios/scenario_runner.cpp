@@ -1,8 +1,15 @@
 #ifndef _WIN32
 #include "scenario_runner.h"
 
+#include <deque>
 #include <map>
+#include <mutex>
 #include <sstream>
+
+#include "core/speech.h"
+#include "core/text.h"
+#include "platform/dialogs.h"
+#include "platform/host/speech_host.h"
 
 namespace scenarios {
 namespace {
@@ -59,7 +66,53 @@ const bool kBuiltIn = [] {
     return true;
 }();
 
+// The record's lines besides speech, and the boxes' answers.
+std::mutex g_lock;
+std::vector<ActionLine> g_actions;
+std::deque<int> g_boxAnswers;
+
+// The lines a record may hold.
+bool IsRecordLine(const std::string& line) {
+    for (const char* prefix : {"speak ", "keys ", "box ", "chooser ", "file "}) {
+        if (line.rfind(prefix, 0) == 0) return true;
+    }
+    return line == "stop";
+}
+
 }  // namespace
+
+void RecordAction(const std::string& line) {
+    core::WaitForSpeechIdle();
+    const std::size_t calls = platform::host::SpeechEvents().size();
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_actions.push_back({calls, line});
+}
+
+std::vector<ActionLine> TakeActions() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    std::vector<ActionLine> actions;
+    actions.swap(g_actions);
+    return actions;
+}
+
+void QueueBoxAnswer(int button) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_boxAnswers.push_back(button);
+}
+
+int AnswerBox(std::u16string_view title, std::u16string_view text, unsigned flags) {
+    RecordAction("box " + core::ToUtf8(title) + " | " + core::ToUtf8(text));
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_boxAnswers.empty()) return (flags & 0xF) == platform::kBoxYesNo ? platform::kAnswerNo : platform::kAnswerOk;
+    const int answer = g_boxAnswers.front();
+    g_boxAnswers.pop_front();
+    return answer;
+}
+
+void ForgetBoxAnswers() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_boxAnswers.clear();
+}
 
 bool RegisterDirective(const std::string& name, Directive directive) {
     return Directives().emplace(name, std::move(directive)).second;
@@ -97,14 +150,14 @@ std::string ParseSpeechFile(const std::string& text, Scenario& scenario) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line.front() == '#') continue;
-        if (line == "stop" || line.rfind("speak ", 0) == 0) {
+        if (IsRecordLine(line)) {
             scenario.expected.push_back(line);
             inRecord = true;
             continue;
         }
         const std::vector<std::string> words = Words(line);
         const std::string where = "line " + std::to_string(number) + ": ";
-        if (inRecord) return where + "neither \"speak <text>\" nor \"stop\" in the record: " + line;
+        if (inRecord) return where + "not a line of the record (speak, stop, keys, box, chooser, file): " + line;
         auto directive = Directives().find(words.front());
         if (directive == Directives().end()) return where + "no directive is named " + words.front();
         const std::string problem = directive->second(scenario, {words.begin() + 1, words.end()});

@@ -30,7 +30,30 @@ struct Scenario {
     // message (after the handler is installed), and after the last one.
     std::vector<std::function<void()>> setUp;
     std::vector<std::function<void()>> tearDown;
+    // Run after the last message was handled, before the record is read
+    // (they may add lines to it).
+    std::vector<std::function<void()>> finish;
 };
+
+// What the program did besides speaking, as a line of the record ("keys
+// <keys>", "box <title> | <text>", "chooser <title> | <start folder>",
+// "file <path> <content>"). The line comes after every call that the speech
+// channel had been asked for by then. Any thread.
+void RecordAction(const std::string& line);
+// The lines recorded since the last call, each with the number of speech
+// channel calls before it.
+struct ActionLine {
+    std::size_t afterSpeechCalls = 0;
+    std::string line;
+};
+std::vector<ActionLine> TakeActions();
+
+// The message boxes' answers in order (kAnswerYes, kAnswerNo, ...); a box
+// without one answers as its cancel would (OK box: OK; Yes/No: No).
+void QueueBoxAnswer(int button);
+// Records the box and gives the next answer.
+int AnswerBox(std::u16string_view title, std::u16string_view text, unsigned flags);
+void ForgetBoxAnswers();
 
 // A directive line's words after its name; gives "" when accepted, else why not.
 using Directive = std::function<std::string(Scenario& scenario, const std::vector<std::string>& words)>;

@@ -50,6 +50,7 @@ TestFolders::TestFolders() : native_(FreshFolder()) {
         {platform::KnownFolder::ProgramFilesX86, ProgramFilesX86()},
         {platform::KnownFolder::Profile, profile_},
         {platform::KnownFolder::Current, program},
+        {platform::KnownFolder::Music, profile_ + u"\\Music"},
     };
     for (const auto& f : folders) {
         std::filesystem::create_directories(Native(f.path));
@@ -62,7 +63,7 @@ TestFolders::~TestFolders() {
                     platform::KnownFolder::Downloads, platform::KnownFolder::Temp,
                     platform::KnownFolder::Program, platform::KnownFolder::ProgramFiles,
                     platform::KnownFolder::ProgramFilesX86, platform::KnownFolder::Profile,
-                    platform::KnownFolder::Current}) {
+                    platform::KnownFolder::Current, platform::KnownFolder::Music}) {
         platform::OverrideKnownFolder(id, u"");
     }
     std::error_code ec;

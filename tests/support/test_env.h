@@ -11,8 +11,8 @@ namespace testsupport {
 
 // Gives the test a fresh, empty folder tree and points the known folders into
 // it (Documents, AppData, Downloads, Temp, the program folder and the two
-// Program Files folders, which are created empty; the profile folder; the
-// current folder is the program folder). On Linux
+// Program Files folders, which are created empty; the profile folder with its
+// Music folder; the current folder is the program folder). On Linux
 // the Windows paths are "C:\Users\tester\..." below a private host root; on
 // Windows they lie in a fresh folder under the system's temporary folder.
 // Everything is removed again when the object goes.

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Smoke run of the main program under Wine: VDJvlt.exe starts in a Wine prefix
+# that has a VirtualDJ installation, a MIDI input and output named "loopMIDI
+# Port" (the stand-in winmm.dll beside the program, which Wine prefers to its
+# own) and NVDA (the stand-in controller client beside the program, which
+# writes what it is asked to speak to nvda-spoken.txt). The script answers the
+# question about the virtual MIDI port, waits for the main window, keeps a
+# screenshot of it (vdjvlt-main.png: the information text and the start
+# button), finds the readiness announcement among the spoken texts, closes the
+# window with Alt+F4 and checks the exit code 0, the closing announcement and
+# the saved settings file.
+#
+#   scripts/vdjvlt-smoke.sh <VDJvlt.exe> <folder of the stand-ins> <output folder>
+#
+# Run it inside a Wine session (scripts/wine-session.sh).
+set -uo pipefail
+[ $# -eq 3 ] || { echo "usage: vdjvlt-smoke.sh <VDJvlt.exe> <stand-in folder> <output folder>" >&2; exit 2; }
+exe=$(realpath "$1")
+standins=$(realpath "$2")
+mkdir -p "$3"
+out=$(realpath "$3")
+root=$(cd "$(dirname "$0")/.." && pwd)
+objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
+rm -f "$out"/vdjvlt-*.png "$out"/vdjvlt-smoke*.txt
+
+fail() {
+  echo "vdjvlt-smoke: $*" >&2
+  [ -f "${spoken:-}" ] && { echo "spoken:" >&2; sed 's/^/  /' "$spoken" >&2; }
+  [ -n "${DISPLAY:-}" ] && import -window root "$out/vdjvlt-failure.png" 2>/dev/null
+  exit 1
+}
+
+# The stand-in must export every winmm function that the program imports, or
+# Wine would refuse to start the program with it.
+imports=$("$objdump" -p "$exe" | awk '/DLL Name:/ { dll = tolower($3) } dll == "winmm.dll" && /^\t[ 0-9a-f]+\t/ { print $NF }' | sort)
+[ -n "$imports" ] || fail "VDJvlt.exe imports nothing from winmm.dll"
+exports=$("$objdump" -p "$standins/winmm.dll" | awk '/\[Ordinal\/Name Pointer\] Table/ { on = 1; next } on && /^\t\[/ { print $NF } on && !/^\t\[/ { on = 0 }' | sort)
+missing=$(comm -23 <(echo "$imports") <(echo "$exports"))
+[ -z "$missing" ] || fail "the stand-in winmm.dll lacks: $(echo $missing)"
+
+# The text the program speaks for a named text, from the English file.
+named() { grep -m1 "^$1 = " "$root/resources/lang/en_named.txt" | sed 's/^[^"]*"//; s/"[^"]*$//'; }
+ready="$(named LangSpeechSystemready) $(named LangYouRUsingNVDA)"
+closed=$(named LangSpeechSystemClosed)
+
+# VirtualDJ: its program in its usual place and its documents folder, named by
+# the registry as VirtualDJ names it.
+win() { winepath -u "$1" 2>/dev/null; }
+vdj_exe=$(win 'C:\Program Files\VirtualDJ')
+vdj_docs=$(win 'C:\VirtualDJ Home')
+mkdir -p "$vdj_exe" "$vdj_docs/Languages" || fail "cannot make VirtualDJ's folders"
+printf 'MZ' > "$vdj_exe/VirtualDJ.exe"
+wine reg add 'HKCU\Software\VirtualDJ' /v HomeFolder /d 'C:\VirtualDJ Home' /f >/dev/null 2>&1 ||
+  fail "cannot write VirtualDJ's registry value"
+
+# The program with its two stand-ins.
+program_dir=$(win 'C:\Program Files\Corvalen VDJ Vellisto')
+mkdir -p "$program_dir"
+cp "$exe" "$standins/winmm.dll" "$standins/nvdaControllerClient.dll" "$program_dir/" || fail "cannot copy the program"
+spoken=$program_dir/nvda-spoken.txt
+rm -f "$spoken" "$program_dir/winmm-calls.txt"
+
+# A free display for the virtual X screen.
+for n in $(seq 141 190); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
+done
+[ -n "${display:-}" ] || fail "no free X display"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+program=
+cleanup() {
+  [ -n "$program" ] && kill "$program" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "the virtual X screen did not start"
+
+wait_spoken() {
+  for _ in $(seq 600); do
+    grep -qxF -- "$1" "$spoken" 2>/dev/null && return 0
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "the program did not say \"$1\""
+}
+
+# In a Wine desktop of its own, so that Wine draws the title bars that the
+# screenshot shows. The windows inside it are not windows of the X screen:
+# the script follows the program through what it says and what the stand-in
+# winmm.dll records, and its keys go to the desktop, which hands them to the
+# active window.
+(cd "$program_dir" &&
+  WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winmm=n,b" \
+    exec wine explorer "/desktop=vdjvlt-smoke,1024x768" 'C:\Program Files\Corvalen VDJ Vellisto\VDJvlt.exe') \
+  > "$out/vdjvlt-smoke-wine.txt" 2>&1 &
+program=$!
+for _ in $(seq 300); do
+  desktop=$(xdotool search --name "^vdjvlt-smoke - Wine desktop\$" 2>/dev/null | head -n1)
+  [ -n "$desktop" ] && break
+  sleep 0.1
+done
+[ -n "$desktop" ] || fail "no Wine desktop"
+xdotool windowfocus --sync "$desktop" 2>/dev/null || true
+
+# The only MIDI input is a loopback port: once the program has read the
+# devices' names it asks whether to use it. Return takes the box's default
+# button, Yes; the program then opens the input.
+calls=$program_dir/winmm-calls.txt
+wait_spoken "$(named LangCheckingForUpdates)"
+for _ in $(seq 600); do
+  grep -qx midiInGetDevCapsW "$calls" 2>/dev/null && break
+  sleep 0.1
+done
+grep -qx midiInGetDevCapsW "$calls" 2>/dev/null || fail "the program did not look at the MIDI devices"
+for _ in $(seq 30); do
+  sleep 1
+  grep -qx midiInOpen "$calls" && break
+  xdotool key Return
+done
+grep -qx midiInOpen "$calls" || fail "the program did not open the MIDI input"
+grep -qx midiOutOpen "$calls" || fail "the program did not open the MIDI output"
+
+
+# The readiness announcement comes once the main window stands.
+wait_spoken "$ready"
+sleep 1
+import -window root "$out/vdjvlt-main.png" || fail "no screenshot"
+
+xdotool key alt+F4
+wait "$program"
+code=$?
+program=
+[ "$code" -eq 0 ] || fail "VDJvlt ended with code $code"
+[ "$(tail -n1 "$spoken")" = "$closed" ] || fail "the last text spoken was not \"$closed\""
+[ -s "$vdj_docs/Corvalen/VDJvlt.bin" ] || fail "no settings file in VirtualDJ's Corvalen folder"
+grep -qx midiInClose "$calls" || fail "the program did not close the MIDI input"
+cp "$spoken" "$out/vdjvlt-smoke-spoken.txt"
+echo "vdjvlt-smoke: passed; screenshot in $out"

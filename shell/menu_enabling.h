@@ -1,0 +1,21 @@
+// The main window's two working states: while VirtualDJ is linked nearly
+// every menu item, the start buttons and the speech controls cannot be used
+// (DisableMenusAndControls); otherwise they can, and a few items only when
+// what they work on exists (EnableMenusAndControls). Both also show the
+// speech controls for the Windows speech engine and the information text in
+// their place for a screen reader.
+//
+// The announcement engine calls them on the MIDI thread when VirtualDJ links
+// and unlinks; the main window and the menu call them on the GUI thread. They
+// only enable, disable, show and hide what exists (the toolkit queues a
+// change from another thread for the GUI thread), and read file sizes.
+#pragma once
+
+#include <string>
+
+namespace shell {
+
+void DisableMenusAndControls();
+void EnableMenusAndControls();
+
+}  // namespace shell

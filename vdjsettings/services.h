@@ -1,0 +1,13 @@
+// What the VirtualDJ settings fill in for the subsystems below them.
+#pragma once
+
+namespace vdjsettings {
+
+// Registers GetVDJDocsPath as core's documents-folder lookup, IsVDJRunning
+// and Check81SaveUpdateSetting with the announcement engine (which restores
+// VirtualDJ 8.1's update check at VirtualDJ's exit message), and marks the
+// calling thread as the GUI thread (start-up calls it there, before anything
+// reads settings.xml).
+void RegisterServices();
+
+}  // namespace vdjsettings
