@@ -46,6 +46,9 @@ struct CheckThread {
         if (!thread.joinable()) return;
         stop.store(true);
         thread.join();
+        // The stop was for that check only: a later check, also one called
+        // directly, runs to its end.
+        stop.store(false);
     }
     // At the program's end a check still running is stopped, never left
     // running while the program's state goes away.
