@@ -121,10 +121,8 @@ std::u16string ExitLineText(std::u16string_view procedure, std::int64_t e) {
     return u"**  ExitProcedure: " + std::u16string(procedure) + u" (Time Taken = " + duration;
 }
 
-ProcedureTrace::ProcedureTrace(bool traceSwitch, std::u16string_view procedure, std::source_location where)
-    : traceSwitch_(traceSwitch),
-      procedure_(procedure),
-      enclosing_(platform::MarkSourcePosition(static_cast<int>(where.line()), where.file_name())) {
+ProcedureTrace::ProcedureTrace(bool traceSwitch, std::u16string_view procedure, int line, const char* file)
+    : traceSwitch_(traceSwitch), procedure_(procedure), enclosing_(platform::MarkSourcePosition(line, file)) {
     if (!traceSwitch_ || DebugMode() == 0) return;
     startMs_ = platform::NowMs();
     std::lock_guard<std::mutex> lock(g_lock);

@@ -20,7 +20,6 @@
 #include <atomic>
 #include <concepts>
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -98,8 +97,11 @@ std::u16string ExitLineText(std::u16string_view procedure, std::int64_t elapsedM
 // procedure.
 class ProcedureTrace {
 public:
-    ProcedureTrace(bool traceSwitch, std::u16string_view procedure,
-                   std::source_location where = std::source_location::current());
+    // `line` and `file` default to the place of the declaration (taken with
+    // the compiler's built-ins, which every compiler of the builds has, also
+    // where the standard library lacks a working std::source_location).
+    ProcedureTrace(bool traceSwitch, std::u16string_view procedure, int line = __builtin_LINE(),
+                   const char* file = __builtin_FILE());
     ~ProcedureTrace();
     ProcedureTrace(const ProcedureTrace&) = delete;
     ProcedureTrace& operator=(const ProcedureTrace&) = delete;

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -177,7 +176,7 @@ volatile int g_depthLimit = 1 << 30;
 }
 
 // The section that the crashing child's traced procedure marks.
-const std::source_location kChildSection = std::source_location::current();
+constexpr int kChildSectionLine = __LINE__;
 
 // A fault on a thread that is in no traced procedure: a fresh thread.
 void DivideOutsideEveryTrace() {
@@ -216,7 +215,7 @@ TEST(CrashChild, DISABLED_Run) {
     std::atexit([] {
         if (const char* box = std::getenv("VDJVLT_CRASH_BOX")) std::ofstream(std::string(box) + ".atexit");
     });
-    const ProcedureTrace trace(false, u"CrashChild", kChildSection);
+    const ProcedureTrace trace(false, u"CrashChild", kChildSectionLine, __FILE__);
     if (k == "normal-null") {
         ApplyStoredDebugSwitch(0);
         { const ProcedureTrace inner(false, u"Returned"); }  // its mark goes with it
@@ -266,7 +265,7 @@ TEST(CrashProcess, LeavesTheReportAndEndsAtOnceWithAFailure) {
         {"updater-thread", {u"Error Message:   Invalid memory access\r", u"Target Address:  8\r",
                             u"Section Block Not Available.\r"}, false, false},
     };
-    const std::u16string section = u"Section Block: " + NumberToText(static_cast<std::int64_t>(kChildSection.line())) +
+    const std::u16string section = u"Section Block: " + NumberToText(std::int64_t{kChildSectionLine}) +
                                    u" - \rModule: crash_report_test.asm\r";
     const std::filesystem::path self = std::filesystem::absolute(::testing::internal::GetArgvs()[0]);
     for (const CrashCase& c : cases) {
