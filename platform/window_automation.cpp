@@ -1,4 +1,4 @@
-// The key notation and window specs of the window automation, the same on
+// The key notation and window handle texts of the window automation, the same on
 // both sides.
 #include "platform/window_automation.h"
 
@@ -89,10 +89,10 @@ std::optional<std::vector<KeyStroke>> ParseSendKeys(std::u16string_view keys) {
     return strokes;
 }
 
-std::optional<std::intptr_t> WindowFromSpec(std::u16string_view spec) {
-    if (spec.empty() || spec.size() > 19) return std::nullopt;
+std::optional<std::intptr_t> WindowFromHandleText(std::u16string_view handleText) {
+    if (handleText.empty() || handleText.size() > 19) return std::nullopt;
     std::intptr_t handle = 0;
-    for (char16_t c : spec) {
+    for (char16_t c : handleText) {
         if (c < u'0' || c > u'9') return std::nullopt;
         const std::intptr_t digit = c - u'0';
         if (handle > (std::numeric_limits<std::intptr_t>::max() - digit) / 10) return std::nullopt;

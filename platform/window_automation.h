@@ -51,12 +51,12 @@ bool KeyboardSendKeys(std::u16string_view keys);
 
 // The window named by its handle as decimal text ("1312", as the program
 // keeps its main window's handle); none for any other text.
-std::optional<std::intptr_t> WindowFromSpec(std::u16string_view spec);
+std::optional<std::intptr_t> WindowFromHandleText(std::u16string_view handleText);
 
-// Restores the window named by `spec` (WindowFromSpec) when it is minimised
+// Restores the window named by `handleText` (WindowFromHandleText) when it is minimised
 // and brings it to the foreground. False when the text names no existing
 // window.
-bool WindowActivateBySpec(std::u16string_view spec);
+bool WindowActivateBySpec(std::u16string_view handleText);
 
 // ---- The self-closing message box --------------------------------------------
 

@@ -67,9 +67,9 @@ bool KeyboardSendKeys(std::u16string_view keys) {
     return done;
 }
 
-bool WindowActivateBySpec(std::u16string_view spec) {
-    host::AutomationCall call = Begin(host::AutomationKind::Activate, spec);
-    const std::optional<std::intptr_t> window = WindowFromSpec(spec);
+bool WindowActivateBySpec(std::u16string_view handleText) {
+    host::AutomationCall call = Begin(host::AutomationKind::Activate, handleText);
+    const std::optional<std::intptr_t> window = WindowFromHandleText(handleText);
     if (window && WindowExists(*window)) {
         call.window = *window;
         call.done = true;

@@ -24,7 +24,7 @@ struct AutomationCall {
     AutomationKind kind = AutomationKind::SendKeys;
     std::int64_t timeMs = 0;         // the program's clock at the call
     std::intptr_t foreground = 0;    // ForegroundWindow() before the call acted
-    std::u16string text;             // the keys, the window spec, or the box's text
+    std::u16string text;             // the keys, the window's handle text, or the box's text
     std::vector<KeyStroke> strokes;  // SendKeys: the keys typed (none when refused)
     std::intptr_t window = 0;        // Activate: the window named; TimedBox: the owner
     bool done = false;               // keys typed; window activated; box answered in time

@@ -126,8 +126,8 @@ bool KeyboardSendKeys(std::u16string_view keys) {
     return sent == inputs.size();
 }
 
-bool WindowActivateBySpec(std::u16string_view spec) {
-    const std::optional<std::intptr_t> handle = WindowFromSpec(spec);
+bool WindowActivateBySpec(std::u16string_view handleText) {
+    const std::optional<std::intptr_t> handle = WindowFromHandleText(handleText);
     if (!handle) return false;
     HWND window = reinterpret_cast<HWND>(*handle);
     if (!window || !IsWindow(window)) return false;

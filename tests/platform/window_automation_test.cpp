@@ -1,4 +1,4 @@
-// The window automation: the key notation and window specs on both sides,
+// The window automation: the key notation and window handle texts on both sides,
 // and on Linux what the stand-in records and acts out.
 #include <gtest/gtest.h>
 
@@ -60,13 +60,13 @@ TEST(KeyNotation, RefusesWhatItCannotRead) {
 }
 
 TEST(WindowSpec, IsTheHandleAsDecimalText) {
-    EXPECT_EQ(WindowFromSpec(u"1312"), std::optional<std::intptr_t>(1312));
-    EXPECT_EQ(WindowFromSpec(u"0"), std::optional<std::intptr_t>(0));
-    EXPECT_EQ(WindowFromSpec(u"9223372036854775807"), std::optional<std::intptr_t>(INTPTR_MAX));
-    for (const std::u16string spec : {u"", u"-5", u"12a", u" 12", u"0x10", u"9223372036854775808",
+    EXPECT_EQ(WindowFromHandleText(u"1312"), std::optional<std::intptr_t>(1312));
+    EXPECT_EQ(WindowFromHandleText(u"0"), std::optional<std::intptr_t>(0));
+    EXPECT_EQ(WindowFromHandleText(u"9223372036854775807"), std::optional<std::intptr_t>(INTPTR_MAX));
+    for (const std::u16string handleText : {u"", u"-5", u"12a", u" 12", u"0x10", u"9223372036854775808",
                                       u"99999999999999999999", u"[ACTIVE]"}) {
-        SCOPED_TRACE(std::string(spec.begin(), spec.end()));
-        EXPECT_FALSE(WindowFromSpec(spec).has_value());
+        SCOPED_TRACE(std::string(handleText.begin(), handleText.end()));
+        EXPECT_FALSE(WindowFromHandleText(handleText).has_value());
     }
 }
 
