@@ -2,6 +2,10 @@
 
 #include "announce/services.h"
 #include "core/program_identity.h"
+#include "shell/menu_events.h"
+#include "shell/shell_seams.h"
+#include "vdjsettings/options_window.h"
+#include "vdjsettings/vdj_download.h"
 #include "vdjsettings/settings_text.h"
 #include "vdjsettings/update_check_81.h"
 #include "vdjsettings/vdj_install.h"
@@ -13,6 +17,8 @@ void RegisterServices() {
     announce::SetIsVDJRunning(IsVDJRunning);
     announce::SetCheck81SaveUpdateSetting(Check81SaveUpdateSetting);
     MarkGuiThread();
+    shell::seams::DownloadVDJ.Fill(&DownloadVDJ);
+    shell::FillMenuSeam(shell::VDJOptionsItem, &OpenSettingsPanel);
 }
 
 }  // namespace vdjsettings

@@ -7,7 +7,8 @@ namespace vdjsettings {
 // and Check81SaveUpdateSetting with the announcement engine (which restores
 // VirtualDJ 8.1's update check at VirtualDJ's exit message), and marks the
 // calling thread as the GUI thread (start-up calls it there, before anything
-// reads settings.xml).
+// reads settings.xml). Fills the shell's DownloadVDJ and its "VDJ Options"
+// menu item (OpenSettingsPanel).
 void RegisterServices();
 
 }  // namespace vdjsettings
