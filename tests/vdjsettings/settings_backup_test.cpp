@@ -9,7 +9,9 @@
 #include "embedded/Data.h"
 #include "localization/named_texts.h"
 #include "platform/code_signature.h"
+#ifndef _WIN32
 #include "platform/host/windows_version_host.h"
+#endif
 #include "vdjsettings/option_tags.h"
 #include "vdjsettings/settings_backup.h"
 #include "vdjsettings_fixture.h"
@@ -175,6 +177,8 @@ TEST_F(SettingsBackupTest, RestoreWhoseWriteFailsSaysSo) {
     EXPECT_EQ(ReadSettings(), original);
 }
 
+// The reset asks the stand-in for the Windows version.
+#ifndef _WIN32
 class ResetSettingsTest : public vdjtest::VDJSettingsTest {
 protected:
     ResetSettingsTest() { platform::host::SetWindowsVersion(platform::WindowsVersion::Windows10); }
@@ -268,5 +272,7 @@ TEST_F(ResetSettingsTest, FailuresWriteNothingAndMakeNoEdits) {
     EXPECT_EQ(boxes[2].text, localization::LangRestoreFailed());
     EXPECT_EQ(ReadSettings(), current);
 }
+
+#endif
 
 }  // namespace
