@@ -4,6 +4,8 @@
 #include "core/program_identity.h"
 #include "shell/menu_events.h"
 #include "shell/shell_seams.h"
+#include "vdjsettings/launch.h"
+#include "vdjsettings/named_edits.h"
 #include "vdjsettings/options_window.h"
 #include "vdjsettings/vdj_download.h"
 #include "vdjsettings/settings_text.h"
@@ -16,9 +18,23 @@ void RegisterServices() {
     core::SetVDJDocsPathLookup(GetVDJDocsPath);
     announce::SetIsVDJRunning(IsVDJRunning);
     announce::SetCheck81SaveUpdateSetting(Check81SaveUpdateSetting);
-    MarkGuiThread();
-    shell::seams::DownloadVDJ.Fill(&DownloadVDJ);
+
+    // What the shell's start-up, main window and exit ask of VirtualDJ.
+    namespace seams = shell::seams;
+    seams::GetVDJexePath.Fill(&GetVDJexePath);
+    seams::SetVDJexePaths.Fill(&SetVDJexePaths);
+    seams::VDJexePath.Fill(&VDJexePath);
+    seams::VDJexePath32.Fill(&VDJexePath32);
+    seams::ReadVDJSettings.Fill(&ReadVDJSettings);
+    seams::ChangeVDJSettings.Fill(&ChangeVDJSettings);
+    // The start buttons do not look at whether VirtualDJ's window came up:
+    // the announcement engine reports the link when it does.
+    seams::LaunchVDJ.Fill([](std::u16string_view mode) { LaunchVDJ(mode); });
+    seams::RemoveVDJMappingFiles.Fill(&RemoveVDJMappingFiles);
+    seams::DownloadVDJ.Fill(&DownloadVDJ);
     shell::FillMenuSeam(shell::VDJOptionsItem, &OpenSettingsPanel);
+
+    MarkGuiThread();
 }
 
 }  // namespace vdjsettings
