@@ -159,7 +159,9 @@ std::u16string OwnOptionValue(std::u16string_view name) {
 
 std::u16string OptionHelpText(std::u16string_view name) {
     const std::u16string key = u"!" + std::u16string(name) + u"!";
-    for (const localization::LanguageTextEntry& entry : localization::LangOptionsHelp) {
+    const auto help = localization::LangOptionsHelp.Get();
+    if (!help) return u"";
+    for (const localization::LanguageTextEntry& entry : *help) {
         if (entry.Key == key) return entry.Text;
     }
     return u"";
