@@ -67,13 +67,18 @@ struct Attribute {
 // the tag's end. Quotes count only where a value starts; an unquoted value
 // ends at white space, ">" or "/>". `end` becomes the position after the tag
 // (the text's end when the tag is not closed).
-std::vector<Attribute> ReadAttributes(std::u16string_view text, std::size_t& pos, bool& selfClosing) {
+std::vector<Attribute> ReadAttributes(std::u16string_view text, std::size_t& pos, bool& selfClosing,
+                                      bool* closed = nullptr) {
     std::vector<Attribute> attributes;
     selfClosing = false;
+    if (closed) *closed = true;
     const std::size_t n = text.size();
     for (;;) {
         while (pos < n && IsSpace(text[pos])) ++pos;
-        if (pos >= n) return attributes;
+        if (pos >= n) {
+            if (closed) *closed = false;
+            return attributes;
+        }
         if (text[pos] == u'>') {
             ++pos;
             return attributes;
@@ -111,6 +116,10 @@ std::vector<Attribute> ReadAttributes(std::u16string_view text, std::size_t& pos
                     pos = close + 1;
                     a.raw = std::u16string(text.substr(start, pos - start));
                 }
+            } else if (pos >= n || text[pos] == u'>' || StartsWith(text, pos, u"/>")) {
+                // "name=" with no value: the blanks after it are no part of it.
+                pos = after + 1;
+                a.raw = std::u16string(text.substr(start, pos - start));
             } else {
                 const std::size_t valueStart = pos;
                 while (pos < n && !IsSpace(text[pos]) && text[pos] != u'>' && !StartsWith(text, pos, u"/>")) ++pos;
@@ -254,10 +263,16 @@ SamplerBankFile ParseSamplerBankFile(std::u16string_view text) {
         const std::size_t lt = text.find(u'<', pos);
         if (lt == std::u16string_view::npos) break;
         // A markup item: its end, and what it is.
+        // An item cut short by the end of the text is closed, so that it
+        // cannot take in what the writer puts after it.
+        std::u16string_view missingClose;
         auto until = [&](std::u16string_view close) {
             const std::size_t e = text.find(close, lt + 1);
-            return e == std::u16string_view::npos ? n : e + close.size();
+            if (e != std::u16string_view::npos) return e + close.size();
+            missingClose = close;
+            return n;
         };
+        auto markup = [&](std::size_t end) { return std::u16string(text.substr(lt, end - lt)) + std::u16string(missingClose); };
         std::size_t end;
         if (StartsWith(text, lt, u"<!--")) {
             end = until(u"-->");
@@ -275,14 +290,14 @@ SamplerBankFile ParseSamplerBankFile(std::u16string_view text) {
         }
         other(text.substr(textStart, lt - textStart));
         if (text[lt + 1] == u'?' || text[lt + 1] == u'!') {
-            const std::u16string_view item = text.substr(lt, end - lt);
+            const std::u16string item = markup(end);
             // The declaration is the writer's own; every other item stays.
             const bool declaration = StartsWith(item, 0, u"<?xml") && (item.size() == 5 || IsSpace(item[5]) ||
                                                                       item[5] == u'?');
             if (!declaration) other(item);
         } else if (text[lt + 1] == u'/') {
-            const std::u16string_view item = text.substr(lt, end - lt);
-            const std::u16string_view name = item.substr(2, NameEnd(item, 2) - 2);
+            const std::u16string item = markup(end);
+            const std::u16string_view name = std::u16string_view(item).substr(2, NameEnd(item, 2) - 2);
             if (name == u"samplerbank" && section == Section::Inside) {
                 section = Section::After;
             } else if (name != u"sample") {
@@ -315,9 +330,17 @@ SamplerBankFile ParseSamplerBankFile(std::u16string_view text) {
                     section = selfClosing ? Section::After : Section::Inside;
                 }
             } else {
-                ReadAttributes(text, p, selfClosing);
+                bool closed = true;
+                const std::vector<Attribute> attributes = ReadAttributes(text, p, selfClosing, &closed);
                 end = p;
-                other(text.substr(lt, end - lt));
+                if (closed) {
+                    other(text.substr(lt, end - lt));
+                } else {
+                    // Cut short: rebuilt from its parts and closed.
+                    std::u16string item = u"<" + std::u16string(name);
+                    for (const Attribute& a : attributes) item += u" " + a.raw;
+                    other(item + u">");
+                }
             }
         }
         pos = end;
