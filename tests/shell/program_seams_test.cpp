@@ -38,7 +38,7 @@ TEST(ProgramSeams, EveryEmptySeamIsOneThisBuildDoesNotHave) {
         u"ChangeVDJSettings", u"LaunchVDJ", u"RemoveVDJMappingFiles", u"DownloadVDJ", u"IsWindowChildOf",
         u"HotKeyCallBack", u"CustomMapperFolder", u"ExtractPadPages",
         u"GetIDFromCustomKeymap", u"UpdateCustomKeymapFromServer", u"InstallBuiltInCustomKeymap",
-        u"FindSamplerRootFolder", u"InitAudioTables", u"UpdateStoredAudioDevicesFromDebugLog", u"CheckForUpdate",
+        u"InitAudioTables", u"UpdateStoredAudioDevicesFromDebugLog", u"CheckForUpdate",
         u"UpdateAvailable", u"DownloadUpdate", u"MIDIinit", u"XtractVDJFiles"};
     EXPECT_EQ(empty, expected);
     shell::EmptyAllSeams();
