@@ -365,6 +365,9 @@ std::u16string FormatSamplerBankFile(const SamplerBankFile& bank) {
         out += u' ';
         out += a;
     }
+    // A kept attribute ending in "/" must not make the start tag an empty
+    // element.
+    if (!bank.BankAttributes.empty() && bank.BankAttributes.back().ends_with(u'/')) out += u' ';
     out += u'>';
     out += kLineEnd;
     for (std::size_t i = 0; i < bank.Samples.size(); ++i) {

@@ -140,6 +140,14 @@ TEST(SamplerBankFile, KeepsWhatItDoesNotModel) {
               "\t<options quantize=\"1/4\">\r\n\t<pad id=\"3\" />\r\n\t</options>\r\n"
               "</samplerbank>\r\n"
               "<!-- after -->\r\n");
+    // A kept bank attribute ending in "/" does not close the bank element.
+    for (std::u16string_view text : {u"<samplerbank a=b/ ><sample path=\"x\"/></samplerbank>",
+                                     u"<samplerbank x='1' / ><sample path=\"x\"/></samplerbank>"}) {
+        const SamplerBankFile odd = sampler::ParseSamplerBankFile(text);
+        const SamplerBankFile back = sampler::ParseSamplerBankFile(sampler::FormatSamplerBankFile(odd));
+        EXPECT_EQ(back, odd) << core::ToUtf8(text);
+        EXPECT_EQ(back.Samples.size(), 1u);
+    }
     // A sample inside a comment is no sample.
     EXPECT_TRUE(sampler::ParseSamplerBankFile(u"<samplerbank><!-- <sample path=\"x\"/> --></samplerbank>").Samples.empty());
 }
