@@ -90,7 +90,8 @@ bool ForegroundIsVirtualDJ() {
     if (process == 0) return false;
     const std::uint32_t virtualDJ = VDJProcessID.load();
     if (virtualDJ != 0) return process == virtualDJ;
-    const std::u16string_view executable = FileNameOf(platform::ProcessImagePath(process));
+    const std::u16string imagePath = platform::ProcessImagePath(process);
+    const std::u16string_view executable = FileNameOf(imagePath);
     return core::EqualsNoCase(executable, u"VirtualDJ.exe") || core::EqualsNoCase(executable, u"VirtualDJ8.exe");
 }
 
