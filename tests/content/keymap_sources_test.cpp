@@ -1,6 +1,8 @@
 // The custom keymap's sources: the folder and the adoption of a map left in
 // "Mappers", the import on the headless model, and the download from the
-// local HTTPS server.
+// local HTTPS server. The dialogs are answered on the host's headless model.
+#ifndef _WIN32
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -270,3 +272,5 @@ TEST_F(KeymapDownloadTest, SourceWithoutVersionIsUpdatedByAnyPositiveServerVersi
 }
 
 }  // namespace
+
+#endif
