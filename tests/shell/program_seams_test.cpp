@@ -36,9 +36,7 @@ TEST(ProgramSeams, EveryEmptySeamIsOneThisBuildDoesNotHave) {
     const std::vector<std::u16string> expected = {
         u"GetVDJexePath", u"SetVDJexePaths", u"VDJexePath", u"VDJexePath32", u"ReadVDJSettings",
         u"ChangeVDJSettings", u"LaunchVDJ", u"RemoveVDJMappingFiles", u"DownloadVDJ", u"IsWindowChildOf",
-        u"HotKeyCallBack", u"CustomMapperFolder", u"ExtractPadPages",
-        u"GetIDFromCustomKeymap", u"UpdateCustomKeymapFromServer", u"InstallBuiltInCustomKeymap",
-        u"FindSamplerRootFolder", u"InitAudioTables", u"UpdateStoredAudioDevicesFromDebugLog", u"CheckForUpdate",
+        u"HotKeyCallBack", u"ExtractPadPages", u"FindSamplerRootFolder", u"InitAudioTables", u"UpdateStoredAudioDevicesFromDebugLog", u"CheckForUpdate",
         u"UpdateAvailable", u"DownloadUpdate", u"MIDIinit", u"XtractVDJFiles"};
     EXPECT_EQ(empty, expected);
     shell::EmptyAllSeams();
