@@ -90,8 +90,8 @@ bool ForegroundIsVirtualDJ() {
     if (process == 0) return false;
     const std::uint32_t virtualDJ = VDJProcessID.load();
     if (virtualDJ != 0) return process == virtualDJ;
-    const std::u16string imagePath = platform::ProcessImagePath(process);
-    const std::u16string_view executable = FileNameOf(imagePath);
+    const std::u16string image = platform::ProcessImagePath(process);
+    const std::u16string_view executable = FileNameOf(image);
     return core::EqualsNoCase(executable, u"VirtualDJ.exe") || core::EqualsNoCase(executable, u"VirtualDJ8.exe");
 }
 

@@ -40,7 +40,10 @@ constexpr std::array<PageKeyToken, 5> kPageKeyTokens = {{
 
 // The help text of the first key whose token is exactly `token`.
 std::optional<std::u16string> HelpText(std::u16string_view token) {
-    for (const localization::LanguageTextEntry& entry : localization::AccessKeys) {
+    // The list of the language in force when the message arrived, kept whole
+    // while it is read even if another language is loaded meanwhile.
+    const auto accessKeys = localization::AccessKeys.Get();
+    for (const localization::LanguageTextEntry& entry : *accessKeys) {
         const std::u16string_view key = entry.Key;
         if (token.size() == key.size() + 4 && token.starts_with(u"%%") && token.ends_with(u"%%") &&
             token.substr(2, key.size()) == key) {

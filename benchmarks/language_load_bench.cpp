@@ -69,7 +69,7 @@ void BM_LoadLanguageWithOverrideFile(benchmark::State& state) {
     }
     for (auto _ : state) {
         if (!localization::LoadLanguage(language)) state.SkipWithError("the language did not load");
-        benchmark::DoNotOptimize(localization::AccessKeys.data());
+        benchmark::DoNotOptimize(localization::AccessKeys.Get()->data());
     }
     std::filesystem::remove_all(root);
 }

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#include "broadcast/services.h"
 #include "content/services.h"
 #include "core/diagnostics.h"
 #include "core/main_window_controls.h"
@@ -16,6 +18,7 @@
 #include "core/program_identity.h"
 #include "core/settings.h"
 #include "core/speech.h"
+#include "localization/named_texts.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/gui.h"
@@ -31,14 +34,16 @@
 #include "shell/shell_seams.h"
 #include "shell/startup.h"
 #include "vdjlink/midi_input.h"
+#include "vdjlink/midi_ports.h"
 #include "vdjlink/services.h"
 
 namespace {
 
 struct Ready {};
 
-// A folder tree of its own with VirtualDJ's documents folder and a
-// VirtualDJ behind the shell's seams.
+// A folder tree of its own with VirtualDJ's documents folder, a VirtualDJ
+// behind the shell's seams and loopMIDI's port (start-up writes VirtualDJ's
+// files and opens the port for real).
 class World {
 public:
     World() {
@@ -61,6 +66,7 @@ public:
         vdjlink::RegisterServices();
         content::RegisterServices();
         sampler::RegisterServices();
+        broadcast::RegisterServices();
         namespace seams = shell::seams;
         seams::GetVDJexePath.Fill([](std::u16string_view bits) {
             return bits == u"32" ? std::u16string() : std::u16string(u"C:\\Program Files\\VirtualDJ\\VirtualDJ.exe");
@@ -69,7 +75,6 @@ public:
         seams::VDJexePath.Fill([this] { return exe_; });
         seams::VDJexePath32.Fill([] { return std::u16string(); });
         seams::ReadVDJSettings.Fill([] { return std::u16string(u"<settings/>"); });
-        seams::XtractVDJFiles.Fill([](bool, bool) { return true; });
         core::SetEndProgramHandler([] { throw Ready{}; });
     }
     ~World() {
@@ -87,10 +92,23 @@ private:
 };
 
 void Reset() {
+    vdjlink::CloseMidiPorts();
     platform::host::ResetGui();
     platform::host::ResetSpeechWorld();
     platform::host::ResetSound();
+    platform::host::ResetMidi();
     core::ResetSettings();
+    platform::host::ScriptMidiWorld([](platform::host::MidiWorld& w) {
+        w.inputs = {std::u16string(vdjlink::kLoopMidiPort)};
+        w.outputs = {std::u16string(vdjlink::kLoopMidiPort)};
+    });
+    // loopMIDI's client runs, and the user takes its port when asked.
+    platform::host::SetScriptedWindows({{.handle = 0x6600, .title = u"loopMIDI", .processId = 6600}});
+    platform::host::SetStandingAnswer(
+        [](const platform::host::ShownDialog& box) -> std::optional<int> {
+            if (box.text == localization::LangLoopMidiPortFound()) return platform::kAnswerYes;
+            return std::nullopt;
+        });
 }
 
 void BM_StartUpToReadiness(benchmark::State& state) {

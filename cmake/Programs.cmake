@@ -185,6 +185,5 @@ add_test(NAME imports_ocr_check
 add_test(NAME ocr_check_without_engine COMMAND ocr_check)
 set_tests_properties(ocr_check_without_engine PROPERTIES PASS_REGULAR_EXPRESSION "Nothing was read")
 
-# The main program starts under Wine and ends with exit code 0. Once its
-# start-up opens windows or waits, its test here must change with it.
-add_test(NAME starts_VDJvlt COMMAND VDJvlt)
+# The main program's run under Wine is the smoke test "vdjvlt_smoke"
+# (tests/CMakeLists.txt).

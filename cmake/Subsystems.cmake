@@ -23,9 +23,11 @@ set(VDJ_SUBSYSTEM_FOLDERS localization vdjlink announce shell vdjsettings screen
     content sampler audioconfig broadcast)
 
 # Links upward that the code still has, each as "<lower>><higher>". Each one
-# links the lower library to the higher one (a cycle between the two static
-# libraries, which the linker resolves by naming both twice) and lets the
-# include check pass it. Remove an entry as soon as its code no longer needs it.
+# names the higher library after the lower one on every link line that has
+# the lower one (an interface link only: the lower library is still built
+# without the higher one, so generated headers make no build cycle) and lets
+# the include check pass it. Remove an entry as soon as its code no longer
+# needs it.
 set(VDJ_UPWARD_LINKS "")
 
 set(_below vdj_core)
@@ -49,7 +51,7 @@ foreach(link IN LISTS VDJ_UPWARD_LINKS)
   string(REPLACE ">" ";" _pair ${link})
   list(GET _pair 0 _lower)
   list(GET _pair 1 _higher)
-  target_link_libraries(vdj_${_lower} PUBLIC vdj_${_higher})
+  target_link_libraries(vdj_${_lower} INTERFACE vdj_${_higher})
 endforeach()
 
 add_library(vdj_subsystems INTERFACE)

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "core/diagnostics.h"
-#include "core/program_end.h"
 #include "core/text.h"
 #include "platform/message_box.h"
 
@@ -44,15 +43,6 @@ std::u16string ModuleName(std::string_view file) {
     if (dot != std::string_view::npos) file = file.substr(0, dot);
     return FromUtf8(file) + u".asm";
 }
-
-// Resets the re-entry marks if ErrorHandler is left by an exception (only a
-// test's end-of-program handler does that).
-struct ReportingGuard {
-    ~ReportingGuard() {
-        t_reporting = false;
-        g_reporting.store(false);
-    }
-};
 
 }  // namespace
 
@@ -127,11 +117,10 @@ void ErrorHandler(const platform::CrashRecord& crash) {
     // A fault inside the report itself: end at once.
     if (t_reporting) platform::TerminateAtOnce(3);
     t_reporting = true;
-    // Another thread is reporting: the first report ends the program.
+    // Another thread is reporting: the first report ends the process.
     if (g_reporting.exchange(true)) {
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     }
-    const ReportingGuard guard;
 
     platform::CrashRecord record = crash;
     if (!g_withSourcePositions.load()) record.hasSourcePosition = false;
@@ -144,7 +133,7 @@ void ErrorHandler(const platform::CrashRecord& crash) {
     if (cleanUp) cleanUp();
     WriteDebugReport(report);
     platform::ShowSystemMessageBox(u"Serious Error", report, platform::kMessageBoxOk | platform::kMessageBoxIconError);
-    EndProgram();
+    platform::TerminateAtOnce(crash.code != 0 ? static_cast<int>(crash.code) : 1);
 }
 
 void InstallErrorHandler(bool withSourcePositions) {

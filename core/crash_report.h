@@ -3,7 +3,8 @@
 // registers), lets the program clean up, stores the report through the
 // diagnostics writer (a run without diagnostics always leaves "Corvalen
 // Crash.log" in Documents), shows it in a "Serious Error" box and ends the
-// program.
+// process at once. "Where" is the traced procedure the faulting thread was in
+// (core::ProcedureTrace marks it).
 #pragma once
 
 #include <cstdint>
@@ -12,10 +13,6 @@
 
 #include "platform/crash.h"
 #include "platform/local_time.h"
-
-// Marks the current source position of the calling thread: a crash before
-// the next mark reports this line and file ("Section Block" and "Module").
-#define VDJ_MARK_SECTION() ::platform::MarkSourcePosition(__LINE__, __FILE__)
 
 namespace core {
 
@@ -31,9 +28,12 @@ std::u16string CrashReport(const platform::CrashRecord& crash, const platform::L
 // (each program registers its own clean-up; none by default).
 void SetCrashCleanUp(std::function<void()> cleanUp);
 
-// Reports the crash and ends the program; never returns. A crash while it
-// runs on the same thread ends the process at once; a crash on another
-// thread meanwhile waits for the first report to end the program.
+// Reports the crash and ends the process; never returns. After the box the
+// process ends at once with the exception code as its exit code (never 0):
+// no end routines, no static destructors, no wait for the speech thread or
+// any other, so a crash can neither hang nor end as a success. A crash while
+// it runs on the same thread ends the process at once; a crash on another
+// thread meanwhile waits for the first report to end the process.
 [[noreturn]] void ErrorHandler(const platform::CrashRecord& crash);
 
 // Hands ErrorHandler to the crash hook; called once at start, right after

@@ -22,9 +22,10 @@ namespace {
 using diagnostics_detail::debugMode;
 using diagnostics_detail::logToBuffer;
 
-// Guards LogBuffer and LogIndent. Timed, so that a crash report from a thread
-// that faulted while holding it still reaches its file.
-std::timed_mutex g_lock;
+// Guards LogBuffer and LogIndent. A crash report waits for it only a while
+// (WriteDebugReport), so that a report from a thread that faulted while
+// holding it still reaches its file.
+std::mutex g_lock;
 std::u16string g_buffer;
 std::u16string g_indent;
 std::atomic<bool> g_requested{false};
@@ -56,13 +57,13 @@ void WriteCrashLog(std::u16string_view content) {
 
 namespace diagnostics_detail {
 void AppendLine(std::u16string_view line) {
-    std::lock_guard<std::timed_mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_lock);
     AppendLocked(line);
 }
 }  // namespace diagnostics_detail
 
 void InitDiagnostics() {
-    std::lock_guard<std::timed_mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_lock);
     debugMode.store(1);
     logToBuffer.store(false);
     g_requested.store(false);
@@ -87,12 +88,12 @@ bool DebugModeRequested() { return g_requested.load(); }
 void SetDebugModeRequested(bool on) { g_requested.store(on); }
 
 std::u16string LogBuffer() {
-    std::lock_guard<std::timed_mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_lock);
     return g_buffer;
 }
 
 std::u16string LogIndent() {
-    std::lock_guard<std::timed_mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_lock);
     return g_indent;
 }
 
@@ -120,11 +121,13 @@ std::u16string ExitLineText(std::u16string_view procedure, std::int64_t e) {
     return u"**  ExitProcedure: " + std::u16string(procedure) + u" (Time Taken = " + duration;
 }
 
-ProcedureTrace::ProcedureTrace(bool traceSwitch, std::u16string_view procedure)
-    : traceSwitch_(traceSwitch), procedure_(procedure) {
+ProcedureTrace::ProcedureTrace(bool traceSwitch, std::u16string_view procedure, std::source_location where)
+    : traceSwitch_(traceSwitch),
+      procedure_(procedure),
+      enclosing_(platform::MarkSourcePosition(static_cast<int>(where.line()), where.file_name())) {
     if (!traceSwitch_ || DebugMode() == 0) return;
     startMs_ = platform::NowMs();
-    std::lock_guard<std::timed_mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_lock);
     if (logToBuffer.load(std::memory_order_relaxed)) {
         const platform::LocalDateTime t = platform::NowLocal();
         AppendLocked(u"**  Procedure: " + std::u16string(procedure_) + u" (TIMER STARTED)  * Started At: " +
@@ -134,9 +137,10 @@ ProcedureTrace::ProcedureTrace(bool traceSwitch, std::u16string_view procedure)
 }
 
 ProcedureTrace::~ProcedureTrace() {
+    platform::MarkSourcePosition(enclosing_.line, enclosing_.file);
     if (!traceSwitch_ || DebugMode() == 0) return;
     const std::int64_t elapsed = platform::NowMs() - startMs_;
-    std::lock_guard<std::timed_mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_lock);
     if (!g_indent.empty()) g_indent.erase(0, 2);
     const std::u16string line = ExitLineText(procedure_, elapsed);
     if (!line.empty()) AppendLocked(line);
@@ -144,8 +148,10 @@ ProcedureTrace::~ProcedureTrace() {
 
 int WriteDebugReport(std::u16string_view text) {
     // A crash report may come from a thread that faulted inside the log:
-    // wait a little for the lock, then store the report without it.
-    std::unique_lock<std::timed_mutex> lock(g_lock, std::chrono::seconds(2));
+    // wait a little for the lock (on the program's clock), then store the
+    // report without it.
+    std::unique_lock<std::mutex> lock(g_lock, std::defer_lock);
+    platform::WaitFor([&lock] { return lock.try_lock(); }, 2000, 10);
     const bool crashReport = text.size() > 8;
     if (!lock.owns_lock()) {
         if (crashReport) WriteCrashLog(std::u16string(text) + u"\r\n");

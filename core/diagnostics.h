@@ -20,8 +20,11 @@
 #include <atomic>
 #include <concepts>
 #include <cstdint>
+#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "platform/crash.h"
 
 namespace core {
 
@@ -87,9 +90,16 @@ std::u16string ExitLineText(std::u16string_view procedure, std::int64_t elapsedM
 // Entry and exit lines of a traced procedure. Declare one at the start of
 // the procedure: the entry line is written at once, the exit line when the
 // object goes (at every return). A path that ends the program writes none.
+//
+// Whatever its switch, the object also marks the procedure (the line and file
+// of its declaration) as the thread's current section, which a crash report
+// names, and puts the enclosing procedure's mark back when it goes: a report
+// says "Section Block Not Available." only for a fault outside every traced
+// procedure.
 class ProcedureTrace {
 public:
-    ProcedureTrace(bool traceSwitch, std::u16string_view procedure);
+    ProcedureTrace(bool traceSwitch, std::u16string_view procedure,
+                   std::source_location where = std::source_location::current());
     ~ProcedureTrace();
     ProcedureTrace(const ProcedureTrace&) = delete;
     ProcedureTrace& operator=(const ProcedureTrace&) = delete;
@@ -98,6 +108,7 @@ private:
     bool traceSwitch_;
     std::u16string_view procedure_;
     std::int64_t startMs_ = 0;
+    platform::SourcePosition enclosing_;
 };
 
 // Stores the log or a report; always returns 0.

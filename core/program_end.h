@@ -1,7 +1,8 @@
 // The common end of the program without its exit sequence.
 //
-// Refusals at start-up, fatal errors, the crash handler, a missing system
-// library and the hand-over to the updater all end here: the runtime's end
+// Refusals at start-up, fatal errors, a missing system library and the
+// hand-over to the updater all end here (a crash report ends the process at
+// once instead, core/crash_report.h): the runtime's end
 // routines run (open files are written out and closed, static objects
 // destroyed) and the process ends. Settings are not saved on this path.
 #pragma once

@@ -17,6 +17,7 @@ struct SapiShared {
     std::int32_t SapiVoiceCount = 0;
     std::int32_t SapiVoiceIndex = 0;
     std::u16string SapiVoiceName;
+    std::u16string WantedVoiceName;  // the name SetSapiVoice was asked for last
     std::vector<SapiAudioOutputEntry> SapiAudioOutputs;
     std::vector<std::u16string> SapiAudioOutputNames;
     std::int32_t SapiAudioOutputCount = 0;
@@ -169,6 +170,7 @@ std::int32_t GetSapiRunningState(std::vector<SapiVoiceEntry>& voices) {
 int SetSapiVoice(std::u16string_view name) {
     if (name.empty()) return 0;
     std::lock_guard<std::mutex> lock(g_lock);
+    g_shared.WantedVoiceName = std::u16string(name);
     const std::int32_t count = std::min<std::int32_t>(
         g_shared.SapiVoiceCount, static_cast<std::int32_t>(g_shared.SapiVoiceNames.size()));
     for (std::int32_t i = 0; i < count; ++i) {
@@ -308,7 +310,7 @@ void SetSapiAudioOutputIndex(std::int32_t index) {
 
 // ---- For the speech output service ------------------------------------------
 
-void StoreSapiListing(const std::vector<SapiVoiceEntry>& voices, std::int32_t count) {
+void StoreSapiListing(const std::vector<SapiVoiceEntry>& voices, std::int32_t count, bool keepChoice) {
     std::lock_guard<std::mutex> lock(g_lock);
     g_shared.SapiVoiceCount = count;
     if (count < 1) return;
@@ -316,6 +318,12 @@ void StoreSapiListing(const std::vector<SapiVoiceEntry>& voices, std::int32_t co
     for (std::int32_t i = 0; i < count; ++i) g_shared.SapiVoiceNames.push_back(voices[static_cast<std::size_t>(i)].Name);
     g_shared.SapiVoiceIndex = 0;
     g_shared.SapiVoiceName = voices.front().Name;
+    if (!keepChoice) return;
+    const auto wanted = std::find(g_shared.SapiVoiceNames.begin(), g_shared.SapiVoiceNames.end(),
+                                  g_shared.WantedVoiceName);
+    if (g_shared.WantedVoiceName.empty() || wanted == g_shared.SapiVoiceNames.end()) return;
+    g_shared.SapiVoiceIndex = static_cast<std::int32_t>(wanted - g_shared.SapiVoiceNames.begin());
+    g_shared.SapiVoiceName = *wanted;
 }
 
 }  // namespace core

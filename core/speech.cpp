@@ -1,7 +1,10 @@
 #include "core/speech.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <memory>
 #include <mutex>
 
 #include "core/program_end.h"
@@ -84,15 +87,56 @@ struct HandlerOutcome {
     bool noVoice = false;
 };
 
-void PublishListing(std::vector<SapiVoiceEntry>& voices, int count) {
+// One choice of the channel, between its caller and the speech thread. The
+// caller waits for the answer for the time a call may take. Once the speech
+// thread has made its channel calls it claims the answer; a caller that gave
+// up before that has left, and the thread then finishes the choice alone: it
+// keeps the voice and the rate that were set meanwhile (the settings are read
+// on while the thread is stuck) and shows a missing voice itself, so the
+// message is shown once, by whoever learns of it.
+struct ChoiceCall {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool claimed = false;
+    bool callerGone = false;
+    bool done = false;
+    HandlerOutcome outcome;
+
+    // The speech thread, after its channel calls: true when the caller still
+    // waits (and will take the outcome), false when it has gone.
+    bool Claim() {
+        std::lock_guard<std::mutex> hold(lock);
+        claimed = !callerGone;
+        return claimed;
+    }
+    void Finish(HandlerOutcome answer) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            outcome = answer;
+            done = true;
+        }
+        finished.notify_all();
+    }
+};
+
+void ShowNoVoice() {
+    platform::ShowSystemMessageBox(u"Speech Error", u"No Compatible Voices found.",
+                                   platform::kMessageBoxOk | platform::kMessageBoxIconError);
+}
+
+// A fresh listing of the engine's voices. On time it selects voice 0 and takes
+// its rate, as a new choice does (the settings then apply the stored voice and
+// rate); late it keeps what was set meanwhile.
+void PublishListing(std::vector<SapiVoiceEntry>& voices, int count, bool late) {
     voices.resize(static_cast<std::size_t>(count));
-    StoreSapiListing(voices, count);
+    StoreSapiListing(voices, count, late);
+    if (late) return;
     std::lock_guard<std::mutex> lock(g_lock);
     g_state.SpeechRate = voices.front().Rate;
 }
 
 HandlerOutcome SetSpeechHandlerOnSpeechThread(const std::u16string& name, SpeechHandlerCaller caller,
-                                              ScreenReaderWindows windows) {
+                                              ScreenReaderWindows windows, ChoiceCall& call) {
     std::uint8_t autoDetect = 0;
     {
         std::lock_guard<std::mutex> lock(g_lock);
@@ -119,35 +163,50 @@ HandlerOutcome SetSpeechHandlerOnSpeechThread(const std::u16string& name, Speech
         handler = u"INTERNAL";
         if (upper == u"INTERNAL") autoDetect = 0;
     }
+    // The start lists the voices into the list in use; the menu into a fresh
+    // one, so that the voices in use stay until a new listing has found one.
+    int count = 0;
+    std::vector<SapiVoiceEntry> fresh;
+    if (handler == u"INTERNAL") {
+        if (caller == SpeechHandlerCaller::Start) {
+            count = EnumerateSapiVoices(SapiVoices(), 1);
+        } else {
+            fresh.resize(SapiVoices().size());
+            count = EnumerateSapiVoices(fresh, 1);
+        }
+    }
+    const bool late = !call.Claim();
+
     auto publish = [&] {
         std::lock_guard<std::mutex> lock(g_lock);
         g_state.SpeechHandlerName = handler;
         g_state.SpeechAutoDetect = autoDetect;
     };
+    HandlerOutcome outcome;
     if (handler != u"INTERNAL") {
         publish();
-        return {};
-    }
-    if (caller == SpeechHandlerCaller::Start) {
+    } else if (caller == SpeechHandlerCaller::Start) {
         publish();
-        const int count = EnumerateSapiVoices(SapiVoices(), 1);
         if (count < 1) {
-            StoreSapiListing(SapiVoices(), -1);
-            return {0, true};
+            StoreSapiListing(SapiVoices(), -1, late);
+            outcome = {0, true};
+        } else {
+            PublishListing(SapiVoices(), count, late);
+            outcome = {1, false};
         }
-        PublishListing(SapiVoices(), count);
-        return {1, false};
+    } else if (count < 1) {
+        outcome = {0, true};
+    } else {
+        ReleaseSapiVoice(SapiVoices());
+        SapiVoices() = std::move(fresh);
+        publish();
+        PublishListing(SapiVoices(), count, late);
+        outcome = {1, false};
     }
-    // From the menu the channel and the voices in use stay until a new
-    // listing has found a voice.
-    std::vector<SapiVoiceEntry> fresh(SapiVoices().size());
-    const int count = EnumerateSapiVoices(fresh, 1);
-    if (count < 1) return {0, true};
-    ReleaseSapiVoice(SapiVoices());
-    SapiVoices() = std::move(fresh);
-    publish();
-    PublishListing(SapiVoices(), count);
-    return {1, false};
+    // Nobody waits for a late answer: its missing voice is told here. The
+    // program is not ended from here: it has gone on with its start.
+    if (late && outcome.noVoice) ShowNoVoice();
+    return outcome;
 }
 
 // Moves a setting up or down by `step`: 0 and no change when it already
@@ -229,12 +288,32 @@ void StopSpeech(std::int32_t force, std::int64_t holdTimeMs) {
 int SetSpeechHandler(std::u16string_view name, SpeechHandlerCaller caller) {
     const std::u16string wanted(name);
     const ScreenReaderWindows windows = LookForScreenReaderWindows();
-    const HandlerOutcome outcome = speechthread::Call<HandlerOutcome>(
-        [wanted, caller, windows] { return SetSpeechHandlerOnSpeechThread(wanted, caller, windows); },
-        HandlerOutcome{});
+    auto call = std::make_shared<ChoiceCall>();
+    const bool posted = speechthread::IsSpeechThread()
+                            ? (call->Finish(SetSpeechHandlerOnSpeechThread(wanted, caller, windows, *call)), true)
+                            : speechthread::Post([call, wanted, caller, windows] {
+                                  call->Finish(SetSpeechHandlerOnSpeechThread(wanted, caller, windows, *call));
+                              });
+    if (!posted) return 0;
+    speechthread::AwaitCall([&call] {
+        std::unique_lock<std::mutex> hold(call->lock);
+        return call->finished.wait_for(hold, std::chrono::milliseconds(20), [&call] { return call->done; });
+    });
+    HandlerOutcome outcome;
+    {
+        std::unique_lock<std::mutex> hold(call->lock);
+        if (!call->done && !call->claimed) {
+            // The speech thread is stuck: go on without its answer, which it
+            // then completes alone.
+            call->callerGone = true;
+            return 0;
+        }
+        // Claimed: only the publishing is left, which takes no channel call.
+        call->finished.wait(hold, [&call] { return call->done; });
+        outcome = call->outcome;
+    }
     if (outcome.noVoice) {
-        platform::ShowSystemMessageBox(u"Speech Error", u"No Compatible Voices found.",
-                                       platform::kMessageBoxOk | platform::kMessageBoxIconError);
+        ShowNoVoice();
         if (caller == SpeechHandlerCaller::Start) EndProgram();
     }
     return outcome.result;

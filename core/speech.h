@@ -50,7 +50,9 @@ enum class SpeechHandlerCaller { Start, Menu };
 // speech engine is the channel afterwards with its voices listed, else 0.
 // The choice runs on the speech thread; when that thread is stuck in a
 // channel call for long, the caller goes on with 0 and the choice is made once
-// the thread goes on.
+// the thread goes on. Such a late choice keeps the voice and the rate that
+// were set meanwhile, and shows a missing voice itself, once (it does not end
+// the program, which has gone on without it).
 int SetSpeechHandler(std::u16string_view name, SpeechHandlerCaller caller = SpeechHandlerCaller::Start);
 
 // Makes `name` (upper-cased) the channel without detecting anything.

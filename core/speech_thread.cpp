@@ -44,7 +44,10 @@ struct Queued {
 
 struct Worker {
     std::mutex lock;
-    std::condition_variable wake;
+    // The speech thread is a single-threaded apartment: it waits for requests
+    // while it dispatches the messages that COM and the channel objects post
+    // to it.
+    platform::ApartmentSignal wake;
     std::condition_variable idle;  // also told when a thread has ended
     // The caller fills one list while the thread works through the other;
     // the two swap, keeping their room, so queuing allocates nothing once
@@ -93,7 +96,7 @@ void StopNow(std::function<void()> last) {
     if (last) w.queue.push_back(Queued{std::move(last), {}});
     w.accepting = false;
     w.stopping = true;
-    w.wake.notify_all();
+    w.wake.Notify();
     const bool onSpeechThread = std::this_thread::get_id() == w.id;
     // After the limit a thread stuck in a channel call is left to itself; it
     // ends on its own once the call returns, because `stopping` stays set.
@@ -136,9 +139,12 @@ void Run(const std::function<void()>& first, const std::function<void()>& cleanu
                 hold.lock();
                 if (w.queue.empty() && !w.stopping) {
                     w.sleeping = true;
-                    w.wake.wait(hold, [&w] { return !w.queue.empty() || w.stopping; });
+                    hold.unlock();
+                    w.wake.Wait();
+                    hold.lock();
                     w.sleeping = false;
                 }
+                continue;
             }
             if (w.queue.empty()) break;
             // Everything queued is taken at once, so the callers that queue
@@ -211,7 +217,7 @@ bool Enqueue(Queued request) {
         wake = w.sleeping;
         w.sleeping = false;
     }
-    if (wake) w.wake.notify_one();
+    if (wake) w.wake.Notify();
     return true;
 }
 

@@ -109,8 +109,11 @@ bool JawsSayOnSpeechThread(std::u16string_view text, bool flush);
 // Releases NVDA's library and JAWS's object.
 void ReleaseScreenReadersOnSpeechThread();
 
-// Publishes a listing of the speech engine's voices (names, count, voice 0
-// chosen); a count below 1 only sets the count.
-void StoreSapiListing(const std::vector<SapiVoiceEntry>& voices, std::int32_t count);
+// Publishes a listing of the speech engine's voices (names and count) with
+// voice 0 chosen; a count below 1 only sets the count. With `keepChoice` the
+// voice that the program asked for last (SetSapiVoice) stays chosen when the
+// listing has it: a listing that arrives after its caller gave up must not
+// replace the voice that the settings set meanwhile.
+void StoreSapiListing(const std::vector<SapiVoiceEntry>& voices, std::int32_t count, bool keepChoice = false);
 
 }  // namespace core

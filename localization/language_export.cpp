@@ -58,15 +58,15 @@ void WriteAllTexts(platform::KeyValueFile& file, std::u16string_view languageId)
         if (row.section != section) platform::SelectKeyValueGroup(file, section = row.section);
         WriteLanguageKey(file, row.key, NamedText(row.slot));
     }
-    WriteList(file, HelpTable::AccessKeys, AccessKeys);
-    WriteList(file, HelpTable::DeviceMapper, LangDeviceMapper);
+    WriteList(file, HelpTable::AccessKeys, *AccessKeys.Get());
+    WriteList(file, HelpTable::DeviceMapper, *LangDeviceMapper.Get());
 
     platform::SelectKeyValueGroup(file, u"LangVDJData");
     WalkCommandTemplates([&file](const CommandTemplate& command) -> std::optional<std::u16string> {
         if (command.current.size() > 2) WriteLanguageKey(file, command.name, command.current);
         return std::nullopt;
     });
-    WriteList(file, HelpTable::OptionsHelp, LangOptionsHelp);
+    WriteList(file, HelpTable::OptionsHelp, *LangOptionsHelp.Get());
     for (const std::u16string_view note : kClosingNotes) platform::AddKeyValueComment(file, note);
 }
 

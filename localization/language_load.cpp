@@ -12,10 +12,10 @@
 
 namespace localization {
 
-std::vector<LanguageTextEntry> AccessKeys;
-std::vector<LanguageTextEntry> LangDeviceMapper;
-std::vector<LanguageTextEntry> LangOptionsHelp;
-std::u16string GeneratedFileNote;
+core::Published<LanguageTextList> AccessKeys;
+core::Published<LanguageTextList> LangDeviceMapper;
+core::Published<LanguageTextList> LangOptionsHelp;
+core::Published<std::u16string> GeneratedFileNote;
 
 namespace {
 
@@ -36,12 +36,12 @@ const std::vector<HelpTableRow>& EnglishTable(HelpTable table) {
     return tables[static_cast<int>(table)];
 }
 
-void BuildList(std::vector<LanguageTextEntry>& list, HelpTable table) {
-    std::vector<LanguageTextEntry> built;
+void BuildList(core::Published<LanguageTextList>& list, HelpTable table) {
+    LanguageTextList built;
     built.reserve(EnglishTable(table).size());
     for (const HelpTableRow& row : EnglishTable(table))
         built.push_back({row.Key, ReadLanguageData(row.Key, row.Text)});
-    list = std::move(built);
+    list.Set(std::move(built));
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ bool LoadLanguage(std::u16string_view languageId) {
             core::DebugLog(kTraceLoadLanguage, [&] { return u"    Internal " + id + u" Language Data Read Successfully."; });
     }
     OpenExternalOverideFile();
-    GeneratedFileNote = kGeneratedFileNote;
+    GeneratedFileNote.Set(std::u16string(kGeneratedFileNote));
     std::vector<std::u16string> texts(kNamedTextCount);
     for (const LangKeyRow& row : LangKeyTable())
         texts[static_cast<std::size_t>(row.slot)] = ReadLanguageData(row.key, row.english);

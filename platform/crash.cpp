@@ -6,9 +6,11 @@ thread_local int t_line = 0;
 thread_local const char* t_file = "";
 }  // namespace
 
-void MarkSourcePosition(int line, const char* file) {
+SourcePosition MarkSourcePosition(int line, const char* file) {
+    const SourcePosition enclosing{t_line, t_file};
     t_line = line;
     t_file = file ? file : "";
+    return enclosing;
 }
 
 // Read by each side's hook on the faulting thread.

@@ -37,8 +37,7 @@ struct CrashRecord {
     std::uint32_t code = 0;
     std::uint64_t codeAddress = 0;    // the faulting instruction
     std::uint64_t targetAddress = 0;  // access violations: the data address (0 when unknown)
-    // The source position that the faulting thread marked last
-    // (MarkSourcePosition), if any.
+    // The section that the faulting thread was in (MarkSourcePosition), if any.
     bool hasSourcePosition = false;
     int sourceLine = 0;
     const char* sourceFile = "";
@@ -56,13 +55,22 @@ using CrashHandler = void (*)(const CrashRecord& crash);
 void InstallCrashHook(CrashHandler handler);
 void RemoveCrashHook();
 
-// Marks the calling thread's current source position; a crash before the
-// next mark reports it. `file` must be a string that lives for ever
-// (__FILE__). A line of 0 clears the mark.
-void MarkSourcePosition(int line, const char* file);
+// A source position that a thread marks as the section it is in.
+struct SourcePosition {
+    int line = 0;
+    const char* file = "";
+};
 
-// Ends the process at once, without running end routines: for a crash while
-// the crash handler itself runs.
+// Marks the calling thread's current section; a crash before the next mark
+// reports it. `file` must be a string that lives for ever (a source file's
+// name from the compiler). A line of 0 clears the mark. Returns the mark it
+// replaces, so that the end of a section can put the enclosing one back.
+SourcePosition MarkSourcePosition(int line, const char* file);
+
+// Ends the process at once with the exit code, without running end routines
+// or static destructors and without waiting for any thread: the end of a
+// crash report. On Linux a code whose low byte is 0 ends with 1 instead, so
+// that the end never reads as success.
 [[noreturn]] void TerminateAtOnce(int exitCode);
 
 }  // namespace platform

@@ -7,12 +7,17 @@
 // scales them to the DPI of the monitor that shows the window and lays the
 // window out again when it moves to a monitor of another DPI.
 //
-// Everything that creates, closes, focuses or waits runs on the GUI thread.
-// Reading and changing texts, states and the enabled or visible state of
-// existing controls and menu items may also happen on another thread (the
-// MIDI callback moves the speech sliders and greys out the menus). Changes the
-// program makes itself are not reported back as events: only what the user
-// does is.
+// Everything that creates, closes, focuses or waits runs on the GUI thread
+// (the thread that opened the window). Reading and changing window titles,
+// texts, states, entries, fonts, the enabled or visible state of existing
+// controls, menu items and status texts may also happen on another thread
+// (the MIDI thread moves the speech sliders and greys out the menus), and
+// such a call never waits for the GUI thread: the change is queued for that
+// thread, which applies the changes in the order each thread made them at its
+// next turn (while it waits for events, at its next toolkit call, or inside a
+// message box's loop on Windows), and a read takes the value the toolkit keeps,
+// in which the caller finds what it has just set. Changes the program makes
+// itself are not reported back as events: only what the user does is.
 //
 // The Windows side builds on the standard controls of common controls 6, so
 // screen readers (NVDA, JAWS) read every control with its label: give a
@@ -246,5 +251,16 @@ struct Event {
 // the wait has no end; otherwise it ends after that many milliseconds on the
 // program's clock with an event of kind None (0 only looks).
 Event WaitEvent(std::int64_t timeoutMs = -1);
+
+// Dispatches the window messages waiting for the GUI thread, so that the
+// window callback sees them, and takes no event: the events they make stay
+// queued for the next WaitEvent. When none was waiting, it first waits up to
+// `waitMs` on the program's clock for one. Code that holds the GUI thread for
+// a while outside the main loop (a spoken question, pauses between
+// keystrokes) calls it, so that the program's windows keep painting and
+// answering screen readers. The Linux side delivers the queued messages
+// (host::QueueWindowMessage), runs the idle handler, delivers again and then
+// passes the whole wait on the clock.
+void DispatchWindowMessages(std::int64_t waitMs);
 
 }  // namespace platform

@@ -29,6 +29,29 @@ private:
     bool ok_ = false;
 };
 
+// Wakes a thread that waits while it dispatches its own messages, as a thread
+// of a single-threaded apartment must: COM, the speech engine and JAWS's
+// automation object post messages to the thread that created their objects
+// and stall until it dispatches them. The Windows side waits with
+// MsgWaitForMultipleObjectsEx and dispatches every message that arrives; the
+// Linux stand-in has no messages and only waits.
+class ApartmentSignal {
+public:
+    ApartmentSignal();
+    ~ApartmentSignal();
+    ApartmentSignal(const ApartmentSignal&) = delete;
+    ApartmentSignal& operator=(const ApartmentSignal&) = delete;
+
+    // Any thread: ends the current wait, or the next one if none runs now.
+    void Notify();
+    // Waits until notified, dispatching the calling thread's messages meanwhile.
+    void Wait();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // Serves the messages that other threads have sent to the calling thread's
 // windows, leaving posted messages queued. A thread that waits for the speech
 // thread calls it, so that a sender (a screen reader asking a window for its

@@ -44,10 +44,12 @@ std::u16string GetOCRTextOfForegroundWindow() {
     if (!bitmap) return u"";
     auto job = std::make_shared<OcrJobRecord>();
     job->Bitmap = std::move(bitmap);
+    // The limit counts from before the worker starts: a worker that runs at
+    // once must not push the caller's deadline out.
+    const std::int64_t deadline = platform::NowMs() + kOcrJobLimitMs;
     // Without a worker the record, and with it the bitmap, goes with this call.
     if (!platform::StartDetachedThread([job] { OcrJob(job); })) return u"";
 
-    const std::int64_t deadline = platform::NowMs() + kOcrJobLimitMs;
     std::unique_lock<std::mutex> lock(job->lock);
     while (!job->done) {
         if (platform::NowMs() >= deadline) return u"";

@@ -9,11 +9,15 @@
 #   scripts/build-windows-deps.sh i686       32-bit x86 Windows: what the updater links (libcurl)
 #   scripts/build-windows-deps.sh miniaudio  the Linux build's miniaudio (Debian 12 has none)
 #
-# The sources are Debian's own source packages (apt-get source); miniaudio is
-# the header package of Debian 13, unpacked and never installed. Each prefix is
-# kept under $VDJVLT_DEPS_CACHE (default ~/.cache/vdjvlt-windeps) in a folder
-# named by a hash of this script, the toolchain file and the source versions,
-# so it is built again whenever one of them changes and only then.
+# The sources are Debian's own source packages (apt-get source): for each
+# library the newest version that Debian 12 or Debian 13 carries (with their
+# updates and security updates) whose files the mirror can give; when the
+# newest revision cannot be fetched, the next newest. They are downloaded once
+# into the cache. miniaudio is the header package of Debian 13, unpacked and
+# never installed. Each prefix is kept under $VDJVLT_DEPS_CACHE (default
+# ~/.cache/vdjvlt-windeps) in a folder named by a hash of this script, the
+# toolchain file and the versions built, so it is built again whenever one of
+# them changes and only then; the versions are printed on every run.
 set -euo pipefail
 
 what=${1:?usage: build-windows-deps.sh x86_64|i686|miniaudio}
@@ -96,14 +100,16 @@ EOF
 
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 
-bookworm_apt() {
+# Source entries of Debian 12 and Debian 13 with their updates and security
+# updates, from the mirror addresses of the system's Debian 12 entries.
+sources_apt() {
   local main security sources
   main=$(system_uris debian)
   security=$(system_uris debian-security)
   [ -n "$main" ] || { log "no Debian bookworm entry found in /etc/apt"; exit 1; }
   sources="Types: deb-src
 URIs: $main
-Suites: bookworm bookworm-updates
+Suites: bookworm bookworm-updates trixie trixie-updates
 Components: main
 Signed-By: $keyring"
   if [ -n "$security" ]; then
@@ -111,12 +117,12 @@ Signed-By: $keyring"
 
 Types: deb-src
 URIs: $security
-Suites: bookworm-security
+Suites: bookworm-security trixie-security
 Components: main
 Signed-By: $keyring"
   fi
-  private_apt "$cache/apt-bookworm" "$sources"
-  echo "$cache/apt-bookworm/apt.conf"
+  private_apt "$cache/apt-sources" "$sources"
+  echo "$cache/apt-sources/apt.conf"
 }
 
 trixie_apt() {
@@ -132,12 +138,104 @@ Signed-By: $keyring"
   echo "$cache/apt-trixie/apt.conf"
 }
 
-# Every source version of a package in the private bookworm set-up, newest
-# first. The mirror does not always carry the sources of the newest security
-# update; the fetch then takes the next one.
+# Every source version of a package in the private set-up, newest first.
 source_versions() {  # $1: apt.conf, $2: source package
   APT_CONFIG=$1 apt-cache showsrc --only-source "$2" 2>/dev/null | awk '/^Version:/ { print $2 }' |
     sort -rV | uniq | tr '\n' ' '
+}
+
+# The upstream part of a Debian version: no epoch, no Debian revision.
+upstream_version() {  # $1: Debian version
+  local v=${1#*:}
+  [[ $v == *-* ]] && v=${v%-*}
+  echo "$v"
+}
+
+# Keeps the upstream tarballs that a failed fetch of Debian version $3 left in
+# $4, when each one matches the SHA-256 that the signed package lists give for
+# it, in $cache/sources/<package>_<upstream>.upstream.
+keep_upstream_tarballs() {  # $1: apt.conf, $2: package, $3: version, $4: folder
+  local conf=$1 package=$2 v=$3 dir=$4 up updir f sums want
+  up=$(upstream_version "$v")
+  [ "$up" != "$v" ] || return 0
+  updir=$cache/sources/${package}_$up.upstream
+  [ -f "$updir/.complete" ] && return 0
+  ls "$dir"/*.orig*.tar.* > /dev/null 2>&1 || return 0
+  sums=$(APT_CONFIG=$conf apt-cache showsrc --only-source "$package" 2>/dev/null | awk -v v="$v" '
+    /^Package:/ { take = 0 }
+    /^Version:/ { take = ($2 == v) }
+    /^[^ \t]/ { sha = ($1 == "Checksums-Sha256:"); next }
+    take && sha && NF == 3 { print $1, $3 }')
+  for f in "$dir"/*.orig*.tar.*; do
+    want=$(echo "$sums" | awk -v n="$(basename "$f")" '$2 == n { print $1; exit }')
+    [ -n "$want" ] && [ "$(sha256sum < "$f" | cut -d' ' -f1)" = "$want" ] || {
+      log "$package: $(basename "$f") does not match the package lists; not kept"
+      return 0
+    }
+  done
+  rm -rf "$updir"
+  mkdir -p "$updir"
+  mv "$dir"/*.orig*.tar.* "$updir/"
+  echo "$v" > "$updir/debian-version"
+  touch "$updir/.complete"
+}
+
+# Fetches the files of one Debian source version into
+# $cache/sources/<package>_<version>; true when they are all there. The mirror
+# does not always carry the files of the newest revision; such a version is
+# asked for again after a day.
+fetch_debian_source() {  # $1: apt.conf, $2: source package, $3: version
+  local conf=$1 package=$2 v=$3 dir
+  dir=$cache/sources/${package}_$v
+  [ -f "$dir/.complete" ] && { touch "$dir/.complete"; return 0; }
+  [ -f "$dir.missing" ] && [ -z "$(find "$dir.missing" -mmin +1440)" ] && return 1
+  rm -rf "$dir" "$dir.missing"
+  mkdir -p "$dir"
+  if (cd "$dir" && APT_CONFIG=$conf apt-get source --download-only -qq --only-source "$package=$v") \
+       > "$dir.log" 2>&1 && ls "$dir"/*.dsc > /dev/null 2>&1; then
+    touch "$dir/.complete"
+    rm -f "$dir.log"
+    return 0
+  fi
+  log "$package $v: the mirror lacks its files"
+  keep_upstream_tarballs "$conf" "$package" "$v" "$dir"
+  rm -rf "$dir"
+  mv "$dir.log" "$dir.missing"
+  return 1
+}
+
+# The newest source of a package that can be fetched, downloaded (checked
+# against the signed package lists) into $cache/sources; prints its version.
+# That is the newest Debian version whose files the mirror gives, unless the
+# mirror lacks every Debian version of a newer upstream release but gives that
+# release's own tarball: then the upstream release alone, without Debian's
+# changes, in $cache/sources/<package>_<upstream>.upstream (a newer release
+# carries its own fixes; Debian's changes to an older one are mostly fixes
+# that the newer release already has).
+newest_fetchable_source() {  # $1: apt.conf, $2: source package
+  local conf=$1 package=$2 v up upstream=""
+  for v in $(source_versions "$conf" "$package"); do
+    up=$(upstream_version "$v")
+    if fetch_debian_source "$conf" "$package" "$v"; then
+      if [ -n "$upstream" ] && dpkg --compare-versions "$upstream" gt "$up"; then
+        log "$package: the upstream release $upstream alone (no Debian files of it can be fetched)"
+        echo "$upstream"
+      else
+        echo "$v"
+      fi
+      return 0
+    fi
+    if [ -z "$upstream" ] && [ -f "$cache/sources/${package}_$up.upstream/.complete" ]; then
+      upstream=$up
+    fi
+  done
+  if [ -n "$upstream" ]; then
+    log "$package: the upstream release $upstream alone (no Debian files of it can be fetched)"
+    echo "$upstream"
+    return 0
+  fi
+  log "no fetchable sources of $package"
+  return 1
 }
 
 # ---------------------------------------------------------------------------
@@ -153,12 +251,15 @@ with_miniaudio=0
 
 versions=""
 if [ ${#packages[@]} -gt 0 ]; then
-  bookworm_conf=$(bookworm_apt)
+  # One run at a time refreshes the lists and fetches sources.
+  exec 8>"$cache/sources.lock"
+  flock 8
+  sources_conf=$(sources_apt)
   for p in "${packages[@]}"; do
-    v=$(source_versions "$bookworm_conf" "$p")
-    [ -n "$v" ] || { log "no source package $p"; exit 1; }
-    versions+="$p=${v% } "
+    v=$(newest_fetchable_source "$sources_conf" "$p")
+    versions+="$p=$v "
   done
+  flock -u 8
 fi
 if [ $with_miniaudio = 1 ]; then
   trixie_conf=$(trixie_apt)
@@ -177,7 +278,7 @@ exec 9>"$prefix.lock"
 flock 9
 if [ -f "$prefix/.complete" ]; then
   touch "$prefix/.complete"
-  log "$what: up to date ($versions)"
+  log "$what: up to date: $versions"
   echo "$prefix"
   exit 0
 fi
@@ -190,19 +291,28 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$prefix/include" "$prefix/lib"
 
 fetch_source() {  # $1: package, $2: log file; prints the unpacked folder
-  local dir=$work/src-$1 v
-  for v in $(source_versions "$bookworm_conf" "$1"); do
-    rm -rf "$dir"
+  local package=$1 v dir from
+  v=$(echo " $versions" | tr ' ' '\n' | awk -F= -v p="$package" '$1 == p { print $2 }')
+  dir=$work/src-$package
+  rm -rf "$dir"
+  from=$cache/sources/${package}_$v
+  if [ -f "$from/.complete" ]; then
+    dpkg-source -x "$from"/*.dsc "$dir" >> "$2" 2>&1 || {
+      log "could not unpack the sources of $package $v"
+      return 1
+    }
+    echo "$package $v" >> "$work/built-versions"
+  else
+    # An upstream release alone: its main tarball (the one without a component).
     mkdir -p "$dir"
-    if (cd "$dir" && APT_CONFIG=$bookworm_conf apt-get source -qq --only-source "$1=$v") >> "$2" 2>&1; then
-      echo "$1 $v" >> "$work/built-versions"
-      find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
-      return 0
-    fi
-    echo "no sources for $1 $v on the mirror; trying the next version" >> "$2"
-  done
-  log "could not fetch the sources of $1"
-  return 1
+    tar -xf "$(ls "$from.upstream"/*.orig.tar.* | head -1)" -C "$dir" --strip-components=1 >> "$2" 2>&1 || {
+      log "could not unpack the sources of $package $v"
+      return 1
+    }
+    echo "$package $v (upstream release; Debian's files of $(cat "$from.upstream/debian-version") are missing)" \
+      >> "$work/built-versions"
+  fi
+  echo "$dir"
 }
 
 if [ "$what" != miniaudio ]; then
@@ -247,7 +357,13 @@ build_archive() {
     > "$work/archive.log" 2>&1
   cmake --build "$work/build-archive" -j "$jobs" --target archive_static >> "$work/archive.log" 2>&1
   cp "$src/libarchive/archive.h" "$src/libarchive/archive_entry.h" "$prefix/include/"
-  cp "$work/build-archive/libarchive/libarchive_static.a" "$prefix/lib/libarchive.a"
+  # The static library's file name differs between releases.
+  local built=""
+  for f in libarchive_static.a libarchive.a; do
+    [ -f "$work/build-archive/libarchive/$f" ] && { built=$work/build-archive/libarchive/$f; break; }
+  done
+  [ -n "$built" ] || { echo "no static libarchive was built" >> "$work/archive.log"; return 1; }
+  cp "$built" "$prefix/lib/libarchive.a"
 }
 
 build_expat() {

@@ -6,7 +6,10 @@
 # keyboard, opens the help text window with F1 and closes
 # it with Escape, answers an input box and a Yes/No box, quits with
 # Ctrl+Alt+Q), checks in the window's event log that each step arrived, and
-# keeps screenshots of the window, the help window and the two boxes.
+# keeps screenshots of the window, the help window and the two boxes. While
+# the Yes/No box holds the GUI thread, another thread of the program changes
+# the window: the log shows that its calls returned and that the box's loop
+# brought the change to the screen before the box was answered.
 #
 #   scripts/gui-smoke.sh <gui_smoke.exe> <output folder>
 #
@@ -102,9 +105,12 @@ wait_line "input new action"
 
 xdotool key F3
 wait_line "menu 114"
+wait_line "changed while box"
+wait_line "shown while box"
 shot gui-smoke-box.png
 xdotool key n
 wait_line "box 7"
+wait_line "label Changed while the box was open, rate 15"
 
 xdotool key ctrl+alt+q
 wait_line end

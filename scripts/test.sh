@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds every test suite and runs them all:
-# on Linux under AddressSanitizer and UndefinedBehaviorSanitizer, and on
-# Windows's API under 64-bit Wine. The plain host build (with the benchmarks)
+# on Linux under AddressSanitizer and UndefinedBehaviorSanitizer and again
+# under ThreadSanitizer, and on Windows's API under 64-bit Wine. The plain
+# host build (with the benchmarks)
 # is built too, so that it cannot rot, and so is the 32-bit updater, whose
 # imports are checked (32-bit programs cannot run under Wine here). The fuzz
 # targets run briefly.
@@ -26,6 +27,12 @@ cmake --preset host >/dev/null
 cmake --build --preset host
 
 ctest --preset host-asan 2>&1 | tee -a "$ctest_log"
+
+# Every suite again under ThreadSanitizer: the GUI toolkit's queue for other
+# threads, the speech thread, the published language lists, the MIDI engine.
+cmake --preset host-tsan >/dev/null
+cmake --build --preset host-tsan
+ctest --preset host-tsan 2>&1 | tee -a "$ctest_log"
 
 # The Windows test suites and both programs under 64-bit Wine, in a private
 # Wine session; then the GUI toolkit's smoke test in the same session.

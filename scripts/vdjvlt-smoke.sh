@@ -26,6 +26,7 @@ rm -f "$out"/vdjvlt-*.png "$out"/vdjvlt-smoke*.txt
 fail() {
   echo "vdjvlt-smoke: $*" >&2
   [ -f "${spoken:-}" ] && { echo "spoken:" >&2; sed 's/^/  /' "$spoken" >&2; }
+  [ -f "${calls:-}" ] && { echo "winmm calls:" >&2; sed 's/^/  /' "$calls" | uniq -c >&2; }
   [ -n "${DISPLAY:-}" ] && import -window root "$out/vdjvlt-failure.png" 2>/dev/null
   exit 1
 }
@@ -58,6 +59,7 @@ program_dir=$(win 'C:\Program Files\Corvalen VDJ Vellisto')
 mkdir -p "$program_dir"
 cp "$exe" "$standins/winmm.dll" "$standins/nvdaControllerClient.dll" "$program_dir/" || fail "cannot copy the program"
 spoken=$program_dir/nvda-spoken.txt
+calls=$program_dir/winmm-calls.txt
 rm -f "$spoken" "$program_dir/winmm-calls.txt"
 
 # A free display for the virtual X screen.
@@ -108,7 +110,6 @@ xdotool windowfocus --sync "$desktop" 2>/dev/null || true
 # The only MIDI input is a loopback port: once the program has read the
 # devices' names it asks whether to use it. Return takes the box's default
 # button, Yes; the program then opens the input.
-calls=$program_dir/winmm-calls.txt
 wait_spoken "$(named LangCheckingForUpdates)"
 for _ in $(seq 600); do
   grep -qx midiInGetDevCapsW "$calls" 2>/dev/null && break

@@ -21,6 +21,8 @@
 #include "shell/seams.h"
 #include "shell/shell_seams.h"
 #include "shell/startup.h"
+#include "shell/update_check.h"
+#include "shell/update_download.h"
 
 namespace shell {
 namespace {
@@ -240,7 +242,7 @@ void IdleWatch() {
 void MainLoopTurn(bool& quit) {
     // Each offer is made once: DownloadUpdate clears the flag or ends the
     // program.
-    if (seams::UpdateAvailable() && !IsVDJRunning()) seams::DownloadUpdate();
+    if (UpdateAvailable() && !IsVDJRunning()) DownloadUpdate();
     const platform::Event event = platform::WaitEvent(4);
     switch (event.kind) {
     case platform::EventKind::Menu:

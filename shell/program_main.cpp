@@ -10,7 +10,6 @@
 #include "screenreading/services.h"
 #include "shell/program_body.h"
 #include "shell/services.h"
-#include "shell/update_download.h"
 #include "vdjlink/services.h"
 #include "vdjsettings/services.h"
 
@@ -23,7 +22,6 @@ extern "C" int __stdcall wWinMain(HINSTANCE__* /*instance*/, HINSTANCE__* /*prev
     vdjlink::RegisterServices();
     announce::RegisterServices();
     shell::RegisterServices();
-    shell::RegisterUpdateServices();
     vdjsettings::RegisterServices();
     screenreading::RegisterServices();
     content::RegisterServices();

@@ -75,22 +75,4 @@ inline Seam<void()> InitAudioTables{u"InitAudioTables"};
 inline Seam<void(std::u16string_view text)> UpdateStoredAudioDevicesFromDebugLog{
     u"UpdateStoredAudioDevicesFromDebugLog"};
 
-// ---- Updates ---------------------------------------------------------------
-
-// The update check; start-up runs it on a thread of its own.
-inline Seam<void()> CheckForUpdate{u"CheckForUpdate"};
-// True once the update check has found an update to offer. Empty: false.
-inline Seam<bool()> UpdateAvailable{u"UpdateAvailable"};
-// Offers the update (the hand-over to the updater ends the program) and
-// clears UpdateAvailable.
-inline Seam<void()> DownloadUpdate{u"DownloadUpdate"};
-
-// ---- VirtualDJ link --------------------------------------------------------
-
-// Chooses and opens the virtual MIDI ports (reselect 0 at start-up).
-inline Seam<void(std::uint8_t reselect)> MIDIinit{u"MIDIinit"};
-// Writes the device definition, mapper and keyboard map into VirtualDJ's
-// folders; false when they could not be written. Empty: false.
-inline Seam<bool(bool force, bool resetCustom)> XtractVDJFiles{u"XtractVDJFiles"};
-
 }  // namespace shell::seams

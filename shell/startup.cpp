@@ -1,7 +1,5 @@
 #include "shell/startup.h"
 
-#include <thread>
-
 #include "announce/services.h"
 #include "core/diagnostics.h"
 #include "core/main_window_controls.h"
@@ -26,7 +24,11 @@
 #include "shell/change_log.h"
 #include "shell/program_body.h"
 #include "shell/shell_seams.h"
+#include "shell/update_check.h"
+#include "shell/update_download.h"
 #include "vdjlink/command_table.h"
+#include "vdjlink/midi_ports.h"
+#include "vdjlink/vdj_files.h"
 
 namespace shell {
 namespace {
@@ -62,15 +64,6 @@ void DownloadVDJOrSayItFailed(std::u16string_view version) {
     if (seams::DownloadVDJ(version) == 0) {
         platform::ShowMessageBox(localization::LangError(), localization::LangErrorDownloadingVDJ());
     }
-}
-
-// The update check runs on a thread of its own; start-up does not wait for it.
-void StartUpdateCheck() {
-    if (!seams::CheckForUpdate.Filled()) {
-        seams::CheckForUpdate();  // writes that the check is not in this build
-        return;
-    }
-    std::thread([] { seams::CheckForUpdate(); }).detach();
 }
 
 void DeleteOldDebugLogs() {
@@ -113,6 +106,9 @@ void InitApplication() {
 
     // 3. to 5.
     core::LoadSettings();
+    // The update check runs on a thread of its own; start-up does not wait
+    // for it.
+    SetUpdateIdentity(program.InternalSoftwareID, core::Identity().CurrentBuild, program.AdminMode);
     StartUpdateCheck();
     localization::ExtractLanguageFiles(1, 0);
 
@@ -173,7 +169,7 @@ void InitApplication() {
     }
     Log(u"    Check CustomMapper and add any custom speech commands.");
     seams::CustomMapperFolder();
-    seams::MIDIinit(0);
+    vdjlink::MIDIinit(0);
 
     // 17. VirtualDJ that has met the program before.
     if (IsOwnMapperInVDJSettings()) {
@@ -223,12 +219,12 @@ void InitApplication() {
 
     // 22. The program's files in VirtualDJ's folders; without them VirtualDJ
     // cannot reach the program, and the failure has been shown.
-    if (!seams::XtractVDJFiles(false, false)) EndStartUp();
+    if (!vdjlink::XtractVDJFiles(false, false)) EndStartUp();
 
     // 23. and 24.
     const bool midiLog = core::WithSettings([](core::Settings& s) { return s.MidiLog; });
     program.CurrentAppVersion += LoggingSuffix(core::DebugMode() != 0, midiLog);
-    if (seams::UpdateAvailable()) seams::DownloadUpdate();
+    if (UpdateAvailable()) DownloadUpdate();
 }
 
 }  // namespace shell

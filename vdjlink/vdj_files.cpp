@@ -217,7 +217,7 @@ bool WriteVDJFiles(std::u16string_view presetDeviceText, std::u16string_view pre
     core::WithSettings([&](core::Settings& s) { browserTags = s.BrowserTags; });
     const auto browserScript = Copy(&Registrations::browserInfoScript);
     const std::u16string mapper = MapperTextWithCommands(
-        presetMapperText, browserScript ? browserScript(browserTags) : std::u16string(), localization::LangDeviceMapper);
+        presetMapperText, browserScript ? browserScript(browserTags) : std::u16string(), *localization::LangDeviceMapper.Get());
     if (mapper.size() < kShortFileWarningLength) {
         platform::ShowMessageBox(localization::LangError(),
                                  u"Problem creating Device Mapper File. Use the 'Restart the application, and use "

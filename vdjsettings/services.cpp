@@ -2,6 +2,9 @@
 
 #include "announce/services.h"
 #include "core/program_identity.h"
+#include "shell/shell_seams.h"
+#include "vdjsettings/launch.h"
+#include "vdjsettings/named_edits.h"
 #include "vdjsettings/settings_text.h"
 #include "vdjsettings/update_check_81.h"
 #include "vdjsettings/vdj_install.h"
@@ -12,6 +15,20 @@ void RegisterServices() {
     core::SetVDJDocsPathLookup(GetVDJDocsPath);
     announce::SetIsVDJRunning(IsVDJRunning);
     announce::SetCheck81SaveUpdateSetting(Check81SaveUpdateSetting);
+
+    // What the shell's start-up, main window and exit ask of VirtualDJ.
+    namespace seams = shell::seams;
+    seams::GetVDJexePath.Fill(&GetVDJexePath);
+    seams::SetVDJexePaths.Fill(&SetVDJexePaths);
+    seams::VDJexePath.Fill(&VDJexePath);
+    seams::VDJexePath32.Fill(&VDJexePath32);
+    seams::ReadVDJSettings.Fill(&ReadVDJSettings);
+    seams::ChangeVDJSettings.Fill(&ChangeVDJSettings);
+    // The start buttons do not look at whether VirtualDJ's window came up:
+    // the announcement engine reports the link when it does.
+    seams::LaunchVDJ.Fill([](std::u16string_view mode) { LaunchVDJ(mode); });
+    seams::RemoveVDJMappingFiles.Fill(&RemoveVDJMappingFiles);
+
     MarkGuiThread();
 }
 

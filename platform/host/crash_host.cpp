@@ -98,6 +98,6 @@ void RemoveCrashHook() {
     for (int sig : kSignals) signal(sig, SIG_DFL);
 }
 
-void TerminateAtOnce(int exitCode) { _exit(exitCode); }
+void TerminateAtOnce(int exitCode) { _exit((exitCode & 0xFF) != 0 ? exitCode : 1); }
 
 }  // namespace platform

@@ -102,6 +102,10 @@ void RequestClose(int window);
 void PostEvent(const Event& event);
 // Delivers a raw message to the window callback, as the system would.
 void PostWindowMessage(const WindowMessage& message);
+// Queues a message as the system posts one: the window callback sees it when
+// the GUI thread next dispatches messages (WaitEvent, DispatchWindowMessages).
+void QueueWindowMessage(const WindowMessage& message);
+std::size_t QueuedWindowMessages();
 std::size_t PendingEvents();
 
 // Runs while the code waits for an event and the queue is empty. A wait
@@ -130,6 +134,10 @@ struct ShownDialog {
 // (OK box: OK; Yes/No: No; with Cancel: Cancel) and the others answer "".
 void QueueAnswer(int button);
 void QueueAnswer(std::u16string_view text);
+// A message box that finds no queued answer asks `answer` first (while set;
+// it runs under the model's lock and must not call back): a button, or
+// nothing for the answer as above. For a question a whole test answers alike.
+void SetStandingAnswer(std::function<std::optional<int>(const ShownDialog&)> answer);
 // True while an answer waits in the queue for the next dialog.
 bool AnswerQueued();
 // Runs when a dialog shows (after it is recorded), e.g. to look at the windows.

@@ -1,6 +1,7 @@
 // Linux stand-in for the screen readers and the Windows speech engine.
 #include "platform/host/speech_host.h"
 
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 
@@ -94,6 +95,30 @@ ComApartment::ComApartment() : ok_(true) {
 ComApartment::~ComApartment() {
     std::lock_guard<std::mutex> lock(g_lock);
     --g_counters.comApartments;
+}
+
+struct ApartmentSignal::State {
+    std::mutex lock;
+    std::condition_variable wake;
+    bool notified = false;
+};
+
+ApartmentSignal::ApartmentSignal() : state_(std::make_unique<State>()) {}
+ApartmentSignal::~ApartmentSignal() = default;
+
+void ApartmentSignal::Notify() {
+    {
+        std::lock_guard<std::mutex> lock(state_->lock);
+        state_->notified = true;
+    }
+    state_->wake.notify_one();
+}
+
+// The stand-in's threads have no messages to dispatch.
+void ApartmentSignal::Wait() {
+    std::unique_lock<std::mutex> lock(state_->lock);
+    state_->wake.wait(lock, [this] { return state_->notified; });
+    state_->notified = false;
 }
 
 // The stand-in's windows receive no messages from other threads.

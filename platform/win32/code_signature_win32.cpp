@@ -9,15 +9,13 @@
 #include <string>
 
 #include "platform/code_signature.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform {
 namespace {
 
-std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
-
-std::u16string Text(const wchar_t* text) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text));
-}
+using win32::FromWide;
+using win32::Wide;
 
 HANDLE AsHandle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
 
@@ -33,13 +31,13 @@ void ReadSigner(HANDLE stateData, CodeSignature& result) {
         std::wstring subject(subjectLength, L'\0');
         CertNameToStrW(X509_ASN_ENCODING, &certificate->pCertInfo->Subject, CERT_X500_NAME_STR, subject.data(),
                        subjectLength);
-        result.signerSubject = Text(subject.c_str());
+        result.signerSubject = FromWide(subject.c_str());
     }
     const DWORD nameLength = CertGetNameStringW(certificate, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, nullptr, 0);
     if (nameLength > 1) {
         std::wstring name(nameLength, L'\0');
         CertGetNameStringW(certificate, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name.data(), nameLength);
-        result.signerName = Text(name.c_str());
+        result.signerName = FromWide(name.c_str());
     }
 }
 

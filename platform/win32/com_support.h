@@ -8,13 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/wide_text.h"
+
 namespace platform::win32 {
-
-inline std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
-
-inline std::u16string Narrow16(const wchar_t* text, std::size_t length) {
-    return std::u16string(text, text + length);
-}
 
 // Owns one reference to a COM interface.
 template <class T>
@@ -62,7 +58,7 @@ public:
         s_ = nullptr;
         return &s_;
     }
-    std::u16string Text() const { return s_ ? Narrow16(s_, SysStringLen(s_)) : std::u16string(); }
+    std::u16string Text() const { return s_ ? FromWide(s_, SysStringLen(s_)) : std::u16string(); }
 
 private:
     BSTR s_ = nullptr;

@@ -65,36 +65,57 @@ CrashRecord RecordOf(const EXCEPTION_POINTERS& pointers) {
     return record;
 }
 
-// Every exception that no handler on the thread's stack took.
+// A stack overflow leaves the faulting thread almost no stack: its report is
+// built on the reporter thread while this one waits.
+void ReportOverflow(const EXCEPTION_POINTERS& pointers) {
+    g_overflowRecord = RecordOf(pointers);
+    SetEvent(g_overflowEvent);
+    WaitForSingleObject(g_overflowDone, INFINITE);
+}
+
+// Every exception that no handler on the thread's stack took: Windows calls
+// the filter from the outermost frame of the thread, after every frame
+// handler has had its turn, a stack overflow included (the installing thread
+// keeps stack for it, see InstallCrashHook).
 LONG WINAPI Filter(EXCEPTION_POINTERS* pointers) {
     CrashHandler handler = g_handler.load();
     if (!handler || !pointers || !pointers->ExceptionRecord) return EXCEPTION_CONTINUE_SEARCH;
+    if (pointers->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW && g_overflowEvent) {
+        ReportOverflow(*pointers);
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
     handler(RecordOf(*pointers));
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-// A stack overflow is reported as soon as it is raised: with the stack used
-// up, the search for a frame handler may never reach the filter above. The
-// report is built on the waiting reporter thread.
+// Wine (8) gives a thread that overflowed its stack no stack to search the
+// frame handlers with (it keeps no guaranteed stack): the exception never
+// reaches the filter, and the process hangs. Under Wine a stack overflow is
+// therefore reported from a vectored handler as soon as it is raised, before
+// any frame handler; every other exception still goes to the filter.
 LONG WINAPI OverflowHandler(EXCEPTION_POINTERS* pointers) {
-    if (!pointers || !pointers->ExceptionRecord || pointers->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW ||
-        !g_handler.load() || !g_overflowEvent) {
+    if (!pointers || !pointers->ExceptionRecord ||
+        pointers->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW || !g_handler.load() ||
+        !g_overflowEvent) {
         return EXCEPTION_CONTINUE_SEARCH;
     }
-    g_overflowRecord = RecordOf(*pointers);
-    SetEvent(g_overflowEvent);
-    WaitForSingleObject(g_overflowDone, INFINITE);
+    ReportOverflow(*pointers);
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
 PVOID g_overflowHandler = nullptr;
+
+bool RunningUnderWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
 
 }  // namespace
 
 void InstallCrashHook(CrashHandler handler) {
     g_handler.store(handler);
     StartOverflowReporter();
-    if (!g_overflowHandler) g_overflowHandler = AddVectoredExceptionHandler(1, &OverflowHandler);
+    if (!g_overflowHandler && RunningUnderWine()) g_overflowHandler = AddVectoredExceptionHandler(1, &OverflowHandler);
     LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(&Filter);
     if (previous != &Filter) g_previous = previous;
     // Keep room on the installing thread's stack for the filter itself after

@@ -11,14 +11,13 @@
 
 #include "core/text.h"
 #include "platform/dialogs.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform {
 namespace {
 
-std::wstring W(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
-std::u16string U(const wchar_t* text) {
-    return text ? std::u16string(text, text + lstrlenW(text)) : std::u16string();
-}
+using win32::FromWide;
+using win32::Wide;
 
 
 // ---- The input dialog ---------------------------------------------------
@@ -113,19 +112,19 @@ INT_PTR CALLBACK InputProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 
 std::u16string FileDialog(bool save, std::u16string_view title, std::u16string_view defaultPath,
                           std::u16string_view patterns, int patternIndex) {
-    std::wstring filter = patterns.empty() ? std::wstring(L"*.*|*.*") : W(patterns);
+    std::wstring filter = patterns.empty() ? std::wstring(L"*.*|*.*") : Wide(patterns);
     std::replace(filter.begin(), filter.end(), L'|', L'\0');
     filter.push_back(L'\0');
     filter.push_back(L'\0');
     std::vector<wchar_t> file(32768, L'\0');
     std::wstring folder;
-    const std::wstring start = W(defaultPath);
+    const std::wstring start = Wide(defaultPath);
     if (!start.empty() && (start.back() == L'\\' || start.back() == L'/')) {
         folder = start;
     } else {
         std::copy_n(start.begin(), std::min(start.size(), file.size() - 1), file.begin());
     }
-    const std::wstring caption = W(title);
+    const std::wstring caption = Wide(title);
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = GetActiveWindow();
@@ -138,7 +137,7 @@ std::u16string FileDialog(bool save, std::u16string_view title, std::u16string_v
     ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST |
                 (save ? 0 : OFN_FILEMUSTEXIST);
     const BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
-    return chosen ? U(file.data()) : u"";
+    return chosen ? FromWide(file.data()) : u"";
 }
 
 int CALLBACK BrowseProc(HWND hwnd, UINT message, LPARAM, LPARAM data) {
@@ -168,14 +167,14 @@ int SystemMessageBox(std::u16string_view title, std::u16string_view text, unsign
         // Without an active window the box still keeps the thread's windows waiting.
         if (!parent) type |= MB_TASKMODAL;
     }
-    return MessageBoxW(parent, W(text).c_str(), W(title).c_str(), type);
+    return MessageBoxW(parent, Wide(text).c_str(), Wide(title).c_str(), type);
 }
 
 std::u16string InputBox(std::u16string_view title, std::u16string_view prompt,
                         std::u16string_view defaultText) {
-    InputState state{W(title), W(core::ReplaceAll(core::ReplaceAll(prompt, u"\r\n", u"\n"), u"\n",
+    InputState state{Wide(title), Wide(core::ReplaceAll(core::ReplaceAll(prompt, u"\r\n", u"\n"), u"\n",
                                                   u"\r\n")),
-                     W(defaultText)};
+                     Wide(defaultText)};
     // Room for the prompt's lines, each as wrapped at the prompt's width (about
     // 55 characters), so that a long prompt is not cut off on the screen.
     std::size_t wrapped = 0;
@@ -196,7 +195,7 @@ std::u16string InputBox(std::u16string_view title, std::u16string_view prompt,
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), GetActiveWindow(), InputProc,
                             reinterpret_cast<LPARAM>(&state));
     if (!state.accepted) return u"";
-    return std::u16string(state.text.begin(), state.text.end());
+    return FromWide(state.text.data(), state.text.size());
 }
 
 std::u16string OpenFileChooser(std::u16string_view title, std::u16string_view defaultPath,
@@ -220,9 +219,9 @@ std::u16string FolderChooser(std::u16string_view title, std::u16string_view star
         std::thread([&chosen, title, startFolder] { chosen = FolderChooser(title, startFolder); }).join();
         return chosen;
     }
-    std::wstring start = W(startFolder);
+    std::wstring start = Wide(startFolder);
     while (start.size() > 3 && (start.back() == L'\\' || start.back() == L'/')) start.pop_back();
-    const std::wstring caption = W(title);
+    const std::wstring caption = Wide(title);
     BROWSEINFOW info{};
     info.hwndOwner = GetActiveWindow();
     info.lpszTitle = caption.c_str();
@@ -232,7 +231,7 @@ std::u16string FolderChooser(std::u16string_view title, std::u16string_view star
     std::u16string result;
     if (PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info)) {
         wchar_t path[MAX_PATH + 1] = {};
-        if (SHGetPathFromIDListW(chosen, path)) result = U(path);
+        if (SHGetPathFromIDListW(chosen, path)) result = FromWide(path);
         CoTaskMemFree(chosen);
     }
     if (SUCCEEDED(com)) CoUninitialize();

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "platform/file_io.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform {
 namespace {
 
-std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+using win32::Wide;
 
 }  // namespace
 
@@ -51,7 +52,7 @@ bool FolderListing::Started() const { return state_ && state_->started; }
 bool FolderListing::Next(FolderEntry& entry) {
     if (!state_ || !state_->havePending) return false;
     const WIN32_FIND_DATAW& d = state_->pending;
-    entry.name.assign(reinterpret_cast<const char16_t*>(d.cFileName));
+    entry.name = win32::FromWide(d.cFileName);
     entry.kind = (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
     entry.isLink = entry.kind == EntryKind::Folder && (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     state_->havePending = FindNextFileW(state_->find, &state_->pending) != 0;

@@ -4,11 +4,12 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform {
 namespace {
 
-std::wstring Wide(std::u16string_view path) { return std::wstring(path.begin(), path.end()); }
+using win32::Wide;
 
 // Owns a file handle and closes it when it goes.
 class FileHandle {

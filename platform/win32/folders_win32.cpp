@@ -7,13 +7,12 @@
 #include <string>
 
 #include "platform/folders.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform {
 namespace {
 
-std::u16string FromWide(const wchar_t* text, std::size_t length) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text), length);
-}
+using win32::FromWide;
 
 // The user's folders are asked for with KF_FLAG_CREATE and without
 // KF_FLAG_DONT_VERIFY: a folder that has gone missing is created again rather

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "platform/midi.h"
+#include "platform/win32/wide_text.h"
 
 static_assert(sizeof(MIDIHDR) <= sizeof(platform::MidiBuffer::platformHeader),
               "the buffer record must hold the system's MIDI header");
@@ -23,7 +24,7 @@ namespace {
 std::u16string NameOf(const WCHAR* name) {
     std::size_t n = 0;
     while (n < MAXPNAMELEN && name[n] != 0) ++n;
-    return std::u16string(reinterpret_cast<const char16_t*>(name), n);
+    return win32::FromWide(name, n);
 }
 
 MIDIHDR* HeaderOf(MidiBuffer* buffer) { return reinterpret_cast<MIDIHDR*>(buffer->platformHeader); }

@@ -8,11 +8,13 @@
 
 #include "platform/processes.h"
 #include "platform/win32/run_time_functions.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform {
 namespace {
 
-std::wstring W(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+using win32::FromWide;
+using win32::Wide;
 
 struct HandleCloser {
     void operator()(HANDLE h) const {
@@ -62,14 +64,14 @@ std::u16string WindowTitle(std::intptr_t window) {
         const int n = InternalGetWindowText(hwnd, buffer.data(), static_cast<int>(buffer.size()));
         if (n <= 0) return u"";
         if (static_cast<std::size_t>(n) + 1 < buffer.size() || buffer.size() >= (1u << 20)) {
-            return std::u16string(buffer.begin(), buffer.begin() + n);
+            return FromWide(buffer.data(), n);
         }
         buffer.assign(buffer.size() * 4, L'\0');
     }
 }
 
 std::intptr_t FindWindowByTitle(std::u16string_view title) {
-    return reinterpret_cast<std::intptr_t>(FindWindowW(nullptr, W(title).c_str()));
+    return reinterpret_cast<std::intptr_t>(FindWindowW(nullptr, Wide(title).c_str()));
 }
 
 std::uint32_t WindowProcessId(std::intptr_t window) {
@@ -87,7 +89,7 @@ std::u16string ProcessImagePath(std::uint32_t processId) {
     std::wstring buffer(32768, L'\0');
     DWORD size = static_cast<DWORD>(buffer.size());
     if (!QueryFullProcessImageNameW(process.get(), 0, buffer.data(), &size)) return u"";
-    return std::u16string(buffer.begin(), buffer.begin() + size);
+    return FromWide(buffer.data(), size);
 }
 
 bool BindProcessStatusLibrary() {
@@ -118,7 +120,7 @@ std::intptr_t ParentOrOwnerWindow(std::intptr_t window) {
 }
 
 MutexClaim ClaimNamedMutex(std::u16string_view name) {
-    HANDLE mutex = CreateMutexW(nullptr, TRUE, W(name).c_str());
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, Wide(name).c_str());
     if (!mutex) return MutexClaim::Failed;
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(mutex);

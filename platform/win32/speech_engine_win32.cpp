@@ -21,6 +21,42 @@ ComApartment::~ComApartment() {
     if (ok_) CoUninitialize();
 }
 
+struct ApartmentSignal::State {
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);  // resets as a wait takes it
+};
+
+ApartmentSignal::ApartmentSignal() : state_(std::make_unique<State>()) {}
+
+ApartmentSignal::~ApartmentSignal() {
+    if (state_->event) CloseHandle(state_->event);
+}
+
+void ApartmentSignal::Notify() {
+    if (state_->event) SetEvent(state_->event);
+}
+
+void ApartmentSignal::Wait() {
+    HANDLE event = state_->event;
+    const DWORD messages = WAIT_OBJECT_0 + (event ? 1 : 0);
+    for (;;) {
+        // Without an event (none could be made) the wait ends after a short
+        // pause, and the caller looks at its queue again.
+        const DWORD woke = event ? MsgWaitForMultipleObjectsEx(1, &event, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE)
+                                 : MsgWaitForMultipleObjectsEx(0, nullptr, 20, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke != messages) {
+            if (woke == WAIT_FAILED) Sleep(20);
+            return;
+        }
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            // This thread is never asked to end by a quit message.
+            if (message.message == WM_QUIT) continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
 void ServeSentMessages() {
     MSG message;
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);

@@ -11,11 +11,12 @@
 #include "platform/dialogs.h"
 #include "platform/gui.h"
 #include "platform/window_automation.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform {
 namespace {
 
-std::wstring W(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+using win32::Wide;
 
 bool IsExtendedKey(WORD vk) {
     switch (vk) {
@@ -156,7 +157,7 @@ int SystemMessageBoxTimeout(std::u16string_view title, std::u16string_view text,
         parent = GetActiveWindow();
         if (!parent) style |= MB_TASKMODAL;
     }
-    if (timeoutMs <= 0) return MessageBoxW(parent, W(text).c_str(), W(title).c_str(), style);
+    if (timeoutMs <= 0) return MessageBoxW(parent, Wide(text).c_str(), Wide(title).c_str(), style);
 
     TimedBox state;
     state.deadline = NowMs() + timeoutMs;
@@ -166,7 +167,7 @@ int SystemMessageBoxTimeout(std::u16string_view title, std::u16string_view text,
     // The box's own message loop runs the thread timer; it looks at the clock
     // ten times a second.
     const UINT_PTR timer = SetTimer(nullptr, 0, 100, CheckDeadline);
-    const int answer = MessageBoxW(parent, W(text).c_str(), W(title).c_str(), style);
+    const int answer = MessageBoxW(parent, Wide(text).c_str(), Wide(title).c_str(), style);
     if (timer) KillTimer(nullptr, timer);
     if (state.hook) UnhookWindowsHookEx(state.hook);
     t_box = outer;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -16,6 +17,9 @@
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "support/test_env.h"
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 namespace {
 
@@ -115,46 +119,40 @@ TEST(CrashReport, MessageTable) {
     for (const auto& c : cases) EXPECT_EQ(CrashMessage(c.code), c.message) << std::hex << c.code;
 }
 
-struct ProgramEnded : std::runtime_error {
-    ProgramEnded() : std::runtime_error("ended") {}
-};
-
-// Clean-up first, then the stored report, then the box, then the end.
-TEST(ErrorHandler, CleansUpStoresShowsAndEnds) {
+#ifndef _WIN32
+// Clean-up first, then the stored report, then the box, then the end of the
+// process with the exception's code. (The forked child of the death test
+// shares this test's folders; the Windows side is the real crash below.)
+TEST(ErrorHandlerDeathTest, CleansUpStoresShowsAndEndsTheProcessAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "fast");
     testsupport::TestFolders folders;
-    InitDiagnostics();
-    ApplyStoredDebugSwitch(0);
-    platform::SetLocalTimeForTests(kTime);
-    std::string order;
-    std::u16string boxTitle, boxText;
-    unsigned boxType = 99;
-    SetCrashCleanUp([&] { order += FileExists(CrashLogPath()) ? "cleanup-late " : "cleanup "; });
-    platform::SetMessageBoxStandIn([&](std::u16string_view title, std::u16string_view text, unsigned type) {
-        order += FileExists(CrashLogPath()) ? "box " : "box-early ";
-        boxTitle = title;
-        boxText = text;
-        boxType = type;
-        return 1;
-    });
-    SetEndProgramHandler([&] {
-        order += "end";
-        throw ProgramEnded();
-    });
-
-    EXPECT_THROW(ErrorHandler(AccessViolation()), ProgramEnded);
-    EXPECT_EQ(order, "cleanup box end");
-    const std::u16string report = CrashReport(AccessViolation(), kTime);
-    EXPECT_EQ(boxTitle, u"Serious Error");
-    EXPECT_EQ(boxType, 0x10u);
-    EXPECT_EQ(boxText, report);
-    EXPECT_EQ(folders.Read(CrashLogPath()), ToUtf8(report) + "\r\n");
-
-    SetEndProgramHandler(nullptr);
-    platform::SetMessageBoxStandIn(nullptr);
-    SetCrashCleanUp(nullptr);
-    platform::SetLocalTimeForTests(std::nullopt);
-    InitDiagnostics();
+    const std::filesystem::path steps = folders.Native(folders.Documents()) / "steps.txt";
+    auto step = [&steps](const std::string& name) {
+        std::ofstream(steps, std::ios::app) << name << ' ';
+    };
+    EXPECT_EXIT(
+        {
+            InitDiagnostics();
+            ApplyStoredDebugSwitch(0);
+            platform::SetLocalTimeForTests(kTime);
+            SetCrashCleanUp([&] { step(FileExists(CrashLogPath()) ? "cleanup-late" : "cleanup"); });
+            platform::SetMessageBoxStandIn([&](std::u16string_view title, std::u16string_view text, unsigned type) {
+                step(FileExists(CrashLogPath()) ? "box" : "box-early");
+                step(ToUtf8(title) + "|" + std::to_string(type) + "|" +
+                     (text == CrashReport(AccessViolation(), kTime) ? "report" : "other"));
+                return 1;
+            });
+            SetEndProgramHandler([&] { step("end-routine"); });
+            std::atexit([] { std::ofstream("atexit-ran"); });
+            ErrorHandler(AccessViolation());
+        },
+        testing::ExitedWithCode(0x05), "");  // 0xC0000005's low byte
+    std::ifstream in(steps);
+    const std::string order((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(order, "cleanup box Serious Error|16|report ");
+    EXPECT_EQ(folders.Read(CrashLogPath()), ToUtf8(CrashReport(AccessViolation(), kTime)) + "\r\n");
 }
+#endif
 
 // ---- A process that really crashes ----------------------------------------
 
@@ -176,6 +174,14 @@ volatile int g_depthLimit = 1 << 30;
     frame[0] = static_cast<char>(depth);
     if (depth >= g_depthLimit) return 0;
     return Recurse(depth + 1) + frame[0];
+}
+
+// The section that the crashing child's traced procedure marks.
+const std::source_location kChildSection = std::source_location::current();
+
+// A fault on a thread that is in no traced procedure: a fresh thread.
+void DivideOutsideEveryTrace() {
+    std::thread([] { Divide(1, 0); }).join();
 }
 
 void SetEnv(const char* name, const std::string& value) {
@@ -206,24 +212,27 @@ TEST(CrashChild, DISABLED_Run) {
     const std::string k = kind;
     InitDiagnostics();
     InstallErrorHandler(k != "updater-thread");
+    // What ends the process normally must not run after a crash.
+    std::atexit([] {
+        if (const char* box = std::getenv("VDJVLT_CRASH_BOX")) std::ofstream(std::string(box) + ".atexit");
+    });
+    const ProcedureTrace trace(false, u"CrashChild", kChildSection);
     if (k == "normal-null") {
         ApplyStoredDebugSwitch(0);
-        VDJ_MARK_SECTION();
+        { const ProcedureTrace inner(false, u"Returned"); }  // its mark goes with it
         WriteThrough(nullptr);
     } else if (k == "early-divide") {
-        Divide(1, 0);
+        DivideOutsideEveryTrace();
     } else if (k == "diagnostics") {
         ApplyStoredDebugSwitch(1);
         DebugLog(true, u"    before the crash");
         WriteThrough(reinterpret_cast<int*>(16));
     } else if (k == "stack-overflow") {
         ApplyStoredDebugSwitch(0);
-        VDJ_MARK_SECTION();
         Recurse(1);
     } else if (k == "updater-thread") {
-        VDJ_MARK_SECTION();
         std::thread worker([] {
-            VDJ_MARK_SECTION();
+            const ProcedureTrace inWorker(false, u"Worker");
             WriteThrough(reinterpret_cast<int*>(8));
         });
         worker.join();
@@ -235,21 +244,30 @@ struct CrashCase {
     const char* kind;
     const char16_t* expected[3];
     bool enciphered;
+    bool inTracedProcedure;  // the report names the child's traced procedure
 };
 
-TEST(CrashProcess, LeavesTheReport) {
+// Each kind of crash in a child process: the report names the traced
+// procedure the thread was in, and the process ends at once with a non-zero
+// code, running none of its end routines.
+TEST(CrashProcess, LeavesTheReportAndEndsAtOnceWithAFailure) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "ThreadSanitizer takes the fatal signals for itself";
+#endif
     const CrashCase cases[] = {
-        {"normal-null", {u"Error Message:   Invalid memory access\r", u"Target Address:  0\r",
-                         u"\rModule: crash_report_test.asm\r"}, false},
+        {"normal-null", {u"Error Message:   Invalid memory access\r", u"Error Code:      -1073741819\r",
+                         u"Target Address:  0\r"}, false, true},
         {"early-divide", {u"Error Message:   Division by zero \r", u"Error Code:      -1073741676\r",
-                          u"Section Block Not Available.\r"}, false},
+                          u"Section Block Not Available.\r"}, false, false},
         {"diagnostics", {u"    before the crash\r\nA program error was detected:\r", u"Target Address:  16\r",
-                         u"Error Message:   Invalid memory access\r"}, true},
+                         u"Error Message:   Invalid memory access\r"}, true, true},
         {"stack-overflow", {u"Error Message:   Stack overflow\r", u"Error Code:      -1073741571\r",
-                            u"\rModule: crash_report_test.asm\r"}, false},
+                            u"\rCode Address:    "}, false, true},
         {"updater-thread", {u"Error Message:   Invalid memory access\r", u"Target Address:  8\r",
-                            u"Section Block Not Available.\r"}, false},
+                            u"Section Block Not Available.\r"}, false, false},
     };
+    const std::u16string section = u"Section Block: " + NumberToText(static_cast<std::int64_t>(kChildSection.line())) +
+                                   u" - \rModule: crash_report_test.asm\r";
     const std::filesystem::path self = std::filesystem::absolute(::testing::internal::GetArgvs()[0]);
     for (const CrashCase& c : cases) {
         testsupport::TestFolders folders;
@@ -269,7 +287,13 @@ TEST(CrashProcess, LeavesTheReport) {
                                     "\" --gtest_also_run_disabled_tests --gtest_filter=CrashChild.DISABLED_Run"
                                     " >NUL 2>&1\"";
 #endif
-        std::system(command.c_str());
+        const int status = std::system(command.c_str());
+#ifndef _WIN32
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << c.kind << ": status " << status;
+#else
+        EXPECT_NE(status, 0) << c.kind;
+#endif
+        EXPECT_FALSE(std::filesystem::exists(box.string() + ".atexit")) << c.kind << ": end routines ran";
 
         std::u16string report;
         if (c.enciphered) {
@@ -284,6 +308,7 @@ TEST(CrashProcess, LeavesTheReport) {
             EXPECT_TRUE(report.ends_with(u"Display of registers R8-R15 skipped.\r\r\n")) << c.kind;
         }
         for (const char16_t* part : c.expected) EXPECT_TRUE(Contains(report, part)) << c.kind << ": " << ToUtf8(report);
+        EXPECT_EQ(Contains(report, section), c.inTracedProcedure) << c.kind << ": " << ToUtf8(report);
         std::ifstream in(box);
         std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(shown, "Serious Error|16") << c.kind;

@@ -714,6 +714,54 @@ TEST_F(SpeechTest, AStuckChannelHoldsUpNoCallerAndTheQueueStaysBounded) {
     EXPECT_EQ(core::GetSpeechHandler(), u"INTERNAL");
 }
 
+// The start's choice of the channel gives up on a stuck speech thread, and
+// the settings go on to set the stored voice and rate. When the thread goes
+// on, its late answer lists the voices without replacing them.
+TEST_F(SpeechTest, ALateChoiceOfTheChannelKeepsTheVoiceAndRateSetMeanwhile) {
+    UseNvda();
+    platform::host::ScriptSpeechWorld([](platform::host::SpeechWorld& w) {
+        w.voices = {{u"Anna", u"409"}, {u"Bert", u"407"}};
+    });
+    StuckChannel channel;
+    core::Speak(u"stuck", 1, u"");
+    channel.WaitUntilStuck();
+    {
+        RunningClock running(clock);
+        EXPECT_EQ(core::SetSpeechHandler(u"internal", core::SpeechHandlerCaller::Start), 0);
+    }
+    EXPECT_EQ(core::SetSapiVoice(u"Bert"), 0);  // nothing listed yet
+    ASSERT_EQ(core::SetSpeechRate(3), 1);
+    channel.Release();
+    core::WaitForSpeechIdle();
+    EXPECT_EQ(core::GetSpeechHandler(), u"INTERNAL");
+    EXPECT_EQ(core::GetSapiVoiceCount(), 2);
+    EXPECT_EQ(core::GetSapiVoiceName(), u"Bert");
+    EXPECT_EQ(core::GetSapiVoiceIndex(), 1);
+    EXPECT_EQ(core::GetSpeechRate(), 3);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// A late answer that finds no voice is still told, once; the program, which
+// has gone on with its start, is not ended from the speech thread.
+TEST_F(SpeechTest, ALateChoiceThatFindsNoVoiceShowsTheErrorOnce) {
+    UseNvda();
+    platform::host::ScriptSpeechWorld([](platform::host::SpeechWorld& w) { w.voices.clear(); });
+    StuckChannel channel;
+    core::Speak(u"stuck", 1, u"");
+    channel.WaitUntilStuck();
+    {
+        RunningClock running(clock);
+        EXPECT_EQ(core::SetSpeechHandler(u"internal", core::SpeechHandlerCaller::Start), 0);
+    }
+    EXPECT_TRUE(Boxes().empty());
+    channel.Release();
+    core::WaitForSpeechIdle();
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"No Compatible Voices found.");
+    EXPECT_EQ(core::GetSapiVoiceCount(), -1);
+}
+
 TEST_F(SpeechTest, AStuckChannelDoesNotKeepTheProgramFromEnding) {
     UseNvda();
     StuckChannel channel;

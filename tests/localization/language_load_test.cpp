@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
+#include <thread>
+
 #include "core/text.h"
 #include "localization/help_tables.h"
 #include "localization/language_data.h"
@@ -12,11 +16,12 @@ namespace {
 
 using localization::LoadLanguage;
 
-const localization::LanguageTextEntry* Entry(const std::vector<localization::LanguageTextEntry>& list,
-                                             std::u16string_view key) {
-    for (const auto& e : list)
-        if (e.Key == key) return &e;
-    return nullptr;
+// The entry of a list as it stands now (a copy), or none.
+std::optional<localization::LanguageTextEntry> Entry(const core::Published<localization::LanguageTextList>& list,
+                                                     std::u16string_view key) {
+    for (const auto& e : *list.Get())
+        if (e.Key == key) return e;
+    return std::nullopt;
 }
 
 class LoadLanguageTest : public loctest::LocalizationTest {
@@ -34,14 +39,14 @@ TEST_F(LoadLanguageTest, EnglishInAnyCaseGivesTheDefaultsWithTheOverrides) {
         EXPECT_TRUE(LoadLanguage(id));
         EXPECT_EQ(localization::LangError(), u"Problem");
         EXPECT_EQ(localization::LangRemoved(), u"removed");
-        ASSERT_NE(Entry(localization::LangOptionsHelp, u"!overclock!"), nullptr);
+        ASSERT_TRUE(Entry(localization::LangOptionsHelp, u"!overclock!"));
         EXPECT_EQ(Entry(localization::LangOptionsHelp, u"!overclock!")->Text, u"Run the processor faster");
-        EXPECT_EQ(localization::GeneratedFileNote, localization::kGeneratedFileNote);
+        EXPECT_EQ(*localization::GeneratedFileNote.Get(), localization::kGeneratedFileNote);
     }
     // The lists keep their tables' order and repeated keys.
-    ASSERT_GE(localization::LangDeviceMapper.size(), 2u);
+    ASSERT_GE(localization::LangDeviceMapper.Get()->size(), 2u);
     std::vector<std::u16string> totals;
-    for (const auto& e : localization::LangDeviceMapper)
+    for (const auto& e : *localization::LangDeviceMapper.Get())
         if (e.Key == u"DevTotalLength") totals.push_back(e.Text);
     EXPECT_EQ(totals, (std::vector<std::u16string>{u"Total Length", u"Total Time"}));
 }
@@ -63,7 +68,7 @@ TEST_F(LoadLanguageTest, ALanguageFillsWhatItHasAndEnglishTheRest) {
     EXPECT_EQ(localization::LangError(), u"Fehler");
     EXPECT_EQ(localization::LangRemoved(), u"removed");
     // Both device-mapper rows of one key take the language's one entry.
-    for (const auto& e : localization::LangDeviceMapper) {
+    for (const auto& e : *localization::LangDeviceMapper.Get()) {
         if (e.Key == u"DevTotalLength") {
             EXPECT_EQ(e.Text, u"Gesamtl\u00E4nge");
         }
@@ -83,7 +88,7 @@ TEST_F(LoadLanguageTest, ABuiltInLanguageLoadsFromTheProgramItself) {
     for (const char16_t* id : {u"es", u"ES"}) {
         EXPECT_TRUE(LoadLanguage(id));
         EXPECT_EQ(localization::LangRemoved(), u"quitado");
-        for (const auto& e : localization::LangDeviceMapper) {
+        for (const auto& e : *localization::LangDeviceMapper.Get()) {
             if (e.Key == u"DevTotalLength") {
                 EXPECT_EQ(e.Text, u"Duraci\u00F3n total");
             }
@@ -94,6 +99,39 @@ TEST_F(LoadLanguageTest, ABuiltInLanguageLoadsFromTheProgramItself) {
     WriteOverride("LangRemoved = \"borrado\"\r\n");
     EXPECT_TRUE(LoadLanguage(u"es"));
     EXPECT_EQ(localization::LangRemoved(), u"borrado");
+}
+
+// The MIDI thread reads the help lists while the GUI thread loads another
+// language: every list it holds is one language's whole list.
+TEST_F(LoadLanguageTest, ReadersOnAnotherThreadHoldWholeListsWhileLanguagesLoad) {
+    const std::size_t sizes[] = {localization::ReadHelpTable(localization::HelpTable::AccessKeys).size(),
+                                 localization::ReadHelpTable(localization::HelpTable::DeviceMapper).size(),
+                                 localization::ReadHelpTable(localization::HelpTable::OptionsHelp).size()};
+    ASSERT_TRUE(LoadLanguage(u"en"));
+    std::atomic<bool> loading{true};
+    int torn = 0, reads = 0;
+    std::thread reader([&] {
+        while (loading) {
+            ++reads;
+            const auto keys = localization::AccessKeys.Get();
+            const auto mapper = localization::LangDeviceMapper.Get();
+            const auto options = localization::LangOptionsHelp.Get();
+            if (keys->size() != sizes[0] || mapper->size() != sizes[1] || options->size() != sizes[2]) ++torn;
+            // Both rows of one key come from one load.
+            std::vector<std::u16string> totals;
+            for (const auto& e : *mapper)
+                if (e.Key == u"DevTotalLength") totals.push_back(e.Text);
+            const bool english = totals == std::vector<std::u16string>{u"Total Length", u"Total Time"};
+            const bool spanish = totals == std::vector<std::u16string>(2, u"Duraci\u00F3n total");
+            if (!english && !spanish) ++torn;
+            if (*localization::GeneratedFileNote.Get() != localization::kGeneratedFileNote) ++torn;
+        }
+    });
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(LoadLanguage(i % 2 ? u"en" : u"es"));
+    loading = false;
+    reader.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(torn, 0);
 }
 
 TEST_F(LoadLanguageTest, BuiltInLanguagesFillInTheBuildSettings) {

@@ -101,7 +101,9 @@ protected:
             const platform::host::SpeechEvent& event = events[i];
             switch (event.call) {
             case platform::host::SpeechCall::NvdaSpeak:
-                lines.push_back("speak " + core::ToUtf8(event.text));
+                // A text of several lines stays one line of the record: each
+                // line break is written "^", as in the language files.
+                lines.push_back("speak " + core::ToUtf8(core::ReplaceAll(event.text, u"\r\n", u"^")));
                 break;
             case platform::host::SpeechCall::NvdaCancel:
                 lines.push_back("stop");
@@ -125,13 +127,30 @@ protected:
         for (const auto& step : scenario.setUp) step();
         EXPECT_EQ(vdjlink::OpenMidiInput(0), platform::kMidiNoError);
         Forget();
-        for (std::size_t i = 0; i < scenario.messages.size(); ++i) {
-            clock.Advance(GapBefore(scenario, i));
-            platform::host::InjectSysEx(scenario.messages[i]);
-            const bool burstGoesOn = i + 1 < scenario.messages.size() && GapBefore(scenario, i + 1) == 0;
+        // The steps that follow a message run once it is handled, and may
+        // play further messages.
+        std::size_t next = 0;
+        const auto play = [&](bool mayBurst) {
+            clock.Advance(GapBefore(scenario, next));
+            platform::host::InjectSysEx(scenario.messages[next]);
+            ++next;
+            const bool burstGoesOn = mayBurst && next < scenario.messages.size() &&
+                                     GapBefore(scenario, next) == 0 && !scenario.after.count(next);
             if (!burstGoesOn) Settle();
+        };
+        scenario.playNext = [&] {
+            if (next >= scenario.messages.size()) return false;
+            play(false);
+            return true;
+        };
+        while (next < scenario.messages.size()) {
+            play(true);
+            if (const auto steps = scenario.after.find(next); steps != scenario.after.end()) {
+                for (const auto& step : steps->second) step();
+            }
         }
         Settle();
+        scenario.playNext = nullptr;
         for (const auto& step : scenario.finish) step();
         std::vector<std::string> record = Record();
         for (const auto& step : scenario.tearDown) step();

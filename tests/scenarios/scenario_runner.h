@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,15 @@ struct Scenario {
     // Run after the last message was handled, before the record is read
     // (they may add lines to it).
     std::vector<std::function<void()>> finish;
+    // Steps that run after the n-th message has been handled (n from 1),
+    // before the gap of the next one; the thread that runs them stands for the
+    // program's GUI thread.
+    std::map<std::size_t, std::vector<std::function<void()>>> after;
+    // Set by the runner while the messages play: plays the next message at
+    // once (after its gap) and waits until it has been handled, so that a step
+    // can let VirtualDJ send something while the GUI thread is busy (a
+    // message played so runs no steps of its own); false when none is left.
+    mutable std::function<bool()> playNext;
 };
 
 // What the program did besides speaking, as a line of the record ("keys

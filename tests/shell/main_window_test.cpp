@@ -154,7 +154,8 @@ TEST_F(MainWindow, SaysItIsReadyAndWhichOutputSpeaks) {
         TearDown();
         SetUp();
         if (c.nvda) {
-            platform::host::SetScriptedWindows({{.handle = 0x5000, .title = u"NVDA", .processId = 4242}});
+            platform::host::SetScriptedWindows(
+                {{.handle = 0x5000, .title = u"NVDA", .processId = 4242}, shelltest::kLoopMidiWindow});
             folders->Write(folders->Program() + u"\\nvdaControllerClient.dll", "library");
         }
         Prepare();

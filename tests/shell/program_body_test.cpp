@@ -170,7 +170,7 @@ TEST_F(ProgramBody, ARunStartsShowsTheWindowAndEndsInOrderAfterAClose) {
             EXPECT_EQ(shell::CurrentLayout(), outputs ? shell::MainWindowLayout::B : shell::MainWindowLayout::A);
             EXPECT_EQ(platform::ControlExists(core::kOutputList), outputs);
             EXPECT_TRUE(WasSpoken(localization::LangSpeechSystemready() + u" " + localization::LangYouRUsingInternal()));
-            EXPECT_TRUE(Journaled(u"XtractVDJFiles 0 0"));
+            EXPECT_TRUE(VDJFilesWritten());
             EXPECT_FALSE(Journaled(u"RemoveVDJMappingFiles"));
             // The exit sequence's lines are written to the diagnostics log.
             core::SetDebugMode(1);
@@ -203,10 +203,19 @@ TEST_F(ProgramBody, ARunStartsShowsTheWindowAndEndsInOrderAfterAClose) {
 }
 
 TEST_F(ProgramBody, TheRestoreItemsQuitSavesNothingYetRunsTheRestOfTheExit) {
-    OnMainWindowIdle = [] { shell::Program().DontSaveSettingsAtExit = true; };
+    // The settings file that start-up wrote (with the MIDI port) stays as it
+    // is, though a setting changed since.
+    const std::u16string file = Docs() + u"\\Corvalen\\VDJvlt.bin";
+    std::string before;
+    OnMainWindowIdle = [&] {
+        before = folders->Read(file);
+        core::WithSettings([](core::Settings& s) { s.MidiLog = !s.MidiLog; });
+        shell::Program().DontSaveSettingsAtExit = true;
+    };
     CloseWhenReady();
     EXPECT_TRUE(RunProgram());
-    EXPECT_FALSE(Exists(Docs() + u"\\Corvalen\\VDJvlt.bin"));
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(folders->Read(file), before);
     EXPECT_EQ(Journal().back(), u"RemoveVDJMappingFiles");
     EXPECT_EQ(Spoken().back(), localization::LangSpeechSystemClosed());
 }
@@ -404,18 +413,23 @@ TEST_F(MainLoop, OnlyVirtualDJsPopUpWindowsGoToTheScreenReading) {
 }
 
 TEST_F(MainLoop, AnUpdateIsOfferedOnceAfterVirtualDJCloses) {
-    bool available = true;
-    shell::seams::UpdateAvailable.Fill([&] { return available; });
-    shell::seams::DownloadUpdate.Fill([&] {
-        Note(u"DownloadUpdate");
-        available = false;  // the offer is made once
-    });
+    // An offer this build cannot act on (it has no update server): looking
+    // at it clears it, so each offer is looked at once.
+    shell::UpdateInfo offer;
+    offer.UpdateAvailable = true;
+    offer.WebVersion = u"2601290";
+    shell::PublishUpdateInfo(offer);
+    core::SetDebugMode(1);
+    core::SetLogToBuffer(true);
     vdj.runningWindow = 0x9000;
     EXPECT_FALSE(RunTurns(5));
-    EXPECT_FALSE(Journaled(u"DownloadUpdate"));
+    EXPECT_TRUE(shell::UpdateAvailable());
     vdj.runningWindow = 0;
     EXPECT_FALSE(RunTurns(5));
-    EXPECT_EQ(JournalOf(u"DownloadUpdate"), (std::vector<std::u16string>{u"DownloadUpdate"}));
+    EXPECT_FALSE(shell::UpdateAvailable());
+    const std::u16string log = core::LogBuffer();
+    EXPECT_NE(log.find(u"The offer is not valid."), std::u16string::npos);
+    EXPECT_EQ(log.find(u"The offer is not valid.", log.find(u"The offer is not valid.") + 1), std::u16string::npos);
 }
 
 TEST_F(MainLoop, EachTurnRunsTheQueuedWorkThatIsReady) {

@@ -5,13 +5,18 @@
 #include <vector>
 
 #include "announce/services.h"
+#include "broadcast/services.h"
 #include "content/services.h"
+#include "core/program_identity.h"
 #include "core/text.h"
 #include "sampler/services.h"
+#include "screenreading/services.h"
 #include "shell/seams.h"
 #include "shell/services.h"
 #include "shell/shell_seams.h"
 #include "vdjlink/services.h"
+#include "vdjsettings/launch.h"
+#include "vdjsettings/services.h"
 
 namespace {
 
@@ -24,8 +29,11 @@ TEST(ProgramSeams, EveryEmptySeamIsOneThisBuildDoesNotHave) {
     vdjlink::RegisterServices();
     announce::RegisterServices();
     shell::RegisterServices();
+    vdjsettings::RegisterServices();
+    screenreading::RegisterServices();
     content::RegisterServices();
     sampler::RegisterServices();
+    broadcast::RegisterServices();
     std::vector<std::u16string> empty;
     for (const std::u16string& name : shell::EmptySeams()) {
         // The seams that the seam tests declare for themselves.
@@ -34,13 +42,12 @@ TEST(ProgramSeams, EveryEmptySeamIsOneThisBuildDoesNotHave) {
         std::cout << "not in this build: " << core::ToUtf8(name) << "\n";
     }
     const std::vector<std::u16string> expected = {
-        u"GetVDJexePath", u"SetVDJexePaths", u"VDJexePath", u"VDJexePath32", u"ReadVDJSettings",
-        u"ChangeVDJSettings", u"LaunchVDJ", u"RemoveVDJMappingFiles", u"DownloadVDJ", u"IsWindowChildOf",
-        u"HotKeyCallBack", u"ExtractPadPages", u"FindSamplerRootFolder", u"InitAudioTables", u"UpdateStoredAudioDevicesFromDebugLog", u"CheckForUpdate",
-        u"UpdateAvailable", u"DownloadUpdate", u"MIDIinit", u"XtractVDJFiles"};
+        u"DownloadVDJ", u"ExtractPadPages", u"FindSamplerRootFolder", u"InitAudioTables", u"UpdateStoredAudioDevicesFromDebugLog"};
     EXPECT_EQ(empty, expected);
     shell::EmptyAllSeams();
     announce::ResetServices();
+    core::SetVDJDocsPathLookup(nullptr);
+    vdjsettings::SetLoadOCRMatchTexts(nullptr);
 }
 
 }  // namespace

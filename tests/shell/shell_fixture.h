@@ -1,7 +1,7 @@
 // What the shell's tests share: private folders, the manual clock, the
 // headless windows with their dialogs, the recorded speech and sounds, the
-// program's end as an exception, and a scripted VirtualDJ behind the shell's
-// seams whose calls are written into one journal.
+// program's end as an exception, a scripted VirtualDJ behind the shell's
+// seams whose calls are written into one journal, and a MIDI cable.
 #pragma once
 
 #ifndef _WIN32
@@ -17,6 +17,7 @@
 
 #include "announce/engine_state.h"
 #include "announce/services.h"
+#include "broadcast/services.h"
 #include "content/services.h"
 #include "core/diagnostics.h"
 #include "core/gui_thread_work.h"
@@ -29,25 +30,32 @@
 #include "core/speech.h"
 #include "core/text.h"
 #include "localization/language_load.h"
+#include "localization/named_texts.h"
 #include "platform/host/gui_host.h"
 #include "platform/host/midi_host.h"
 #include "platform/host/sound_host.h"
 #include "platform/host/speech_host.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "sampler/services.h"
 #include "shell/program_body.h"
 #include "shell/seams.h"
 #include "shell/services.h"
 #include "shell/shell_seams.h"
+#include "shell/update_check.h"
 #include "support/test_env.h"
 #include "vdjlink/command_table.h"
 #include "vdjlink/link_services.h"
 #include "vdjlink/midi_input.h"
+#include "vdjlink/midi_ports.h"
 #include "vdjlink/services.h"
 
 namespace shelltest {
 
 struct EndedProgram {};
+
+// The window of loopMIDI's client program, which the ports need.
+inline const platform::host::ScriptedWindow kLoopMidiWindow{.handle = 0x6600, .title = u"loopMIDI", .processId = 6600};
 
 using platform::host::ShownDialog;
 
@@ -58,7 +66,6 @@ struct VirtualDJ {
     std::u16string exe32;   // the 32-bit build, "" when not installed
     std::intptr_t runningWindow = 0;
     std::u16string settingsXml = u"<settings>\r\n</settings>\r\n";
-    bool filesWritten = true;  // what XtractVDJFiles answers
     std::int32_t downloadResult = 0;
     std::u16string samplerRoot;
 };
@@ -95,6 +102,8 @@ protected:
         shell::Program() = shell::ProgramState{};
         shell::Program().CurrentAppVersion = std::u16string(core::CurrentAppVersion);
         shell::SoundAvailable = false;
+        shell::StopUpdateCheck();
+        shell::ResetUpdateInfo();
         announce::ResetServices();
         announce::ResetEngineState();
         vdjlink::RegisterServices();
@@ -102,11 +111,14 @@ protected:
         shell::RegisterServices();
         content::RegisterServices();
         sampler::RegisterServices();
+        broadcast::RegisterServices();
         ScriptVirtualDJ();
     }
 
     void TearDown() override {
         platform::host::SetIdleHandler(nullptr);
+        shell::StopUpdateCheck();
+        shell::ResetUpdateInfo();
         core::ShutdownSpeech();
         vdjlink::CloseMidiPorts();
         vdjlink::SetNotificationSoundPlayer(nullptr);
@@ -119,8 +131,12 @@ protected:
         vdjlink::SetMidiMessageHandler(nullptr);
         vdjlink::SetConnectedQuery(nullptr);
         core::SetVDJDocsPathLookup(nullptr);
+        core::Identity() = core::ProgramIdentity{};
+        core::SetupProgramIdentity();
         core::SetEndProgramHandler(nullptr);
         core::ClearQueuedGuiThreadWork();
+        // The identity names this test's folders, which go with it.
+        core::Identity() = core::ProgramIdentity{};
         core::ResetSettings();
         core::SetLogToBuffer(false);
         core::InitDiagnostics();
@@ -134,6 +150,17 @@ protected:
     void ScriptVirtualDJ() {
         folders->Write(Docs() + u"\\Languages\\readme.txt", "");
         core::SetVDJDocsPathLookup([this] { return vdj.documents ? Docs() : std::u16string(); });
+        // loopMIDI's port, which the user agrees to use when asked, and its
+        // running client program.
+        platform::host::SetScriptedWindows({kLoopMidiWindow});
+        platform::host::ScriptMidiWorld([](platform::host::MidiWorld& w) {
+            w.inputs = {std::u16string(vdjlink::kLoopMidiPort)};
+            w.outputs = {std::u16string(vdjlink::kLoopMidiPort)};
+        });
+        platform::host::SetStandingAnswer([](const ShownDialog& box) -> std::optional<int> {
+            if (IsPortQuestion(box)) return platform::kAnswerYes;
+            return std::nullopt;
+        });
         namespace seams = shell::seams;
         seams::GetVDJexePath.Fill([this](std::u16string_view bits) {
             Note(u"GetVDJexePath " + std::u16string(bits));
@@ -165,11 +192,6 @@ protected:
         });
         seams::CustomMapperFolder.Fill([this] { Note(u"CustomMapperFolder"); });
         seams::ExtractPadPages.Fill([this](std::int32_t force) { Note(u"ExtractPadPages " + core::NumberToText(force)); });
-        seams::MIDIinit.Fill([this](std::uint8_t reselect) { Note(u"MIDIinit " + core::NumberToText(reselect)); });
-        seams::XtractVDJFiles.Fill([this](bool force, bool reset) {
-            Note(u"XtractVDJFiles " + core::NumberToText(force) + u" " + core::NumberToText(reset));
-            return vdj.filesWritten;
-        });
         seams::UpdateStoredAudioDevicesFromDebugLog.Fill(
             [this](std::u16string_view) { Note(u"UpdateStoredAudioDevicesFromDebugLog"); });
         seams::FindSamplerRootFolder.Fill([this] { return vdj.samplerRoot; });
@@ -219,12 +241,30 @@ protected:
         const auto texts = Spoken();
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
+    static bool IsPortQuestion(const ShownDialog& box) {
+        return box.kind == platform::host::DialogKind::MessageBox && box.text == localization::LangLoopMidiPortFound();
+    }
+    // The message boxes shown, but for the question about the MIDI port (the
+    // scripted machine's first run asks it every time).
     static std::vector<ShownDialog> Boxes() {
         std::vector<ShownDialog> boxes;
         for (const ShownDialog& d : platform::host::ShownDialogs()) {
-            if (d.kind == platform::host::DialogKind::MessageBox) boxes.push_back(d);
+            if (d.kind == platform::host::DialogKind::MessageBox && !IsPortQuestion(d)) boxes.push_back(d);
         }
         return boxes;
+    }
+    // The program's end of the MIDI cable is open.
+    static bool PortsOpened() {
+        return !platform::host::MidiCallsOf(platform::host::MidiCall::InStart).empty() &&
+               !platform::host::MidiCallsOf(platform::host::MidiCall::OutOpen).empty();
+    }
+    // VirtualDJ's three files from the program are in its folders.
+    bool VDJFilesWritten() const {
+        for (const char16_t* file : {u"\\Devices\\Corvalen.xml", u"\\Mappers\\Corvalen.xml",
+                                     u"\\Mappers\\KEYBOARD - AccessKeys.xml"}) {
+            if (platform::FileSize(Docs() + file) <= 0) return false;
+        }
+        return true;
     }
     static std::vector<int> PlayedSoundNumbers() {
         std::vector<int> numbers;

@@ -40,6 +40,18 @@ protected:
 
     // A settings file as build `build` saved it (a save stores the running
     // build as the last version); the start-up then reads it afresh.
+    // Once the update check that start-up began has ended, an update is
+    // known (published late in start-up, so the check cannot clear it).
+    void OfferUpdateLateInStartUp() {
+        shell::seams::UpdateStoredAudioDevicesFromDebugLog.Fill([](std::u16string_view) {
+            shell::StopUpdateCheck();
+            shell::UpdateInfo offer;
+            offer.UpdateAvailable = true;
+            offer.WebVersion = u"2601290";
+            shell::PublishUpdateInfo(offer);
+        });
+    }
+
     void SaveSettingsOfBuild(std::int64_t build, std::u16string_view language = u"en") {
         folders->Write(Docs() + u"\\Corvalen\\readme.txt", "");
         core::Identity().VDJDocsPath = Docs();
@@ -97,12 +109,17 @@ TEST_F(StartUp, FindsVirtualDJAndPutsEverythingInPlaceInOrder) {
     EXPECT_GT(vdjlink::CommandData()->VDJData.size(), 900u);
     EXPECT_EQ(Journal(), (std::vector<std::u16string>{
                              u"GetVDJexePath ", u"GetVDJexePath 32", u"GetVDJexePath ", u"GetVDJexePath 32",
-                             u"CustomMapperFolder", u"MIDIinit 0",
+                             u"CustomMapperFolder",
                              u"ChangeVDJSettings CoverFlowOff", u"ChangeVDJSettings BrowseFirstLetterOff",
                              u"ChangeVDJSettings showTutorials", u"ChangeVDJSettings showTipOfTheDay",
                              u"ChangeVDJSettings controllersNotification", u"ChangeVDJSettings DontShowAgain",
-                             u"UpdateStoredAudioDevicesFromDebugLog", u"XtractVDJFiles 0 0"}));
+                             u"UpdateStoredAudioDevicesFromDebugLog"}));
     EXPECT_TRUE(Boxes().empty());
+    // The first run asks about loopMIDI's port, opens both ends and keeps the
+    // choice; then VirtualDJ's files are written.
+    EXPECT_TRUE(PortsOpened());
+    EXPECT_EQ(core::WithSettings([](core::Settings& s) { return s.MidiInPort; }), vdjlink::kLoopMidiPort);
+    EXPECT_TRUE(VDJFilesWritten());
 }
 
 TEST_F(StartUp, VirtualDJsOptionsFollowTheWindowsVersionAndTheProgramsFormerVisits) {
@@ -186,7 +203,7 @@ TEST_F(StartUp, WithoutVirtualDJItOffersTheInstallersAndEndsWhenNoneIsThere) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].title, localization::LangError());
     EXPECT_EQ(Boxes()[0].text, noFolder);
-    EXPECT_FALSE(Journaled(u"MIDIinit 0"));
+    EXPECT_FALSE(PortsOpened());
 }
 
 TEST_F(StartUp, TheSameExecutableTwiceIsOneBuild) {
@@ -277,18 +294,19 @@ TEST_F(StartUp, TheKeyboardMapStepWaitsForTheKeyboardMaps) {
     const auto journal = Journal();
     const auto at = [&](std::u16string_view entry) { return std::find(journal.begin(), journal.end(), entry); };
     ASSERT_NE(at(u"ChangeVDJSettings Controller"), journal.end());
-    EXPECT_LT(at(u"MIDIinit 0"), at(u"ChangeVDJSettings Controller"));
+    EXPECT_LT(at(u"CustomMapperFolder"), at(u"ChangeVDJSettings Controller"));
     EXPECT_LT(at(u"ChangeVDJSettings Controller"), at(u"UpdateCustomKeymapFromServer thpkm"));
     EXPECT_LT(at(u"UpdateCustomKeymapFromServer thpkm"), at(u"ChangeVDJSettings CoverFlowOff"));
 }
 
 TEST_F(StartUp, EndsWhenVirtualDJsFilesCannotBeWritten) {
-    vdj.filesWritten = false;
-    shell::seams::UpdateAvailable.Fill([] { return true; });
-    shell::seams::DownloadUpdate.Fill([this] { Note(u"DownloadUpdate"); });
+    // A file where VirtualDJ's "Devices" folder belongs; an update is known.
+    folders->Write(Docs() + u"\\Devices", "");
+    OfferUpdateLateInStartUp();
     EXPECT_FALSE(Start());
-    EXPECT_EQ(JournalOf(u"XtractVDJFiles"), (std::vector<std::u16string>{u"XtractVDJFiles 0 0"}));
-    EXPECT_FALSE(Journaled(u"DownloadUpdate"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, localization::LangVDJDeviceFolderNotFound());
+    EXPECT_TRUE(shell::UpdateAvailable());  // never offered
 }
 
 TEST_F(StartUp, TheTitleTellsWhichLogsAreWritten) {
@@ -307,11 +325,11 @@ TEST_F(StartUp, TheTitleTellsWhichLogsAreWritten) {
 }
 
 TEST_F(StartUp, AnUpdateKnownBeforeTheEndIsOfferedAtOnce) {
-    shell::seams::UpdateAvailable.Fill([] { return true; });
-    shell::seams::DownloadUpdate.Fill([this] { Note(u"DownloadUpdate"); });
-    shell::seams::CheckForUpdate.Fill([] {});  // runs on its own thread
+    OfferUpdateLateInStartUp();
     ASSERT_TRUE(Start());
-    EXPECT_EQ(Journal().back(), u"DownloadUpdate");
+    // The offer (not a valid one: this build has no update server) was looked
+    // at and cleared; a start-up that ends earlier leaves it (above).
+    EXPECT_FALSE(shell::UpdateAvailable());
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ protected:
         platform::host::ResetGui();
         platform::host::ResetProcessStarts();
         core::ResetSettings();
+        core::Identity() = core::ProgramIdentity{};
         core::SetupProgramIdentity();
         shell::ResetUpdateInfo();
         shell::SetUpdateServerAddressForTests(u"https://updates.example.org");

@@ -3,13 +3,16 @@
 // with a sub-menu, a status bar and shortcuts. It writes each event it
 // handles as one line to the log file named on its command line, so the
 // script can tell what the keys it sent did.
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "core/modal_windows.h"
 #include "core/text.h"
 #include "platform/dialogs.h"
 #include "platform/gui.h"
+#include "platform/processes.h"
 
 namespace {
 
@@ -41,6 +44,26 @@ void Add(int number, ControlKind kind, int x, int y, int w, int h, std::u16strin
     c.flags = flags;
     c.maximum = maximum;
     CreateControl(kWindow, c);
+}
+
+// Another thread changes the window while the GUI thread shows a message box,
+// as the MIDI thread does while the user reads a box: its calls return at
+// once, and the box's own loop brings the change to the screen (the label's
+// text as the window system holds it, read without asking the GUI thread).
+void ChangeWhileTheBoxShows(const std::u16string& boxTitle) {
+    auto waitFor = [](auto done) {
+        for (int i = 0; i < 250; ++i) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    if (!waitFor([&] { return FindWindowByTitle(boxTitle) != 0; })) return;
+    const std::u16string text = u"Changed while the box was open";
+    SetControlText(kStateLabel, text);
+    SetControlState(kRateSlider, 15);
+    Log("changed while box");
+    if (waitFor([&] { return WindowTitle(ControlHandle(kStateLabel)) == text; })) Log("shown while box");
 }
 
 void RateLabel() {
@@ -124,8 +147,12 @@ int wmain(int argc, wchar_t** argv) {
                                                      u"old action")));
             }
             if (e.object == kAskEvent) {
+                std::thread other(ChangeWhileTheBoxShows, u"WARNING!");
                 Log("box " + std::to_string(ShowMessageBox(u"WARNING!", u"Do you want to continue?",
                                                            kBoxYesNo | kIconQuestion)));
+                other.join();
+                Log("label " + core::ToUtf8(GetControlText(kStateLabel)) + ", rate " +
+                    std::to_string(GetControlState(kRateSlider)));
             }
         }
         if (e.kind == EventKind::Control) {

@@ -61,9 +61,10 @@ protected:
         folders.Write(docs_ + u"\\settings.xml", "");
         core::Identity().VDJDocsPath = docs_;
         core::ResetSettings();
-        localization::LangDeviceMapper.clear();
+        localization::LanguageTextList english;
         for (const auto& row : localization::ReadHelpTable(localization::HelpTable::DeviceMapper))
-            localization::LangDeviceMapper.push_back({row.Key, row.Text});
+            english.push_back({row.Key, row.Text});
+        localization::LangDeviceMapper.Set(std::move(english));
         platform::SetMessageBoxStandIn([this](std::u16string_view title, std::u16string_view text, unsigned) {
             // The warnings that a short command table brings are kept apart.
             const std::string box = ToUtf8(title) + " | " + ToUtf8(text);
@@ -88,7 +89,7 @@ protected:
         vdjlink::SetMapperPlaceholderProcessor(nullptr);
         vdjlink::SetCustomKeyMapRefresher(nullptr);
         vdjlink::SetPadPageInstaller(nullptr);
-        localization::LangDeviceMapper.clear();
+        localization::LangDeviceMapper.Set({});
         core::Identity().VDJDocsPath.clear();
         core::ResetSettings();
     }
@@ -103,11 +104,14 @@ protected:
     static bool Exists(std::u16string_view path) { return platform::FileSize(path) >= 0; }
     std::string Read(std::u16string_view path) const { return folders.Read(path); }
     void SetDeviceMapperText(std::u16string_view key, std::u16string_view text) {
-        for (auto& entry : localization::LangDeviceMapper)
+        localization::LanguageTextList list = *localization::LangDeviceMapper.Get();
+        for (auto& entry : list)
             if (entry.Key == key) entry.Text = text;
+        localization::LangDeviceMapper.Set(std::move(list));
     }
     static std::u16string English(std::u16string_view key) {
-        for (const auto& entry : localization::LangDeviceMapper)
+        const auto list = localization::LangDeviceMapper.Get();
+        for (const auto& entry : *list)
             if (entry.Key == key) return entry.Text;
         return {};
     }
@@ -264,7 +268,8 @@ TEST(EscapeAttributeText, OutsideTextCanNeitherEndTheValueNorBreakTheReader) {
 // A text of the mapper with the English device-mapper words in place of its
 // "%%key%%" tokens, and every "n" (deck number) and "W" (deck word) filled in.
 std::string Words(std::string text) {
-    for (const auto& entry : localization::LangDeviceMapper) {
+    const auto list = localization::LangDeviceMapper.Get();
+    for (const auto& entry : *list) {
         const std::string token = "%%" + ToUtf8(entry.Key) + "%%";
         for (std::size_t at; (at = text.find(token)) != std::string::npos;) text.replace(at, token.size(), ToUtf8(entry.Text));
     }

@@ -6,6 +6,7 @@
 #include "localization/named_texts.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "shell/shell_seams.h"
 #include "vdjsettings/launch.h"
 #include "vdjsettings/option_tags.h"
 #include "vdjsettings/services.h"
@@ -33,13 +34,16 @@ protected:
         platform::host::ResetGui();
         platform::host::ResetProcessStarts();
         platform::host::ResetSpeechWorld();
-#endif
         core::InitSpeech();
         core::SetSpeechHandler(u"internal");  // the Windows speech engine: what the stand-in records
+#endif
     }
     ~Launch() override {
+#ifndef _WIN32
         core::ShutdownSpeech();
+#endif
         vdjsettings::SetLoadOCRMatchTexts(nullptr);
+        shell::EmptyAllSeams();
         announce::ResetServices();
         vdjsettings::SetVDJexePaths(u"", u"");
         core::SetVDJDocsPathLookup(nullptr);
@@ -95,6 +99,29 @@ TEST_F(Launch, NoExecutableStartsNothing) {
     EXPECT_EQ(platform::FileSize(docs_ + u"\\cache\\changelog.txt"), -1);
     EXPECT_EQ(folders.Read(docs_ + u"\\cache\\thumbnails.db"), "t");
     EXPECT_FALSE(DeviceFilesWritten());
+}
+
+// The shell's start-up, main window and exit reach these procedures through
+// the seams that RegisterServices fills: each seam reaches its own one.
+TEST_F(Launch, ShellSeamsReachTheProcedures) {
+    shell::seams::SetVDJexePaths(u"C:\\a\\virtualdj.exe", u"C:\\b\\virtualdj.exe");
+    EXPECT_EQ(vdjsettings::VDJexePath(), u"C:\\a\\virtualdj.exe");
+    EXPECT_EQ(shell::seams::VDJexePath(), u"C:\\a\\virtualdj.exe");
+    EXPECT_EQ(shell::seams::VDJexePath32(), u"C:\\b\\virtualdj.exe");
+    Install(true, true);
+    EXPECT_EQ(shell::seams::GetVDJexePath(u""), Exe64());
+    EXPECT_EQ(shell::seams::GetVDJexePath(u"32"), Exe32());
+
+    shell::seams::ChangeVDJSettings(u"CheckUpdatesOff");
+    EXPECT_EQ(vdjsettings::GetValueFromTags(shell::seams::ReadVDJSettings(), u"checkUpdates"), u"no");
+
+    folders.Write(docs_ + u"\\Mappers\\Corvalen.xml", "m");
+    shell::seams::RemoveVDJMappingFiles();
+    EXPECT_EQ(platform::FileSize(docs_ + u"\\Mappers\\Corvalen.xml"), -1);
+
+    vdjsettings::SetVDJexePaths(u"", u"");
+    shell::seams::LaunchVDJ(u"64");
+    EXPECT_EQ(ocrLoads, 1);
 }
 
 #ifndef _WIN32

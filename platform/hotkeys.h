@@ -1,0 +1,32 @@
+// System-wide hot keys: a key combination that reaches the program whichever
+// program has the focus, as the message kMessageHotKey (platform/gui.h) to
+// the window it was registered for, with the registration's identifier as
+// wParam. The key then no longer reaches the focused program.
+//
+// The Windows side is RegisterHotKey and UnregisterHotKey. The Linux side
+// keeps a record of the registrations (platform/host/hotkeys_host.h) and lets
+// tests press keys.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Modifier flags as RegisterHotKey takes them.
+constexpr std::int64_t kHotKeyAlt = 0x1;
+constexpr std::int64_t kHotKeyControl = 0x2;
+constexpr std::int64_t kHotKeyShift = 0x4;
+constexpr std::int64_t kHotKeyNoRepeat = 0x4000;  // holding the key down does not repeat it
+
+// Registers the combination for `window` (a window of the calling thread)
+// under `id`. False when the system refuses: the combination is taken (by
+// this program or another), the window is not one of the thread's, or the
+// identifier, modifiers or key lie outside what the system takes
+// (identifiers 1 to 0xBFFF, keys 1 to 254).
+bool RegisterSystemHotKey(std::intptr_t window, std::int64_t id, std::int64_t modifiers,
+                          std::int64_t virtualKey);
+
+// Gives the registration up; false when there was none.
+bool UnregisterSystemHotKey(std::intptr_t window, std::int64_t id);
+
+}  // namespace platform
