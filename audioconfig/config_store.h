@@ -8,7 +8,10 @@
 //     TAB TAB TAB <audio soundcard="VALUE" leftChannel="1" rightChannel="2" source="master" />
 //     TAB TAB </setup>
 //     TAB </audioConfig>
-// Every "<audio soundcard=" element of a configuration is a row. What the
+// A configuration without rows may also stand as one empty element,
+// TAB TAB <setup name="CONFIG" />; every operation takes both forms, reads a
+// name up to its closing quote and leaves the other configurations as they
+// stand. Every "<audio soundcard=" element of a configuration is a row. What the
 // program does not change stays as it was: a row the user did not touch is
 // written back as read, an edited row keeps the sound card it was read with
 // unless another device was chosen, and other text inside a configuration

@@ -160,6 +160,41 @@ TEST_F(AudioEditor, ChangedChannelsOfOneRowChangeOnlyThatRow) {
     EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{localization::LangSaveAudioConfiguration()}));
 }
 
+// An empty configuration element, as VirtualDJ and this editor leave one:
+// the choosers list its name, and choosing and deleting touch nothing else.
+TEST_F(AudioEditor, EmptyConfigurationElementsAreChosenAndDeletedWhole) {
+    const std::u16string store = audiotest::StoreWith(
+        u"\t<audioConfig current=\"Gig\">\r\n"
+        u"\t\t<setup name=\"Mine\" />\r\n"
+        u"\t\t<setup name=\"Gig\">\r\n"
+        u"\t\t\t<audio soundcard=\"wasapi://{A1} (Speakers (USB Audio))\" leftChannel=\"1\" rightChannel=\"2\" source=\"master\" />\r\n"
+        u"\t\t</setup>\r\n"
+        u"\t\t<setup name=\"Spare\"/>\r\n"
+        u"\t\t<setup name=\"Club\">\r\n"
+        u"\t\t\t<audio soundcard=\"default\" leftChannel=\"1\" rightChannel=\"2\" source=\"master\" />\r\n"
+        u"\t\t</setup>\r\n"
+        u"\t</audioConfig>\r\n");
+    folders.Write(Settings(), core::ToUtf8(store));
+    original = SettingsBytes();
+    Run({Key('C'),
+         Check([] {
+             EXPECT_EQ(Items(kConfigChooserList), (std::vector<std::u16string>{u"Mine", u"Gig", u"Spare", u"Club"}));
+         }),
+         Choose(2),  // "Spare"
+         Check([] { EXPECT_TRUE(Items(kAudioConfigList).empty()); }),
+         Key(platform::kKeyDelete, platform::kShift),
+         Check([] { EXPECT_EQ(Items(kConfigChooserList), (std::vector<std::u16string>{u"Mine", u"Gig", u"Club"})); }),
+         Choose(0),  // "Mine"
+         Key(platform::kKeyEscape)});
+    EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{u"Mine has been removed successfully."}));
+    std::string expected = original;
+    const std::string tag = "<audioConfig current=\"Gig\">";
+    expected.replace(expected.find(tag), tag.size(), "<audioConfig current=\"Spare\">");
+    const std::string mine = "\t\t<setup name=\"Mine\" />\r\n";
+    expected.erase(expected.find(mine), mine.size());
+    EXPECT_EQ(SettingsBytes(), expected);
+}
+
 TEST_F(AudioEditor, CloseAndWriteCases) {
     const struct {
         const char* name;
