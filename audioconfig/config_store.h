@@ -46,6 +46,9 @@ struct AudioConfigRow {
     std::u16string SoundCard;     // the sound card value as it stands in the file
     std::u16string OriginalLine;  // the whole element as read
     std::int32_t SortIndex = 0;
+    // The place in VDJAudioDevices of the device the row was completed from
+    // in this run, -1 when it was read from the file.
+    int DetectedDevice = -1;
     bool operator==(const AudioConfigRow&) const = default;
 };
 
