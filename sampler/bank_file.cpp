@@ -526,9 +526,14 @@ std::u16string FormatSamplerBankFile(const SamplerBankFile& bank) {
     out += u'>';
     out += kLineEnd;
     // Samples without a place of their own get one here too.
-    std::vector<SampleEntry> samples = bank.Samples;
-    PlaceNewSamples(samples);
-    for (const SampleEntry& s : samples) {
+    std::vector<SampleEntry> placed;
+    const bool allPlaced = std::all_of(bank.Samples.begin(), bank.Samples.end(),
+                                       [](const SampleEntry& s) { return PlaceOf(s).any; });
+    if (!allPlaced) {
+        placed = bank.Samples;
+        PlaceNewSamples(placed);
+    }
+    for (const SampleEntry& s : allPlaced ? bank.Samples : placed) {
         out += u"\t<sample";
         AddAttribute(out, u"path", s.Folder + s.FileName);
         if (!s.Group.empty()) AddAttribute(out, u"group", s.Group);
