@@ -190,15 +190,24 @@ void BM_SaveHeaderOf50MBSample(benchmark::State& state) {
     BenchFolder folder;
     std::string bytes(50 * 1024 * 1024, 'x');
     bytes.replace(0, 6, std::string("VDJS\x54\x03", 6));
+    bytes.replace(8, 4, std::string("\x79\0\0\0", 4));  // a 121-byte header
+    bytes.replace(92, 8, std::string(8, '\0'));          // no stored text
     const std::u16string path = folder.Path() + u"kick.vdjsample";
     platform::WriteFileBytes(path, bytes);
     for (auto _ : state) {
         platform::ExclusiveFile held;
         held.Open(path);
         std::string header;
-        sampler::ReadHeldSampleHeader(held, header);
-        header[112] = static_cast<char>(header[112] == 3 ? 4 : 3);
-        benchmark::DoNotOptimize(sampler::SaveSampleHeader(path, held, header));
+        const auto read = sampler::ReadHeldSampleHeader(held, header);
+        if (!read) {
+            state.SkipWithError("the sample's header was not read");
+            break;
+        }
+        sampler::SampleHeaderChanges changes;
+        changes.Key = static_cast<std::int8_t>(read->Key == 3 ? 4 : 3);
+        sampler::PatchSampleHeader(header, changes, *read);
+        benchmark::DoNotOptimize(
+            sampler::SaveSampleHeader(path, held, header, sampler::ChangedSampleBytes(changes, *read)));
     }
 }
 BENCHMARK(BM_SaveHeaderOf50MBSample)->Unit(benchmark::kMillisecond)->Iterations(3);
