@@ -7,8 +7,11 @@
 namespace platform {
 
 // Implemented by each side: the file opened in the C runtime's binary mode
-// ("rb", "w+b", "r+b"), or nullptr.
+// ("rb", "w+b", "r+b"), or nullptr; all of the bytes written, false when
+// not; the file closed.
 std::FILE* OpenFileNative(std::u16string_view path, const char* mode);
+bool WriteFileNative(std::FILE* file, std::string_view bytes);
+void CloseFileNative(std::FILE* file);
 
 namespace {
 
@@ -56,7 +59,7 @@ File& File::operator=(File&& other) noexcept {
 }
 
 void File::Close() {
-    if (file_) std::fclose(file_);
+    if (file_) CloseFileNative(file_);
     file_ = nullptr;
 }
 
@@ -64,7 +67,7 @@ bool File::Write(std::string_view bytes) {
     if (!file_) return false;
     // Switching from reading to writing needs a positioning call.
     SeekTo(file_, 0, SEEK_CUR);
-    return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+    return WriteFileNative(file_, bytes);
 }
 
 bool File::WriteText(std::u16string_view text) { return Write(core::ToUtf8(text)); }

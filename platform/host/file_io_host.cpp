@@ -2,24 +2,85 @@
 // entries sorted by name without regard to case, the order NTFS gives, with
 // "." and ".." first as Windows lists them for every folder but a drive root.
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "core/text.h"
 #include "platform/file_io.h"
 #include "platform/host/code_signature_host.h"
+#include "platform/host/file_faults_host.h"
 #include "platform/host/host_root.h"
 
 namespace platform {
+namespace {
+
+// The files opened for writing while a test watches the file layer's steps
+// (platform/host/file_faults_host.h), unbuffered so that each write is a
+// step of its own, with their paths for the record.
+std::mutex g_watchedLock;
+std::map<std::FILE*, std::filesystem::path> g_watched;
+std::atomic<std::size_t> g_watchedCount{0};  // so that a file of no watch costs one load
+
+std::optional<std::filesystem::path> WatchedPath(std::FILE* file) {
+    if (g_watchedCount.load(std::memory_order_relaxed) == 0) return std::nullopt;
+    std::lock_guard<std::mutex> lock(g_watchedLock);
+    const auto found = g_watched.find(file);
+    if (found == g_watched.end()) return std::nullopt;
+    return found->second;
+}
+
+std::FILE* OpenWatched(const std::filesystem::path& path, const char* mode) {
+    std::error_code ec;
+    // "r+b" opens only an existing file: trying a missing one is no step.
+    if (std::string_view(mode) == "r+b" && !std::filesystem::exists(path, ec)) return nullptr;
+    if (!host::FileStepAllowed(host::FileStep::OpenForWriting, path)) return nullptr;
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    if (!file) return nullptr;
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    std::lock_guard<std::mutex> lock(g_watchedLock);
+    g_watched[file] = path;
+    g_watchedCount.store(g_watched.size());
+    return file;
+}
+
+}  // namespace
 
 std::FILE* OpenFileNative(std::u16string_view path, const char* mode) {
     std::error_code ec;
     const std::filesystem::path mapped = host::MapPath(path);
     // A folder cannot be opened as a file on Windows either.
     if (std::filesystem::is_directory(mapped, ec)) return nullptr;
+    if (std::string_view(mode) == "rb") return std::fopen(mapped.c_str(), mode);
     // A held file opens for reading only, as Windows refuses to share it.
-    if (std::string_view(mode) != "rb" && host::IsHeldAgainstChange(mapped)) return nullptr;
+    if (host::IsHeldAgainstChange(mapped)) return nullptr;
+    if (host::g_fileStepsWatched.load(std::memory_order_relaxed)) return OpenWatched(mapped, mode);
     return std::fopen(mapped.c_str(), mode);
+}
+
+bool WriteFileNative(std::FILE* file, std::string_view bytes) {
+    const std::optional<std::filesystem::path> path = WatchedPath(file);
+    if (!path || bytes.empty()) return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    switch (host::PassFileStep(host::FileStep::Write, *path)) {
+        case host::Refusal::Allowed: return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        case host::Refusal::Failed: std::fwrite(bytes.data(), 1, bytes.size() / 2, file); return false;
+        case host::Refusal::Ended: return false;
+    }
+    return false;
+}
+
+void CloseFileNative(std::FILE* file) {
+    const std::optional<std::filesystem::path> path = WatchedPath(file);
+    if (path) {
+        host::PassFileStep(host::FileStep::Close, *path);
+        std::lock_guard<std::mutex> lock(g_watchedLock);
+        g_watched.erase(file);
+        g_watchedCount.store(g_watched.size());
+    }
+    std::fclose(file);
 }
 
 struct FolderListing::State {
@@ -76,6 +137,7 @@ bool CopyFileTo(std::u16string_view from, std::u16string_view to) {
     const std::filesystem::path source = host::MapPath(from);
     if (!std::filesystem::is_regular_file(source, ec)) return false;
     if (host::IsHeldAgainstChange(host::MapPath(to))) return false;
+    if (!host::FileStepAllowed(host::FileStep::Copy, host::MapPath(to))) return false;
     return std::filesystem::copy_file(source, host::MapPath(to), std::filesystem::copy_options::overwrite_existing,
                                       ec) &&
            !ec;
@@ -88,6 +150,7 @@ bool RenamePath(std::u16string_view from, std::u16string_view to) {
     if (!std::filesystem::exists(std::filesystem::symlink_status(source, ec))) return false;
     if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) return false;
     if (host::IsHeldAgainstChange(source)) return false;
+    if (!host::FileStepAllowed(host::FileStep::Rename, target)) return false;
     std::filesystem::rename(source, target, ec);
     return !ec;
 }
@@ -97,6 +160,7 @@ bool DeleteFileForced(std::u16string_view path) {
     const std::filesystem::path mapped = host::MapPath(path);
     if (path.empty() || !std::filesystem::is_regular_file(mapped, ec)) return false;
     if (host::IsHeldAgainstChange(mapped)) return false;
+    if (!host::FileStepAllowed(host::FileStep::Delete, mapped)) return false;
     // The stand-in's "normal attributes": writable by its owner.
     std::filesystem::permissions(mapped, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add, ec);
@@ -108,6 +172,7 @@ bool DeleteEmptyFolder(std::u16string_view folder) {
     const std::filesystem::path mapped = host::MapPath(folder);
     if (folder.empty() || !std::filesystem::is_directory(mapped, ec) || !std::filesystem::is_empty(mapped, ec))
         return false;
+    if (!host::FileStepAllowed(host::FileStep::Delete, mapped)) return false;
     return std::filesystem::remove(mapped, ec) && !ec;
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/file_replace.h"
 #include "platform/host/code_signature_host.h"
+#include "platform/host/file_faults_host.h"
 #include "platform/host/host_root.h"
 
 namespace platform {
@@ -26,54 +27,62 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
-// Closes a descriptor when it goes.
+// Closes a descriptor when it goes; `path` names it for the counted steps
+// of the file layer (platform/host/file_faults_host.h), a descriptor that
+// was only read closes without one.
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
+    explicit Descriptor(int fd, std::filesystem::path path = {}) : fd_(fd), path_(std::move(path)) {}
     ~Descriptor() { Close(); }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return fd_; }
     bool Close() {
         if (fd_ < 0) return true;
-        const bool ok = ::close(fd_) == 0;
+        const bool ok = path_.empty() ? ::close(fd_) == 0 : host::CloseCounted(fd_, path_);
         fd_ = -1;
         return ok;
     }
 
 private:
     int fd_;
+    std::filesystem::path path_;
 };
 
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool WriteAllAndSync(const std::filesystem::path& path, std::string_view bytes) {
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    Descriptor fd(host::OpenCounted(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), path);
     if (fd.Get() < 0) return false;
-    bool ok = WriteAll(fd.Get(), bytes.data(), bytes.size()) && ::fsync(fd.Get()) == 0;
+    bool ok = host::WriteAllCounted(fd.Get(), path, bytes.data(), bytes.size()) && host::SyncCounted(fd.Get(), path);
     return fd.Close() && ok;
 }
 
 // Streams every byte of `in` into `out` and flushes `out` to the disk.
-bool StreamAndSync(int in, int out) {
+bool StreamAndSync(int in, int out, const std::filesystem::path& outPath) {
     std::vector<char> buffer(1 << 20);
     for (;;) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) break;
-        if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) return false;
+        if (!host::WriteAllCounted(out, outPath, buffer.data(), static_cast<std::size_t>(n))) return false;
     }
-    return ::fsync(out) == 0;
+    return host::SyncCounted(out, outPath);
+}
+
+// The counted forms of a rename, a second name and a removal.
+bool RenameCounted(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return host::FileStepAllowed(host::FileStep::Rename, to) && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool LinkCounted(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return host::FileStepAllowed(host::FileStep::Rename, to) && ::link(from.c_str(), to.c_str()) == 0;
+}
+
+// A removal of nothing is no step.
+void RemoveCounted(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return;
+    if (host::FileStepAllowed(host::FileStep::Delete, path)) std::filesystem::remove(path, ec);
 }
 
 std::mutex g_hiddenLock;
@@ -90,19 +99,20 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
     std::filesystem::path temp = target;
     temp += ".tmp";
     if (!WriteAllAndSync(temp, bytes)) {
-        std::filesystem::remove(temp, ec);
+        RemoveCounted(temp);
         return false;
     }
     if (!backupPath.empty() && std::filesystem::is_regular_file(target, ec)) {
         // The backup is a second name of the previous file, so the target
         // itself never goes missing between the two steps.
         const std::filesystem::path backup = host::MapPath(backupPath);
-        std::filesystem::remove(backup, ec);
-        std::filesystem::create_hard_link(target, backup, ec);
-        if (ec) std::filesystem::copy_file(target, backup, ec);
+        RemoveCounted(backup);
+        if (!LinkCounted(target, backup) && host::FileStepAllowed(host::FileStep::Copy, backup)) {
+            std::filesystem::copy_file(target, backup, ec);
+        }
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        std::filesystem::remove(temp, ec);
+    if (!RenameCounted(temp, target)) {
+        RemoveCounted(temp);
         return false;
     }
     SyncFolder(target.parent_path());
@@ -117,7 +127,7 @@ bool MoveFileWriteThrough(std::u16string_view from, std::u16string_view to) {
     if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(source, ec))) return false;
     if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) return false;
     if (host::IsHeldAgainstChange(source)) return false;
-    if (::rename(source.c_str(), target.c_str()) != 0) return false;
+    if (!RenameCounted(source, target)) return false;
     SyncFolder(target.parent_path());
     if (source.parent_path() != target.parent_path()) SyncFolder(source.parent_path());
     return true;
@@ -137,24 +147,23 @@ bool CopyFileWhole(std::u16string_view from, std::u16string_view to, bool replac
     for (int attempt = 0; attempt < 100 && created < 0; ++attempt) {
         temp = target;
         temp += "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".copying";
-        created = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        created = host::OpenCounted(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (created < 0 && errno != EEXIST) return false;
     }
-    Descriptor out(created);
+    Descriptor out(created, temp);
     if (out.Get() < 0) return false;
-    bool ok = StreamAndSync(in.Get(), out.Get());
+    bool ok = StreamAndSync(in.Get(), out.Get(), temp);
     ok = out.Close() && ok;
     if (ok) {
         if (replace) {
-            ok = ::rename(temp.c_str(), target.c_str()) == 0;
+            ok = RenameCounted(temp, target);
         } else {
             // A second name fails when the target exists; the temporary name
             // then goes.
-            ok = ::link(temp.c_str(), target.c_str()) == 0;
+            ok = LinkCounted(temp, target);
         }
     }
-    std::error_code ec;
-    if (!ok || !replace) std::filesystem::remove(temp, ec);
+    if (!ok || !replace) RemoveCounted(temp);
     if (ok) SyncFolder(target.parent_path());
     return ok;
 }
@@ -177,7 +186,7 @@ StreamedReplacement::StreamedReplacement(std::u16string_view path) : state_(std:
         const std::string suffix = "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".part";
         s.temp = s.target;
         s.temp += suffix;
-        s.fd = ::open(s.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        s.fd = host::OpenCounted(s.temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (s.fd < 0 && errno != EEXIST) break;
         if (s.fd >= 0) s.tempPath = std::u16string(path) + std::u16string(suffix.begin(), suffix.end());
     }
@@ -196,7 +205,7 @@ const std::u16string& StreamedReplacement::TemporaryPath() const { return state_
 bool StreamedReplacement::Write(std::string_view bytes) {
     State& s = *state_;
     if (s.fd < 0 || s.failed) return false;
-    if (!WriteAll(s.fd, bytes.data(), bytes.size())) s.failed = true;
+    if (!host::WriteAllCounted(s.fd, s.temp, bytes.data(), bytes.size())) s.failed = true;
     return !s.failed;
 }
 
@@ -204,8 +213,8 @@ bool StreamedReplacement::Finish() {
     State& s = *state_;
     if (s.finished) return !s.failed;
     if (s.fd < 0) return false;
-    if (::fsync(s.fd) != 0) s.failed = true;
-    if (::close(s.fd) != 0) s.failed = true;
+    if (!host::SyncCounted(s.fd, s.temp)) s.failed = true;
+    if (!host::CloseCounted(s.fd, s.temp)) s.failed = true;
     s.fd = -1;
     s.finished = true;
     return !s.failed;
@@ -223,13 +232,13 @@ bool StreamedReplacement::Commit(std::u16string_view keepPrevious) {
         // A second name of the previous file, so the target never goes
         // missing; it fails when the name is taken.
         kept = host::MapPath(keepPrevious);
-        if (::link(s.target.c_str(), kept.c_str()) != 0) {
+        if (!LinkCounted(s.target, kept)) {
             Abandon();
             return false;
         }
     }
-    if (::rename(s.temp.c_str(), s.target.c_str()) != 0) {
-        if (!kept.empty()) std::filesystem::remove(kept, ec);
+    if (!RenameCounted(s.temp, s.target)) {
+        if (!kept.empty()) RemoveCounted(kept);
         Abandon();
         return false;
     }
@@ -241,12 +250,11 @@ bool StreamedReplacement::Commit(std::u16string_view keepPrevious) {
 
 void StreamedReplacement::Abandon() {
     State& s = *state_;
-    if (s.fd >= 0) ::close(s.fd);
+    if (s.fd >= 0) host::CloseCounted(s.fd, s.temp);
     s.fd = -1;
     s.finished = true;
     s.failed = true;
-    std::error_code ec;
-    if (!s.temp.empty()) std::filesystem::remove(s.temp, ec);
+    if (!s.temp.empty()) RemoveCounted(s.temp);
     s.temp.clear();
     s.tempPath.clear();
 }
@@ -257,7 +265,7 @@ bool PutBackFile(std::u16string_view kept, std::u16string_view path) {
     std::error_code ec;
     if (kept.empty() || path.empty() || host::IsHeldAgainstChange(target)) return false;
     if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(source, ec))) return false;
-    if (::rename(source.c_str(), target.c_str()) != 0) return false;
+    if (!RenameCounted(source, target)) return false;
     SyncFolder(target.parent_path());
     return true;
 }
@@ -272,10 +280,9 @@ bool IsSameFile(std::u16string_view first, std::u16string_view second) {
 bool EnsureWritableFile(std::u16string_view path) {
     const std::filesystem::path target = host::MapPath(path);
     if (host::IsHeldAgainstChange(target)) return false;
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = host::OpenCounted(target, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    ::close(fd);
-    return true;
+    return host::CloseCounted(fd, target);
 }
 
 bool SetFileHidden(std::u16string_view path) {

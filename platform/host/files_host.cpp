@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/host/code_signature_host.h"
+#include "platform/host/file_faults_host.h"
 #include "platform/host/host_root.h"
 
 namespace platform {
@@ -63,12 +64,12 @@ std::optional<std::string> ReadFileBytes(std::u16string_view path) {
 }
 
 bool WriteFileBytes(std::u16string_view path, std::string_view bytes) {
-    if (host::IsHeldAgainstChange(host::MapPath(path))) return false;
-    std::ofstream out(host::MapPath(path), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    return static_cast<bool>(out);
+    const std::filesystem::path mapped = host::MapPath(path);
+    if (host::IsHeldAgainstChange(mapped)) return false;
+    const int fd = host::OpenCounted(mapped, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = host::WriteAllCounted(fd, mapped, bytes.data(), bytes.size());
+    return host::CloseCounted(fd, mapped) && written;
 }
 
 std::int64_t FileSize(std::u16string_view path) {
@@ -86,7 +87,9 @@ std::int64_t FileSize(std::u16string_view path) {
 bool CreateFolder(std::u16string_view path) {
     std::error_code ec;
     const std::filesystem::path mapped = host::MapPath(path);
-    std::filesystem::create_directory(mapped, ec);
+    if (!std::filesystem::is_directory(mapped, ec) && host::FileStepAllowed(host::FileStep::CreateFolder, mapped)) {
+        std::filesystem::create_directory(mapped, ec);
+    }
     return std::filesystem::is_directory(mapped, ec);
 }
 
@@ -95,6 +98,7 @@ bool DeleteFileAt(std::u16string_view path) {
     const std::filesystem::path mapped = host::MapPath(path);
     if (!std::filesystem::is_regular_file(mapped, ec)) return false;
     if (host::IsHeldAgainstChange(mapped)) return false;
+    if (!host::FileStepAllowed(host::FileStep::Delete, mapped)) return false;
     return std::filesystem::remove(mapped, ec);
 }
 

@@ -20,6 +20,12 @@ std::FILE* OpenFileNative(std::u16string_view path, const char* mode) {
     return _wfopen(Wide(path).c_str(), wideMode.c_str());
 }
 
+bool WriteFileNative(std::FILE* file, std::string_view bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+void CloseFileNative(std::FILE* file) { std::fclose(file); }
+
 struct FolderListing::State {
     HANDLE find = INVALID_HANDLE_VALUE;
     bool started = false;
