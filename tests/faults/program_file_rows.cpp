@@ -1,0 +1,86 @@
+// The writers of the program's own files: its settings, the language files,
+// the default custom command file and the memory of detected audio devices.
+#ifndef _WIN32
+
+#include <string>
+
+#include "audioconfig/detected_devices.h"
+#include "core/settings.h"
+#include "core/settings_file.h"
+#include "fault_bench.h"
+#include "localization/language_export.h"
+#include "localization/named_texts.h"
+#include "localization/test_language.h"
+#include "platform/host/gui_host.h"
+#include "platform/local_time.h"
+#include "vdjlink/custom_commands.h"
+
+namespace faults {
+namespace {
+
+namespace host = platform::host;
+
+const platform::LocalDateTime kToday{2023, 11, 14, 22, 13, 20};
+
+std::u16string OwnFolder(Bench& b) { return b.Docs() + u"\\Corvalen"; }
+
+std::vector<Writer> ProgramFileWriters() {
+    return {
+        {.name = "test language import",
+         .prepare =
+             [](Bench& b) {
+                 b.Write(OwnFolder(b) + u"\\Speech.Corvalen", "");
+                 b.Write(localization::TestLanguagePath(), "[AccessKeys]\r\nLangRate = \"Rate\"\r\n\r\n");
+                 b.Write(b.Folders().Documents() + u"\\my language.txt",
+                         "\xEF\xBB\xBF; Language File Version: 2511021\r\n[AccessKeys]\r\nLangRate = \"Tempo\"\r\n");
+             },
+         .start =
+             [](Bench&) {
+                 platform::SetLocalTimeForTests(kToday);
+                 core::WithSettings([](core::Settings& s) { s.TM = platform::LocalSecondsNow() + 3600; });
+             },
+         .run =
+             [](Bench& b) {
+                 host::QueueAnswer(b.Folders().Documents() + u"\\my language.txt");
+                 return localization::ExtractLanguageFiles(1, 1);
+             },
+         .report = {.failure = {[] { return std::u16string(u"Cannot Create test Language File"); }}}},
+        {.name = "default custom command file",
+         .run =
+             [](Bench& b) {
+                 vdjlink::EnsureDefaultCustomCommandFile(b.Docs());
+                 return true;
+             },
+         .report = {.byResult = false,
+                    .quiet = "written at every start while missing: a failed write is made again at the next start"}},
+        {.name = "detected audio devices",
+         .prepare =
+             [](Bench& b) {
+                 platform::SetLocalTimeForTests(kToday);
+                 const std::string stamp = " : <LS:" + std::to_string(platform::LocalSecondsNow() - 86400) + ":>\r\n";
+                 b.Write(b.Docs() + u"\\DetectedAudioDevices.log",
+                         "Audio device found: name=\"Speakers (USB Audio)\" hardwareID:\"{A1}\"" + stamp);
+                 b.Write(b.Docs() + u"\\Log Report.txt",
+                         "[12:00:01] Started VirtualDJ build 8000\r\n"
+                         "[12:00:02] Audio device found: name=\"Speakers (USB Audio)\" hardwareID:\"{A1}\"\r\n"
+                         "[12:00:03] Audio device found: asio=\"Focusrite USB ASIO\" hardwareID:\"{B2}\"\r\n");
+             },
+         .start = [](Bench&) { platform::SetLocalTimeForTests(kToday); },
+         .run =
+             [](Bench&) {
+                 audioconfig::UpdateStoredAudioDevicesFromDebugLog();
+                 return true;
+             },
+         .report = {.byResult = false,
+                    .quiet = "a memory kept beside VirtualDJ's log: a failed update leaves the earlier memory, and "
+                             "the next start or opening of the sound setup editor makes it again"}},
+    };
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(ProgramFiles, Bench, testing::ValuesIn(ProgramFileWriters()), RowName);
+
+}  // namespace faults
+
+#endif

@@ -1,0 +1,124 @@
+// The writers of the sampler's files: bank files, bank packs and the
+// headers of .vdjsample files.
+#ifndef _WIN32
+
+#include <cstring>
+#include <string>
+
+#include "core/main_window_controls.h"
+#include "fault_bench.h"
+#include "localization/named_texts.h"
+#include "platform/gui.h"
+#include "platform/host/gui_host.h"
+#include "sampler/bank_editor.h"
+#include "sampler/bank_manager.h"
+#include "sampler/bank_pack.h"
+#include "sampler/bank_pack_commands.h"
+#include "sampler/sample_header_editor.h"
+#include "shell/menu_events.h"
+#include "shell/seams.h"
+
+namespace faults {
+namespace {
+
+namespace L = localization;
+namespace host = platform::host;
+
+std::u16string Root(Bench& b) { return b.Docs() + u"\\Sampler\\"; }
+
+// settings.xml naming "Sampler" below VirtualDJ's folder as the sampler root.
+void SamplerSettings(Bench& b) {
+    UseSettings(b, UserSettingsXml("C:\\Users\\Zo\xC3\xAB\\Documents\\VirtualDJ\\Sampler", "Sampler"));
+}
+
+std::string Bank(const std::string& samples, const std::string& attributes = "") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<samplerbank" + attributes + ">\r\n" + samples +
+           "</samplerbank>\r\n";
+}
+
+// A legacy bank "Drums.xml" beside its folder of samples.
+void Drums(Bench& b) {
+    SamplerSettings(b);
+    b.Write(Root(b) + u"Drums.xml",
+            Bank("\t<sample path=\"Drums\\kick.wav\" slot=\"0\" col=\"0\" />\r\n"
+                 "\t<sample path=\"Drums\\snare.wav\" slot=\"1\" col=\"1\" />\r\n"
+                 "\t<sample path=\"Drums\\hat.wav\" slot=\"2\" col=\"2\" />\r\n",
+                 " locked=\"yes\""));
+    b.Write(Root(b) + u"Drums\\kick.wav", "RIFF kick");
+    b.Write(Root(b) + u"Drums\\snare.wav", "RIFF snare");
+    b.Write(Root(b) + u"Drums\\hat.wav", "RIFF hat");
+}
+
+void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// A .vdjsample whose 121-byte header holds every field, then its media.
+std::string VdjSample() {
+    std::string bytes(3000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + 5);
+    std::memcpy(bytes.data(), "VDJ", 3);
+    bytes[4] = static_cast<char>(852 & 0xFF);
+    bytes[5] = static_cast<char>(852 >> 8);
+    Put32(bytes, 8, 121);
+    Put32(bytes, 92, 0);
+    Put32(bytes, 96, 0);
+    bytes[24] = 1;
+    bytes[28] = 2;
+    const float beat = 0.5f;
+    std::memcpy(bytes.data() + 32, &beat, 4);
+    bytes[112] = 5;
+    bytes[116] = 1;
+    bytes[120] = 0;
+    return bytes;
+}
+
+std::vector<Writer> SamplerWriters() {
+    return {
+        {.name = "sampler bank editor",
+         .prepare = Drums,
+         .start = [](Bench&) { sampler::SampleEditorFolder().clear(); },
+         .run =
+             [](Bench&) {
+                 Bench::Play({Bench::Key('O'), Bench::Select(sampler::kBankManagerList, 0),
+                              Bench::Key(platform::kKeyReturn), Bench::Select(sampler::kSampleList, 2),
+                              Bench::Key(platform::kKeyUp, platform::kShift), Bench::Key(platform::kKeyEscape)},
+                             [] { sampler::OpenSamplerEditor(); });
+                 return true;
+             },
+         .report = {.byResult = false, .failure = {L::LangSample_NoCreateSampleXML}}},
+        {.name = "sample header",
+         .prepare =
+             [](Bench& b) {
+                 SamplerSettings(b);
+                 b.Write(Root(b) + u"Drums\\kick.vdjsample", VdjSample());
+             },
+         .run =
+             [](Bench& b) {
+                 AnswerYesTo();
+                 const std::u16string path = Root(b) + u"Drums\\kick.vdjsample";
+                 Bench::Play({[] {
+                                  platform::SetFocusedControl(sampler::kSampleStemsList);
+                                  host::SelectItem(sampler::kSampleStemsList, 1);
+                              },
+                              Bench::Key(platform::kKeySpace), Bench::Key(platform::kKeyEscape)},
+                             [&] {
+                                 // The header editor opens over the bank editor.
+                                 platform::OpenWindow({.number = sampler::kSamplerEditorWindow, .title = u"editor",
+                                                       .width = 800, .height = 400, .ownerWindow = core::kMainWindow});
+                                 sampler::EditVDJSampleFile(path);
+                                 platform::CloseWindow(sampler::kSamplerEditorWindow);
+                             });
+                 return true;
+             },
+         .report = {.byResult = false, .failure = {L::LangSample_NoSaveSampleFile}}},
+    };
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Sampler, Bench, testing::ValuesIn(SamplerWriters()), RowName);
+
+}  // namespace faults
+
+#endif

@@ -1,0 +1,139 @@
+// The writers of VirtualDJ's settings.xml.
+#ifndef _WIN32
+
+#include <string>
+
+#include "audioconfig/audio_tables.h"
+#include "audioconfig/choosers.h"
+#include "audioconfig/config_store.h"
+#include "audioconfig/detected_devices.h"
+#include "audioconfig/editor.h"
+#include "broadcast/broadcast_editor.h"
+#include "core/settings.h"
+#include "core/settings_file.h"
+#include "core/speech.h"
+#include "embedded/Fixtures_faults.h"
+#include "fault_bench.h"
+#include "localization/named_texts.h"
+#include "platform/local_time.h"
+#include "shell/main_menu.h"
+#include "shell/menu_events.h"
+#include "vdjsettings/named_edits.h"
+#include "vdjsettings/options_window.h"
+#include "vdjsettings/settings_backup.h"
+#include "vdjsettings/update_check_81.h"
+#include "vdjsettings/value_chooser.h"
+
+namespace faults {
+namespace {
+
+namespace L = localization;
+namespace host = platform::host;
+
+std::u16string SettingsPath(Bench& b) { return b.Docs() + u"\\settings.xml"; }
+
+void UserSettings(Bench& b) { UseSettings(b, UserSettingsXml()); }
+
+const std::u16string kAudioBlockBackup =
+    vdjsettings::EscapeSettingsBlock(u"current=\"Home\">\r\n\t\t<setup name=\"Home\">\r\n\t\t</setup>\r\n\t");
+const std::u16string kBroadcastBlockBackup =
+    vdjsettings::EscapeSettingsBlock(u"\r\n\t\t<broadcastMode>direct</broadcastMode>\r\n\t");
+
+Writer BlockRestore(std::string name, std::u16string core::Settings::*kept, const std::u16string& stored,
+                    int (*restore)(vdjsettings::VDJSettingsStore)) {
+    return {.name = std::move(name),
+            .prepare = UserSettings,
+            .start =
+                [kept, stored](Bench&) {
+                    core::ResetSettings();
+                    core::WithSettings([&](core::Settings& s) { s.*kept = stored; });
+                },
+            .run =
+                [restore](Bench&) {
+                    AnswerYesTo();
+                    return restore(u"") == 1;
+                },
+            .report = {.failure = {L::LangRestoreFailed}, .success = L::LangRestoreSuccess}};
+}
+
+// A day on which the detected devices were last seen.
+const platform::LocalDateTime kToday{2023, 11, 14, 22, 13, 20};
+
+std::vector<Writer> SettingsXmlWriters() {
+    return {
+        {.name = "settings.xml named edit",
+         .prepare = [](Bench& b) { b.Write(SettingsPath(b), UserSettingsXml()); },
+         .run =
+             [](Bench&) {
+                 vdjsettings::ChangeVDJSettings(u"CheckUpdatesOff");
+                 return true;
+             },
+         .report = {.byResult = false,
+                    .quiet = "the start-up's option edits tell nobody: a failed one leaves the option as it was and "
+                             "the next start applies it again"},
+         .backups = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\settings.bak"}},
+        BlockRestore("settings.xml audio restore", &core::Settings::AudiosettingsBackup, kAudioBlockBackup,
+                     vdjsettings::AudioSettingsRestore),
+        BlockRestore("settings.xml broadcast restore", &core::Settings::BroadcastSettingsBackup, kBroadcastBlockBackup,
+                     vdjsettings::BroadcastSettingsRestore),
+        {.name = "settings.xml reset",
+         .prepare = UserSettings,
+         .run =
+             [](Bench&) {
+                 AnswerYesTo();
+                 return vdjsettings::ResetVDJSettings(u"") == 1;
+             },
+         .report = {.failure = {L::LangRestoreFailed}, .success = L::LangRestoreSuccess}},
+        {.name = "settings.xml audio editor",
+         .prepare =
+             [](Bench& b) {
+                 UseSettings(b, embedded::Fixtures_faultsText("audio_settings.xml"));
+                 platform::SetLocalTimeForTests(kToday);
+                 const std::string stamp = " : <LS:" + std::to_string(platform::LocalSecondsNow()) + ":>\r\n";
+                 b.Write(b.Docs() + u"\\DetectedAudioDevices.log",
+                         "Audio device found: name=\"Speakers (USB Audio)\" hardwareID:\"{A1}\"" + stamp +
+                             "Audio device found: input name=\"Microphone (USB Audio)\" hardwareID:\"{C3}\"" + stamp);
+             },
+         .start =
+             [](Bench&) {
+                 platform::SetLocalTimeForTests(kToday);
+                 audioconfig::InitAudioTables();
+                 audioconfig::AudioState() = audioconfig::AudioConfigState();
+                 audioconfig::VDJAudioDevices().clear();
+             },
+         .run =
+             [](Bench&) {
+                 AnswerYesTo();
+                 // The first row keeps its device and takes the second pair of channels.
+                 Bench::Play({Bench::Key(platform::kKeyReturn), Bench::Key(platform::kKeyReturn),
+                              [] {
+                                  // The channels are chosen in the device chooser's window.
+                                  host::SelectItem(audioconfig::kDeviceChooserList, 1);  // "chan 3 & 4"
+                                  host::PressKey(platform::kKeyReturn);
+                              },
+                              Bench::Key(platform::kKeyEscape)},
+                             [] { audioconfig::OpenVDJAudioConfig(); });
+                 return true;
+             },
+         .report = {.byResult = false, .failure = {L::LangVDJDocsWriteError}}},
+        {.name = "settings.xml broadcast editor",
+         .prepare = UserSettings,
+         .run =
+             [](Bench&) {
+                 AnswerYesTo();
+                 Bench::Play({[] { host::SelectItem(broadcast::kBroadcastModeList, 0); },
+                              Bench::Key(platform::kKeyEscape)},
+                             [] { broadcast::OpenBroadcastSetting(); });
+                 return true;
+             },
+         .report = {.byResult = false, .failure = {L::LangVDJDocsWriteError}}},
+    };
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(SettingsXml, Bench, testing::ValuesIn(SettingsXmlWriters()), RowName);
+
+}  // namespace faults
+
+#endif
