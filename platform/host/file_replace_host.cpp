@@ -104,12 +104,17 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
     }
     if (!backupPath.empty() && std::filesystem::is_regular_file(target, ec)) {
         // The backup is a second name of the previous file, so the target
-        // itself never goes missing between the two steps.
+        // itself never goes missing between the two steps; it is made under
+        // a temporary name and takes the backup's name in one step, so an
+        // older backup stays whole until then.
         const std::filesystem::path backup = host::MapPath(backupPath);
-        RemoveCounted(backup);
-        if (!LinkCounted(target, backup) && host::FileStepAllowed(host::FileStep::Copy, backup)) {
-            std::filesystem::copy_file(target, backup, ec);
+        std::filesystem::path linked = backup;
+        linked += ".tmp";
+        RemoveCounted(linked);
+        if (!LinkCounted(target, linked) && host::FileStepAllowed(host::FileStep::Copy, linked)) {
+            std::filesystem::copy_file(target, linked, ec);
         }
+        if (!RenameCounted(linked, backup)) RemoveCounted(linked);
     }
     if (!RenameCounted(temp, target)) {
         RemoveCounted(temp);

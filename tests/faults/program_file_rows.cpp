@@ -24,8 +24,33 @@ const platform::LocalDateTime kToday{2023, 11, 14, 22, 13, 20};
 
 std::u16string OwnFolder(Bench& b) { return b.Docs() + u"\\Corvalen"; }
 
+void SetMidiPorts(std::u16string_view port) {
+    core::WithSettings([&](core::Settings& s) {
+        s.MidiInPort = std::u16string(port);
+        s.MidiOutPort = std::u16string(port);
+    });
+}
+
 std::vector<Writer> ProgramFileWriters() {
     return {
+        {.name = "own settings file",
+         .prepare =
+             [](Bench& b) {
+                 // A settings file and its backup from two earlier saves.
+                 b.Write(OwnFolder(b) + u"\\Speech.Corvalen", "");
+                 core::ResetSettings();
+                 SetMidiPorts(u"LoopBe Internal MIDI");
+                 ASSERT_TRUE(core::SaveSettings());
+                 SetMidiPorts(u"loopMIDI Port");
+                 ASSERT_TRUE(core::SaveSettings());
+             },
+         .start =
+             [](Bench&) {
+                 core::ResetSettings();
+                 SetMidiPorts(u"loopMIDI Port 2");
+             },
+         .run = [](Bench&) { return core::SaveSettings(); },
+         .backups = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\Corvalen\\VDJvlt.bin.bak"}},
         {.name = "test language import",
          .prepare =
              [](Bench& b) {
