@@ -38,8 +38,9 @@ inline constexpr std::u16string_view SettingsFileHeader = u"QL1";
 
 bool IsQLSettingsFile(std::u16string_view path);
 
-// Non-zero (the save's number) when the file can be written; a missing file
-// is created empty, an existing one keeps its content until the close.
+// Non-zero (the save's number) when the file can be written (a missing one:
+// its folder exists); a missing file is made only by the close, an existing
+// one keeps its content until then.
 std::int64_t QLCreatePreferences(std::u16string_view path, std::u16string_view key);
 
 bool QLOpenPreferences(std::u16string_view path, std::u16string_view key);

@@ -81,8 +81,10 @@ bool PutBackFile(std::u16string_view kept, std::u16string_view path);
 // when either does not exist or cannot be read.
 bool IsSameFile(std::u16string_view first, std::u16string_view second);
 
-// True when the file can be opened for writing; a missing file is created
-// empty first. An existing file keeps its content.
+// True when the file can be written: an existing file opens for writing (and
+// keeps its content), a missing one could be made (its folder exists).
+// Nothing is created, so a writer that stops before its replacement leaves
+// no empty file where none was.
 bool EnsureWritableFile(std::u16string_view path);
 
 // Marks a file hidden; false when there is no such file or it cannot be done.

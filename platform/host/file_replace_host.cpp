@@ -285,7 +285,14 @@ bool IsSameFile(std::u16string_view first, std::u16string_view second) {
 bool EnsureWritableFile(std::u16string_view path) {
     const std::filesystem::path target = host::MapPath(path);
     if (host::IsHeldAgainstChange(target)) return false;
-    const int fd = host::OpenCounted(target, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    std::error_code ec;
+    const auto status = std::filesystem::status(target, ec);
+    if (!std::filesystem::exists(status)) {
+        const std::filesystem::path folder = target.parent_path();
+        return std::filesystem::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) == 0;
+    }
+    if (std::filesystem::is_directory(status)) return false;
+    const int fd = host::OpenCounted(target, O_WRONLY | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     return host::CloseCounted(fd, target);
 }

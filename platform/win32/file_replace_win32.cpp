@@ -300,8 +300,17 @@ bool MoveFileWriteThrough(std::u16string_view from, std::u16string_view to) {
 
 bool EnsureWritableFile(std::u16string_view path) {
     const std::wstring target = Wide(path);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // A missing file: its folder must be there to take it.
+        const std::size_t slash = target.find_last_of(L"\\/");
+        if (slash == std::wstring::npos) return false;
+        const DWORD folder = GetFileAttributesW(target.substr(0, slash).c_str());
+        return folder != INVALID_FILE_ATTRIBUTES && (folder & FILE_ATTRIBUTE_DIRECTORY);
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
     HANDLE file = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
     return true;

@@ -179,10 +179,11 @@ TEST_F(SettingsStore, NothingIsWrittenOutsideASave) {
     EXPECT_EQ(platform::FileSize(folders.Documents() + u"\\missing"), -1);
     EXPECT_EQ(folders.Read(Path()), before);
 
-    // A new file is created empty by the start of the save.
+    // A new file is made by the close alone: a save that stops before it
+    // leaves no empty file that a later load would take for the settings.
     const std::u16string fresh = folders.Documents() + u"\\fresh.bin";
     ASSERT_NE(QLCreatePreferences(fresh, kKey), 0);
-    EXPECT_EQ(platform::FileSize(fresh), 0);
+    EXPECT_EQ(platform::FileSize(fresh), -1);
     QLClosePreferences();
     EXPECT_TRUE(IsQLSettingsFile(fresh));
 }

@@ -7,6 +7,7 @@
 #include "audioconfig/detected_devices.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
+#include "core/speech.h"
 #include "fault_bench.h"
 #include "localization/language_export.h"
 #include "localization/named_texts.h"
@@ -51,6 +52,38 @@ std::vector<Writer> ProgramFileWriters() {
              },
          .run = [](Bench&) { return core::SaveSettings(); },
          .backups = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\Corvalen\\VDJvlt.bin.bak"}},
+        {.name = "own settings file, first save beside an older one",
+         .prepare =
+             [](Bench& b) {
+                 // A release before this one kept the file directly in
+                 // VirtualDJ's folder; this one has its own folder there.
+                 core::ResetSettings();
+                 SetMidiPorts(u"LoopBe Internal MIDI");
+                 ASSERT_TRUE(core::SaveSettings());
+                 ASSERT_TRUE(b.Exists(b.Docs() + u"\\VDJvlt.bin"));
+                 b.Write(OwnFolder(b) + u"\\Speech.Corvalen", "");
+             },
+         .start =
+             [](Bench&) {
+                 core::ResetSettings();
+                 core::LoadSettings();
+                 core::SetSpeechHandler(u"nvda");
+             },
+         .run = [](Bench&) { return core::SaveSettings(); },
+         // The older file goes once the new one stands; a new one kept
+         // beside it is the new one's backup at the next save.
+         .reported = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\Corvalen\\VDJvlt.bin"},
+         .backups = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\Corvalen\\VDJvlt.bin.bak"}},
+        {.name = "language export",
+         .prepare = [](Bench& b) { b.Write(OwnFolder(b) + u"\\Speech.Corvalen", ""); },
+         .run =
+             [](Bench&) {
+                 localization::SaveCurrentLanguageFile();
+                 return true;
+             },
+         .report = {.byResult = false,
+                    .failure = {[] { return std::u16string(u"The Language file could not be saved"); }},
+                    .success = [] { return std::u16string(u"The Language file has been saved"); }}},
         {.name = "test language import",
          .prepare =
              [](Bench& b) {

@@ -40,15 +40,16 @@ TEST(FileReplace, FailureLeavesThePreviousFile) {
     EXPECT_EQ(platform::FileSize(folder + u".tmp"), -1);
 }
 
-TEST(FileReplace, WritableTestCreatesButKeepsContent) {
+TEST(FileReplace, WritableTestKeepsContentAndCreatesNothing) {
     testsupport::TestFolders folders;
     const std::u16string path = folders.Documents() + u"\\w.bin";
     EXPECT_TRUE(platform::EnsureWritableFile(path));
-    EXPECT_EQ(platform::FileSize(path), 0);
+    EXPECT_EQ(platform::FileSize(path), -1);
     folders.Write(path, "keep");
     EXPECT_TRUE(platform::EnsureWritableFile(path));
     EXPECT_EQ(folders.Read(path), "keep");
     EXPECT_FALSE(platform::EnsureWritableFile(folders.Documents() + u"\\missing\\w.bin"));
+    EXPECT_FALSE(platform::EnsureWritableFile(folders.Documents()));
 }
 
 TEST(FileReplace, MoveToAFreeNameOnly) {
