@@ -52,7 +52,11 @@ void Backup(const BlockKind& kind, VDJSettingsStore store) {
     std::u16string escaped = EscapeSettingsBlock(std::u16string_view(store).substr(span.start, span.length));
     if (!AskYes(localization::LangBackup(), kind.backupQuestion())) return;
     core::WithSettings([&](core::Settings& s) { s.*kind.backup = std::move(escaped); });
-    core::SaveSettings();
+    // The backup is kept only once the settings file holds it.
+    if (!core::SaveSettings()) {
+        ShowError(localization::LangBackupFailed());
+        return;
+    }
     platform::ShowMessageBox(localization::LangInfo(), localization::LangBackupSuccess(), platform::kBoxOk);
 }
 

@@ -39,6 +39,33 @@ const std::u16string kAudioBlockBackup =
 const std::u16string kBroadcastBlockBackup =
     vdjsettings::EscapeSettingsBlock(u"\r\n\t\t<broadcastMode>direct</broadcastMode>\r\n\t");
 
+// The program's own folder under VirtualDJ's, with the settings file an
+// earlier save left there.
+void OwnSettings(Bench& b) {
+    b.Write(b.Docs() + u"\\Corvalen\\Speech.Corvalen", "");
+    core::ResetSettings();
+    ASSERT_TRUE(core::SaveSettings());
+}
+
+// A backup of one block of settings.xml, kept in the program's settings file.
+Writer BlockBackup(std::string name, void (*backup)(vdjsettings::VDJSettingsStore)) {
+    return {.name = std::move(name),
+            .prepare =
+                [](Bench& b) {
+                    UserSettings(b);
+                    OwnSettings(b);
+                },
+            .start = [](Bench&) { core::ResetSettings(); },
+            .run =
+                [backup](Bench&) {
+                    AnswerYesTo();
+                    backup(u"");
+                    return true;
+                },
+            .report = {.byResult = false, .failure = {L::LangBackupFailed}, .success = L::LangBackupSuccess},
+            .backups = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\Corvalen\\VDJvlt.bin.bak"}};
+}
+
 Writer BlockRestore(std::string name, std::u16string core::Settings::*kept, const std::u16string& stored,
                     int (*restore)(vdjsettings::VDJSettingsStore)) {
     return {.name = std::move(name),
@@ -72,6 +99,8 @@ std::vector<Writer> SettingsXmlWriters() {
                     .quiet = "the start-up's option edits tell nobody: a failed one leaves the option as it was and "
                              "the next start applies it again"},
          .backups = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\settings.bak"}},
+        BlockBackup("settings.xml audio backup", vdjsettings::AudioSettingsBackup),
+        BlockBackup("settings.xml broadcast backup", vdjsettings::BroadcastSettingsBackup),
         BlockRestore("settings.xml audio restore", &core::Settings::AudiosettingsBackup, kAudioBlockBackup,
                      vdjsettings::AudioSettingsRestore),
         BlockRestore("settings.xml broadcast restore", &core::Settings::BroadcastSettingsBackup, kBroadcastBlockBackup,
