@@ -140,7 +140,9 @@ void WriteChanges(const PanelState& state) {
         VDJSettingsStore next = SetValueInTags(text, change.name, change.value);
         if (next.size() > 200) text = std::move(next);
     }
-    if (text != fresh) WriteVDJSettings(text);
+    if (text != fresh && WriteVDJSettings(text) == 0) {
+        platform::ShowMessageBox(localization::LangError(), localization::LangVDJDocsWriteError(), platform::kBoxOk);
+    }
 }
 
 }  // namespace

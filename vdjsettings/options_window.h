@@ -6,7 +6,8 @@
 // Changes of VirtualDJ's options are kept in order and applied, when the
 // window closes, to a fresh read of settings.xml under the settings-file lock,
 // so that a change made to the file meanwhile (by the MIDI thread or VirtualDJ)
-// survives. Changes of the program's own settings take effect at once.
+// survives; a write that fails is shown in a box. Changes of the program's own
+// settings take effect at once.
 #pragma once
 
 #include <string>

@@ -83,6 +83,13 @@ Writer BlockRestore(std::string name, std::u16string core::Settings::*kept, cons
             .report = {.failure = {L::LangRestoreFailed}, .success = L::LangRestoreSuccess}};
 }
 
+int RowOf(int list, std::u16string_view name) {
+    for (int i = 0; i < platform::CountItems(list); ++i) {
+        if (platform::GetItemText(list, i, 0) == name) return i;
+    }
+    return -1;
+}
+
 // A day on which the detected devices were last seen.
 const platform::LocalDateTime kToday{2023, 11, 14, 22, 13, 20};
 
@@ -99,6 +106,24 @@ std::vector<Writer> SettingsXmlWriters() {
                     .quiet = "the start-up's option edits tell nobody: a failed one leaves the option as it was and "
                              "the next start applies it again"},
          .backups = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\settings.bak"}},
+        {.name = "settings.xml options window",
+         .prepare = UserSettings,
+         .run =
+             [](Bench&) {
+                 Bench::Play({[] {
+                                  host::SelectItem(vdjsettings::kOptionsList,
+                                                   RowOf(vdjsettings::kOptionsList, u"autoGain"));
+                                  host::PressKey(platform::kKeyReturn);
+                              },
+                              [] {
+                                  host::SelectItem(vdjsettings::kValueList, 1);  // "no"
+                                  host::PressKey(platform::kKeyReturn);
+                              },
+                              Bench::Key(platform::kKeyEscape)},
+                             [] { vdjsettings::OpenSettingsPanel(); });
+                 return true;
+             },
+         .report = {.byResult = false, .failure = {L::LangVDJDocsWriteError}}},
         BlockBackup("settings.xml audio backup", vdjsettings::AudioSettingsBackup),
         BlockBackup("settings.xml broadcast backup", vdjsettings::BroadcastSettingsBackup),
         BlockRestore("settings.xml audio restore", &core::Settings::AudiosettingsBackup, kAudioBlockBackup,
