@@ -389,7 +389,7 @@ void AddDontShowAgainCode(bool&) {
     if (code.empty()) return;
     const std::u16string store =
         seams::AddItemToVDJSettingsList(seams::ReadVDJSettings(), u"dontShowAgain", code);
-    if (store.size() > 20) seams::WriteVDJSettings(store);
+    if (store.size() > 20 && seams::WriteVDJSettings(store) == 0) Tell(L::LangError(), L::LangVDJDocsWriteError());
 }
 
 void ChangeOneOption(bool&) {

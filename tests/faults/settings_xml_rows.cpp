@@ -83,6 +83,11 @@ Writer BlockRestore(std::string name, std::u16string core::Settings::*kept, cons
             .report = {.failure = {L::LangRestoreFailed}, .success = L::LangRestoreSuccess}};
 }
 
+bool RunMenu(int event) {
+    bool quit = false;
+    return shell::RunMenuEvent(event, quit);
+}
+
 int RowOf(int list, std::u16string_view name) {
     for (int i = 0; i < platform::CountItems(list); ++i) {
         if (platform::GetItemText(list, i, 0) == name) return i;
@@ -106,6 +111,14 @@ std::vector<Writer> SettingsXmlWriters() {
                     .quiet = "the start-up's option edits tell nobody: a failed one leaves the option as it was and "
                              "the next start applies it again"},
          .backups = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\settings.bak"}},
+        {.name = "settings.xml list option",
+         .prepare = UserSettings,
+         .run =
+             [](Bench&) {
+                 host::QueueAnswer(u"stems2023");
+                 return RunMenu(shell::kDontShowAgainShortcut);
+             },
+         .report = {.byResult = false, .failure = {L::LangVDJDocsWriteError}}},
         {.name = "settings.xml options window",
          .prepare = UserSettings,
          .run =
