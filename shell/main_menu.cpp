@@ -405,7 +405,7 @@ void ChangeOneOption(bool&) {
                            core::ReplaceAll(L::LangGetVDJSettingValueMessage(), u"@@", name), value);
     if (newValue.empty()) return;
     const std::u16string store = seams::SetValueInTags(u"", name, newValue);
-    if (store.size() > 1000) seams::WriteVDJSettings(store);
+    if (store.size() > 1000 && seams::WriteVDJSettings(store) == 0) Tell(L::LangError(), L::LangVDJDocsWriteError());
 }
 
 void SwitchDiagnostics(bool&) {

@@ -119,6 +119,15 @@ std::vector<Writer> SettingsXmlWriters() {
                  return RunMenu(shell::kDontShowAgainShortcut);
              },
          .report = {.byResult = false, .failure = {L::LangVDJDocsWriteError}}},
+        {.name = "settings.xml one option by name",
+         .prepare = UserSettings,
+         .run =
+             [](Bench&) {
+                 host::QueueAnswer(u"autoGain");
+                 host::QueueAnswer(u"no");
+                 return RunMenu(shell::kVDJOptionShortcut);
+             },
+         .report = {.byResult = false, .failure = {L::LangVDJDocsWriteError}}},
         {.name = "settings.xml options window",
          .prepare = UserSettings,
          .run =
