@@ -133,7 +133,11 @@ void RestoreBackupAndExit(bool& quit) {
             const std::optional<std::string> bytes = platform::ReadFileBytes(backup);
             const std::u16string settings = InDocs(u"settings.xml");
             platform::EnsureWritableFile(settings);
-            if (bytes && platform::ReplaceFileContents(settings, *bytes)) platform::DeleteFileForced(backup);
+            if (bytes && platform::ReplaceFileContents(settings, *bytes)) {
+                platform::DeleteFileForced(backup);
+            } else {
+                Tell(L::LangError(), L::LangRestoreFailed());
+            }
         }
         for (std::u16string_view file : {u"Devices\\Corvalen.xml", u"Mappers\\Corvalen.xml",
                                          u"Mappers\\KEYBOARD - AccessKeys.xml"}) {

@@ -152,6 +152,19 @@ std::vector<Writer> SettingsXmlWriters() {
                      vdjsettings::AudioSettingsRestore),
         BlockRestore("settings.xml broadcast restore", &core::Settings::BroadcastSettingsBackup, kBroadcastBlockBackup,
                      vdjsettings::BroadcastSettingsRestore),
+        {.name = "settings.xml restored from settings.bak at exit",
+         .prepare =
+             [](Bench& b) {
+                 b.Write(SettingsPath(b), UserSettingsXml("<checkUpdates>yes", "<checkUpdates>no"));
+                 b.Write(b.Docs() + u"\\settings.bak", UserSettingsXml());
+             },
+         .run =
+             [](Bench&) {
+                 AnswerYesTo();
+                 return RunMenu(shell::RestoreBackupAndExitItem);
+             },
+         .report = {.byResult = false, .failure = {L::LangError}},
+         .reported = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\settings.xml"}},
         {.name = "settings.xml reset",
          .prepare = UserSettings,
          .run =
