@@ -5,6 +5,7 @@
 
 #include "core/diagnostics.h"
 #include "core/settings.h"
+#include "core/settings_file.h"
 #include "platform/files.h"
 #include "vdjsettings/option_tags.h"
 #include "vdjsettings/settings_text.h"
@@ -43,6 +44,14 @@ void Start(std::u16string_view executable) {
     if (!pending) SetSavedCheckUpdates(GetValueFromTags(text, u"checkUpdates"));
     core::DebugLog(kTraceCheck81SaveUpdateSetting, [] { return u"    start: " + SavedCheckUpdates(); });
     if (SavedCheckUpdates() != u"yes") return;
+    // The kept "yes" is in the settings file before the "no" is in
+    // settings.xml: a program that ends before VirtualDJ reports its end
+    // still puts the user's choice back at its next run.
+    if (!pending && !core::SaveSettings()) {
+        core::DebugLog(kTraceCheck81SaveUpdateSetting, u"    settings not saved: checkupdate left as it is.");
+        SetSavedCheckUpdates(u"");
+        return;
+    }
     core::DebugLog(kTraceCheck81SaveUpdateSetting, u"    temporary changing checkupdate to no.");
     const VDJSettingsStore changed = SetValueInTags(text, u"checkUpdates", u"no");
     if (changed != text) WriteVDJSettings(changed);

@@ -9,8 +9,9 @@ namespace vdjsettings {
 // "start" (on the GUI thread, right before the executable is started): an
 // executable larger than 100,000,000 bytes is a later VirtualDJ (isVDJ81 0);
 // any other, a missing one included, is taken for 8.1 (isVDJ81 1), and when
-// its option checkUpdates is "yes" the option is set to "no" in settings.xml
-// and the "yes" kept in the program's settings.
+// its option checkUpdates is "yes" the "yes" is kept in the program's
+// settings, saved at once, and only then the option set to "no" in
+// settings.xml (a failed save leaves the option as it is).
 // "end" (on the MIDI callback thread, at VirtualDJ's exit message): a kept
 // "yes" is written back; it stays kept until it is, so a VirtualDJ that ended
 // without its exit message loses nothing. Other modes do nothing.

@@ -173,6 +173,29 @@ std::vector<Writer> SettingsXmlWriters() {
                  return vdjsettings::ResetVDJSettings(u"") == 1;
              },
          .report = {.failure = {L::LangRestoreFailed}, .success = L::LangRestoreSuccess}},
+        {.name = "settings.xml 8.1 workaround",
+         .prepare = [](Bench& b) {
+                UserSettings(b);
+                OwnSettings(b);
+            },
+         .start =
+             [](Bench&) {
+                 // What the program knows at a start comes from its settings file.
+                 core::ResetSettings();
+                 core::LoadSettings();
+                 core::SetSpeechHandler(u"nvda");
+             },
+         .run =
+             [](Bench& b) {
+                 // VirtualDJ 8.1 starts, and later ends.
+                 vdjsettings::Check81SaveUpdateSetting(u"start", b.Folders().ProgramFiles() + u"\\VirtualDJ\\virtualdj8.exe");
+                 vdjsettings::Check81SaveUpdateSetting(u"end", u"");
+                 return true;
+             },
+         .report = {.byResult = false,
+                    .quiet = "VirtualDJ 8.1's update option is switched off while it runs and back on at its end; a "
+                             "failed switch is tried again at the next end or start"},
+         .backups = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\Corvalen\\VDJvlt.bin.bak"}},
         {.name = "settings.xml audio editor",
          .prepare =
              [](Bench& b) {
