@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "localization/named_texts.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/gui.h"
 #include "vdjlink/vdj_files.h"
 #include "vdjsettings/list_options.h"
@@ -149,6 +150,7 @@ std::u16string PadPagesManagerList(std::int32_t includePadFiles, std::u16string_
         core::Speak(localization::LangPadPageManagerWindowClosed(), 1, u"");
         platform::SleepMs(kClosingPauseMs);
     }
+    bool notWritten = false;
     if (!steps.empty()) {
         // The steps go onto settings.xml as it is now, so a change that
         // another part of the program made meanwhile is kept.
@@ -156,7 +158,11 @@ std::u16string PadPagesManagerList(std::int32_t includePadFiles, std::u16string_
         const vdjsettings::VDJSettingsStore fresh = vdjsettings::ReadVDJSettings();
         vdjsettings::VDJSettingsStore changed = fresh;
         for (const HideStep& step : steps) changed = ApplyStep(changed, step);
-        if (changed.size() > 100 && changed != fresh) vdjsettings::WriteVDJSettings(changed);
+        notWritten = changed.size() > 100 && changed != fresh && vdjsettings::WriteVDJSettings(changed) == 0;
+    }
+    // Told once the settings-file lock is let go.
+    if (notWritten) {
+        platform::ShowMessageBox(localization::LangError(), localization::LangVDJDocsWriteError(), platform::kBoxOk);
     }
     platform::CloseWindow(kPadManagerWindow);
     return result;

@@ -41,7 +41,8 @@ std::vector<std::u16string> CollectPadPageNames(bool includePadFiles);
 
 // The modal manager. `mode` "manage": hide and unhide VirtualDJ's own pages;
 // the hide and unhide steps are applied, in order, at closing to a fresh
-// read of settings.xml under its lock, so a change made meanwhile survives.
+// read of settings.xml under its lock, so a change made meanwhile survives;
+// a write that fails is shown in a box.
 // `mode` "select": the chosen name is the result. "" in every other case, and
 // when the window cannot be opened.
 std::u16string PadPagesManagerList(std::int32_t includePadFiles, std::u16string_view mode, std::intptr_t parent);

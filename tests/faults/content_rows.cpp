@@ -128,6 +128,19 @@ std::vector<Writer> ContentWriters() {
                  return true;
              },
          .report = {.byResult = false, .failure = {L::LangPadPageFileError}}},
+        {.name = "pad page manager",
+         .prepare =
+             [](Bench& b) {
+                 UseSettings(b, UserSettingsXml("<options>\r\n", "<options>\r\n\t\t<padsPagesHidden>slicer</padsPagesHidden>\r\n"));
+             },
+         .run =
+             [](Bench&) {
+                 Bench::Play({Bench::Select(content::kPadManagerList, 11), Bench::Key(platform::kKeyReturn),
+                              Bench::Key(platform::kKeyEscape)},
+                             [] { content::PadPagesManagerList(0, u"manage", 0); });
+                 return true;
+             },
+         .report = {.byResult = false, .failure = {L::LangVDJDocsWriteError}}},
     };
 }
 
