@@ -49,19 +49,23 @@ void Box(std::u16string_view title, std::u16string_view text) {
 void RegisterController(std::u16string_view line, std::u16string_view device, bool notify) {
     ControllerRegistration outcome = ControllerRegistration::AlreadyThere;
     bool written = false;
+    bool failed = false;
     {
         const auto hold = vdjsettings::LockVDJSettingsFile();
         const vdjsettings::VDJSettingsStore fresh = vdjsettings::ReadVDJSettings();
         const std::u16string changed = SettingsWithControllerLine(fresh, line, device, notify, outcome);
         if (outcome == ControllerRegistration::Added && changed != fresh && changed.size() > 100) {
             written = vdjsettings::WriteVDJSettings(changed) != 0;
-            if (!written) core::DebugLog(true, u"    The controller map could not be registered in settings.xml");
+            failed = !written;
+            if (failed) core::DebugLog(true, u"    The controller map could not be registered in settings.xml");
         }
     }
     if (outcome == ControllerRegistration::NoList) {
         Box(u"", localization::LangControllerNotRegistered());
     } else if (written) {
         Box(u"", localization::LangControllerMapSaved());
+    } else if (failed) {
+        Box(localization::LangError(), localization::LangVDJDocsWriteError());
     }
 }
 

@@ -42,7 +42,8 @@ std::u16string SettingsWithControllerLine(std::u16string_view settings, std::u16
 
 // The menu command: lets the user choose a controller map file, copies it
 // unchanged into "CustomMappers" as "<name>.xml" and registers it for its
-// device in VirtualDJ's settings.xml. The copy reaches "Mappers" at the next
+// device in VirtualDJ's settings.xml; a copy or a registration that cannot
+// be written is shown in a box. The copy reaches "Mappers" at the next
 // deployment.
 void ImportCustomControllerMap();
 

@@ -84,6 +84,23 @@ std::vector<Writer> ContentWriters() {
          .report = {.byResult = false,
                     .quiet = "the copies in Mappers are made again from their sources at every start and after "
                              "every import; a failed copy leaves the earlier one"}},
+        {.name = "controller map import",
+         .prepare =
+             [](Bench& b) {
+                 InstalledFiles(b);
+                 std::string map = kControllerMap;
+                 map.replace(map.find("DDJ-400"), 7, "DDJ-800");
+                 b.Write(b.Folders().Documents() + u"\\Maps\\DDJ-800 mine.xml", map);
+             },
+         .run =
+             [](Bench& b) {
+                 host::QueueAnswer(b.Folders().Documents() + u"\\Maps\\DDJ-800 mine.xml");
+                 content::ImportCustomControllerMap();
+                 return true;
+             },
+         .report = {.byResult = false, .failure = {L::LangError}, .success = L::LangControllerMapSaved},
+         .nextRunDiffers = "importing a map whose source is in place already adds its device to VirtualDJ's list of "
+                           "controllers to notify, as every import over an earlier one does"},
         {.name = "controller editor",
          .prepare = InstalledFiles,
          .run =
