@@ -162,7 +162,10 @@ void ImportCustomKeymap() {
                                  platform::kBoxOk);
         return;
     }
-    if (!ReplaceSourceBytes(*bytes)) return;
+    if (!ReplaceSourceBytes(*bytes)) {
+        platform::ShowMessageBox(localization::LangError(), localization::LangVDJDocsWriteError(), platform::kBoxOk);
+        return;
+    }
     platform::SleepMs(100);
     CheckCustomKeyMapFile();
 

@@ -47,7 +47,8 @@ void UsePerformanceKeymap();
 void UpdateCustomKeymapFromServer(std::u16string_view keymapId);
 
 // Asks, lets the user choose a keyboard map file, makes it the source,
-// deploys it, copies its help page and offers to make it VirtualDJ's map.
+// deploys it, copies its help page and offers to make it VirtualDJ's map. A
+// source that cannot be written is shown in a box, and nothing follows.
 void ImportCustomKeymap();
 
 // A help page as written to disk: "</br>" before every CR LF, so that each

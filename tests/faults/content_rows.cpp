@@ -84,6 +84,29 @@ std::vector<Writer> ContentWriters() {
          .report = {.byResult = false,
                     .quiet = "the copies in Mappers are made again from their sources at every start and after "
                              "every import; a failed copy leaves the earlier one"}},
+        {.name = "custom keymap import",
+         .prepare =
+             [](Bench& b) {
+                 InstalledFiles(b);
+                 std::string imported = kKeymap;
+                 imported.replace(imported.find("load"), 4, "unload");
+                 b.Write(b.Folders().Documents() + u"\\Keys\\Better Keys.xml", imported);
+                 b.Write(b.Folders().Documents() + u"\\Keys\\Better Keys.html", "<html>help</html>\r\n");
+             },
+         .run =
+             [](Bench& b) {
+                 AnswerYesTo({L::LangRUSureUwantToImportCustomAccessKeysFile()});
+                 // The file is chosen once the question is answered.
+                 host::SetDialogObserver([file = b.Folders().Documents() + u"\\Keys\\Better Keys.xml"](
+                                             const host::ShownDialog& d) {
+                     if (d.text == L::LangRUSureUwantToImportCustomAccessKeysFile()) host::QueueAnswer(file);
+                 });
+                 content::ImportCustomKeymap();
+                 return true;
+             },
+         .report = {.byResult = false, .failure = {L::LangError}, .success = L::LangImportCustomKeymapOK},
+         .reported = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\CustomMappers\\KEYBOARD - CustomAccessKeys.xml"},
+         .backups = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\CustomMappers\\KEYBOARD - CustomAccessKeys.xml.bak"}},
         {.name = "controller map import",
          .prepare =
              [](Bench& b) {
