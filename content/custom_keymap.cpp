@@ -67,13 +67,14 @@ std::u16string DeployedCustomKeymapText(std::u16string_view source) {
     return out;
 }
 
-void CreateDefaultCustomKeymap() {
+bool CreateDefaultCustomKeymap() {
     const std::u16string source = CustomKeymapSourcePath();
-    if (source.empty()) return;
-    if (!WriteKeymapText(source, core::FromUtf8(CustomKeymapTemplate()))) return;
+    if (source.empty()) return false;
+    if (!WriteKeymapText(source, core::FromUtf8(CustomKeymapTemplate()))) return false;
     const std::u16string mappersHelp = platform::JoinPath(
         platform::JoinPath(core::Identity().VDJDocsPath, kMappersFolder), kCustomKeymapHelpFile);
     if (platform::FileSize(mappersHelp) >= 0) platform::DeleteFileForced(mappersHelp);
+    return true;
 }
 
 void CheckCustomKeyMapFile() {

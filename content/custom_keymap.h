@@ -35,8 +35,9 @@ std::u16string DeployedCustomKeymapText(std::u16string_view source);
 void CheckCustomKeyMapFile();
 
 // Writes the template as the custom keymap source and deletes a help page
-// left in "Mappers" (the help page in "CustomMappers" stays).
-void CreateDefaultCustomKeymap();
+// left in "Mappers" (the help page in "CustomMappers" stays). False when the
+// source could not be written (the help page then stays too).
+bool CreateDefaultCustomKeymap();
 
 // The deployment of the controller maps that runs as the last step of
 // CheckCustomKeyMapFile. Without a registration nothing happens.

@@ -31,7 +31,11 @@ void RegisterServices() {
     shell::seams::ReinstallBuiltInKeymapIfNewer.Fill(&ReinstallBuiltInKeymapIfNewer);
     vdjlink::SetMapperPlaceholderProcessor(
         [](std::u16string_view mapText) { return ProcessMapperPlaceholders(mapText); });
-    vdjlink::SetCustomKeyMapRefresher(&CheckCustomKeyMapFile);
+    vdjlink::SetCustomKeyMapRefresher([](bool reset) {
+        if (reset && !CreateDefaultCustomKeymap()) return false;
+        CheckCustomKeyMapFile();
+        return true;
+    });
     SetCheckCustomControllerFile(&CheckCustomControllerFile);
     shell::seams::ExtractPadPages.Fill(&ExtractPadPages);
     vdjlink::SetPadPageInstaller([](bool force) { ExtractPadPages(force ? 1 : 0); });

@@ -29,7 +29,7 @@ struct Registrations {
     std::mutex lock;
     std::function<std::u16string(std::u16string_view)> browserInfoScript;
     std::function<std::u16string(std::u16string_view)> placeholders;
-    std::function<void()> customKeyMap;
+    std::function<bool(bool)> customKeyMap;
     std::function<void(bool)> padPages;
 };
 
@@ -91,19 +91,14 @@ bool WriteWhole(std::u16string_view path, std::u16string_view text) {
     return platform::ReplaceFileContents(path, core::ToUtf8(std::u16string(text) + u"\r\n"));
 }
 
-// Sets the user's custom keyboard map aside: the source is kept under its
-// backup name, the deployed copy goes.
-void SetCustomKeyMapAside(std::u16string_view docs) {
+// Keeps the user's custom keyboard map under its backup name: a whole copy
+// of the source that replaces an older backup in one step. The source stays
+// until the refresh puts the default in its place. False when the copy
+// could not be made.
+bool KeepCustomKeyMapAside(std::u16string_view docs) {
     const std::u16string source = PathIn(docs, kCustomMappers, kCustomKeyMapFile);
-    if (platform::FileSize(source) >= 0) {
-        const std::u16string kept = PathIn(docs, kCustomMappers, kCustomKeyMapKept);
-        if (platform::FileSize(kept) >= 0) platform::DeleteFileForced(kept);
-        if (!platform::RenamePath(source, kept) && platform::CopyFileTo(source, kept)) {
-            platform::DeleteFileForced(source);
-        }
-    }
-    const std::u16string deployed = PathIn(docs, kMappers, kCustomKeyMapFile);
-    if (platform::FileSize(deployed) >= 0) platform::DeleteFileForced(deployed);
+    if (platform::FileSize(source) < 0) return true;
+    return platform::CopyFileWhole(source, PathIn(docs, kCustomMappers, kCustomKeyMapKept), true);
 }
 
 }  // namespace
@@ -122,7 +117,7 @@ void SetBrowserInfoScriptBuilder(std::function<std::u16string(std::u16string_vie
 void SetMapperPlaceholderProcessor(std::function<std::u16string(std::u16string_view)> processor) {
     Set(&Registrations::placeholders, std::move(processor));
 }
-void SetCustomKeyMapRefresher(std::function<void()> refresher) {
+void SetCustomKeyMapRefresher(std::function<bool(bool)> refresher) {
     Set(&Registrations::customKeyMap, std::move(refresher));
 }
 void SetPadPageInstaller(std::function<void(bool)> installer) {
@@ -199,7 +194,6 @@ bool WriteVDJFiles(std::u16string_view presetDeviceText, std::u16string_view pre
     const core::ProcedureTrace trace(kTraceXtractVDJFiles, u"XtractVDJFiles");
     const std::u16string docs = core::Identity().VDJDocsPath;
     if (docs.empty()) return false;
-    if (resetCustom) SetCustomKeyMapAside(docs);
     if (!core::IsDirectory(docs)) {
         ShowError(localization::LangVDJSettingsFileNotFound());
         return false;
@@ -250,7 +244,15 @@ bool WriteVDJFiles(std::u16string_view presetDeviceText, std::u16string_view pre
         return false;
     }
 
-    if (const auto refresh = Copy(&Registrations::customKeyMap)) refresh();
+    // A custom map is reset only once it is kept whole.
+    if (resetCustom && !KeepCustomKeyMapAside(docs)) {
+        ShowError(localization::LangErrorCreatingAccessKeysFile());
+        return false;
+    }
+    if (const auto refresh = Copy(&Registrations::customKeyMap); refresh && !refresh(resetCustom)) {
+        ShowError(localization::LangErrorCreatingAccessKeysFile());
+        return false;
+    }
     EnsureFolder(PathIn(docs, kProgramFolder));  // a failure is of no consequence here
     if (const auto install = Copy(&Registrations::padPages)) install(false);
     return true;

@@ -46,9 +46,12 @@ void SetBrowserInfoScriptBuilder(std::function<std::u16string(std::u16string_vie
 // Expands the placeholders and macros of a keyboard map. Without a
 // registration the text passes unchanged.
 void SetMapperPlaceholderProcessor(std::function<std::u16string(std::u16string_view mapText)> processor);
-// Writes the user's custom keyboard map again from its source. Without a
-// registration nothing happens.
-void SetCustomKeyMapRefresher(std::function<void()> refresher);
+// Writes the user's custom keyboard map again from its source; with `reset`
+// the built-in default first takes the source's place in one step (the
+// user's source is kept as its backup before). False when the default could
+// not take its place (nothing else is changed then). Without a registration
+// nothing happens.
+void SetCustomKeyMapRefresher(std::function<bool(bool reset)> refresher);
 // Installs the built-in pad pages (all of them when `force`). Without a
 // registration nothing happens.
 void SetPadPageInstaller(std::function<void(bool force)> installer);
@@ -91,10 +94,14 @@ inline constexpr std::int64_t kMaxCustomAccessKeysBytes = 16 * 1024 * 1024;
 // missing built-in pad pages. GUI thread, while VirtualDJ is not connected.
 //
 // `force` makes no difference: every call writes all three files again.
-// `resetCustom` first sets the user's custom keyboard map aside: its source
-// in `CustomMappers` is kept as "KEYBOARD - CustomAccessKeys.xml.bak" (an older
-// one is replaced) and the deployed copy in `Mappers` is deleted, so the
-// refresh builds it again from its default.
+// `resetCustom`, once the three files stand, sets the user's custom keyboard
+// map aside: its source in `CustomMappers` is copied whole to
+// "KEYBOARD - CustomAccessKeys.xml.bak" (an older one is replaced only by the
+// whole copy), and the refresh puts the default in the source's place and
+// deploys it over the copy in `Mappers`. No step leaves the source or its
+// copies missing, and a failure of the three files leaves the map alone; a
+// backup or a default that cannot be written ends the call with false after
+// a message box, the source as it was.
 //
 // The three texts are made first, then each file is written whole (temporary
 // file, flush, replace), so VirtualDJ never finds a half-written file. False,

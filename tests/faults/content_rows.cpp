@@ -74,6 +74,26 @@ std::vector<Writer> ContentWriters() {
          .run = [](Bench&) { return vdjlink::XtractVDJFiles(true, false); },
          .report = {.failure = {L::LangErrorCreatingDeviceFIle, L::LangErrorCreatingDeviceMapperFIle,
                                 L::LangErrorCreatingAccessKeysFile}}},
+        {.name = "VirtualDJ files with the custom keymap set aside",
+         .prepare =
+             [](Bench& b) {
+                 ProgramsFiles(b);
+                 b.Write(CustomMappers(b) + u"\\KEYBOARD - CustomAccessKeys.xml", kKeymap);
+                 b.Write(CustomMappers(b) + u"\\KEYBOARD - CustomAccessKeys.xml.bak", "an older keymap\r\n");
+                 b.Write(Mappers(b) + u"\\KEYBOARD - CustomAccessKeys.xml", "its deployed copy\r\n");
+                 ASSERT_TRUE(vdjlink::SetupCommandData());
+             },
+         .run = [](Bench&) { return vdjlink::XtractVDJFiles(true, true); },
+         .next = [](Bench&) { return vdjlink::XtractVDJFiles(true, false); },
+         .report = {.failure = {L::LangErrorCreatingDeviceFIle, L::LangErrorCreatingDeviceMapperFIle,
+                                L::LangErrorCreatingAccessKeysFile}},
+         // The copy in Mappers is made again from the source at every start.
+         .reported = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\Devices\\Corvalen.xml",
+                      u"C:\\Users\\tester\\Documents\\VirtualDJ\\Mappers\\Corvalen.xml",
+                      u"C:\\Users\\tester\\Documents\\VirtualDJ\\Mappers\\KEYBOARD - AccessKeys.xml",
+                      u"C:\\Users\\tester\\Documents\\VirtualDJ\\CustomMappers\\KEYBOARD - CustomAccessKeys.xml"},
+         .nextRunDiffers = "the next start writes the files again and deploys whichever keymap the source holds; a "
+                           "reset that ended before the default took the source's place is asked for again"},
         {.name = "keymap deployment",
          .prepare = InstalledFiles,
          .run =

@@ -239,7 +239,7 @@ void Bench::CheckEveryStep(const Writer& writer) {
     if (writer.prepare) writer.prepare(*this);
     const Tree before = TakeTree();
 
-    const auto runOnce = [&](FileFault fault, int step) {
+    const auto runOnce = [&](FileFault fault, int step, bool next = false) {
         Outcome outcome;
         while (platform::host::AnswerQueued()) platform::InputBox(u"", u"", u"");
         if (writer.start) writer.start(*this);
@@ -248,7 +248,7 @@ void Bench::CheckEveryStep(const Writer& writer) {
         platform::host::ClearShownDialogs();
         platform::host::WatchFileSteps(fault, step);
         try {
-            outcome.stored = writer.run(*this);
+            outcome.stored = next && writer.next ? writer.next(*this) : writer.run(*this);
         } catch (const ProgramEnded&) {
             outcome.ended = true;
         }
@@ -318,14 +318,15 @@ void Bench::CheckEveryStep(const Writer& writer) {
     }
     // The next start's run from a state the bench has seen before: the
     // fault-free run's from the starting files, and those run already.
-    std::map<Tree, Tree> nextRuns = {{before, after}};
+    std::map<Tree, Tree> nextRuns;
+    if (!writer.next) nextRuns.emplace(before, after);
     const auto runNext = [&](const Tree& from) {
         const auto known = nextRuns.find(from);
         if (known != nextRuns.end()) {
             PutBackTree(known->second);
             return known->second;
         }
-        runOnce(FileFault::None, 0);
+        runOnce(FileFault::None, 0, true);
         Tree next = TakeTree();
         nextRuns.emplace(from, next);
         return next;

@@ -58,6 +58,9 @@ struct Writer {
     std::function<void(Bench&)> start = {};
     // The writer through its entry point; true when it says it stored.
     std::function<bool(Bench&)> run = {};
+    // What the program's next start runs after an end of the process; the
+    // writer again when empty.
+    std::function<bool(Bench&)> next = {};
     Report report = {};
     // The files whose change, when it was not stored, the report is about;
     // empty: every file the writer changes.

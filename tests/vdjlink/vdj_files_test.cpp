@@ -17,6 +17,7 @@
 #include "localization/help_tables.h"
 #include "localization/language_load.h"
 #include "localization/named_texts.h"
+#include "platform/code_signature.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "support/test_env.h"
@@ -76,8 +77,10 @@ protected:
             calls_.push_back("placeholders");
             return core::ReplaceAll(text, u"%%VARIBLES%%", u"set $rkeymode 6");
         });
-        vdjlink::SetCustomKeyMapRefresher([this] {
-            calls_.push_back("custom map" + std::string(Exists(Mapper(u"KEYBOARD - AccessKeys.xml")) ? " after map" : ""));
+        vdjlink::SetCustomKeyMapRefresher([this](bool reset) {
+            calls_.push_back(std::string(reset ? "custom map reset" : "custom map") +
+                             (Exists(Mapper(u"KEYBOARD - AccessKeys.xml")) ? " after map" : ""));
+            return true;
         });
         vdjlink::SetPadPageInstaller([this](bool force) { calls_.push_back(force ? "pads forced" : "pads"); });
         vdjlink::PublishCommandTable(FixtureTable());
@@ -486,22 +489,38 @@ TEST_F(VDJFilesTest, TheUsersKeyboardMapReplacesTheBuiltInOneWhenItHoldsSomethin
 
 // ---- Resetting the custom keyboard map -----------------------------------
 
-TEST_F(VDJFilesTest, ResetKeepsTheUsersCustomMapAsABackupAndRemovesItsDeployedCopy) {
+TEST_F(VDJFilesTest, ResetKeepsTheUsersCustomMapAsABackupAndHasTheRefreshPutTheDefaultInItsPlace) {
     folders.Write(Custom(u"KEYBOARD - CustomAccessKeys.xml"), "mine");
     folders.Write(Custom(u"KEYBOARD - CustomAccessKeys.xml.bak"), "older");
     folders.Write(Mapper(u"KEYBOARD - CustomAccessKeys.xml"), "deployed");
     ASSERT_TRUE(Write(true));
-    EXPECT_FALSE(Exists(Custom(u"KEYBOARD - CustomAccessKeys.xml")));
+    // The source and its deployed copy stay until the refresh replaces them.
+    EXPECT_EQ(Read(Custom(u"KEYBOARD - CustomAccessKeys.xml")), "mine");
     EXPECT_EQ(Read(Custom(u"KEYBOARD - CustomAccessKeys.xml.bak")), "mine");
-    EXPECT_FALSE(Exists(Mapper(u"KEYBOARD - CustomAccessKeys.xml")));
-    EXPECT_EQ(calls_, (std::vector<std::string>{"placeholders", "custom map after map", "pads"}));
+    EXPECT_EQ(Read(Mapper(u"KEYBOARD - CustomAccessKeys.xml")), "deployed");
+    EXPECT_EQ(calls_, (std::vector<std::string>{"placeholders", "custom map reset after map", "pads"}));
 
-    // Nothing to reset: the files are written all the same.
+    // Nothing to keep: the files are written all the same.
+    std::filesystem::remove(folders.Native(Custom(u"KEYBOARD - CustomAccessKeys.xml")));
     calls_.clear();
     ASSERT_TRUE(Write(true));
     EXPECT_EQ(Read(Custom(u"KEYBOARD - CustomAccessKeys.xml.bak")), "mine");
     EXPECT_TRUE(Exists(Device()));
     EXPECT_TRUE(shown_.empty());
+
+    // A failure of the three files leaves the custom map and its backup
+    // alone; so does a backup that cannot be made, and the map is not reset.
+    folders.Write(Custom(u"KEYBOARD - CustomAccessKeys.xml"), "mine again");
+    for (const std::u16string& held : {Device(), Custom(u"KEYBOARD - CustomAccessKeys.xml.bak")}) {
+        platform::HeldFile hold = platform::HoldFile(held);
+        calls_.clear();
+        shown_.clear();
+        EXPECT_FALSE(Write(true));
+        hold.Release();
+        EXPECT_EQ(Read(Custom(u"KEYBOARD - CustomAccessKeys.xml.bak")), "mine");
+        EXPECT_EQ(calls_, (std::vector<std::string>{"placeholders"}));
+        EXPECT_EQ(shown_.size(), 1u);
+    }
 }
 
 TEST_F(VDJFilesTest, WithoutVirtualDJsDocumentsFolderNothingIsTouched) {
