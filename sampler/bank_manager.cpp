@@ -113,6 +113,8 @@ void DeleteSelected(const std::u16string& root, std::vector<SampleBankEntry>& ba
         Box(deletion.SampleFailed
                 ? u"sample bank " + bank.Name + u" deleted, but some samples could not be deleted."
                 : u"sample bank " + bank.Name + u" deleted successfully");
+    } else if (deletion.BankFileRead) {
+        Box(u"sample bank " + bank.Name + u" could not be deleted.");
     }
     Fill(root, banks);
     platform::SetFocusedControl(kBankManagerList);

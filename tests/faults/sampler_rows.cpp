@@ -87,6 +87,27 @@ std::vector<Writer> SamplerWriters() {
                  return true;
              },
          .report = {.byResult = false, .failure = {L::LangSample_NoCreateSampleXML}}},
+        {.name = "sampler bank manager",
+         .prepare =
+             [](Bench& b) {
+                 SamplerSettings(b);
+                 b.Write(Root(b) + u"Kit.bank\\bank.xml",
+                         Bank("\t<sample path=\"a.wav\" />\r\n\t<sample path=\"b.wav\" />\r\n"));
+                 b.Write(Root(b) + u"Kit.bank\\a.wav", "RIFF a");
+                 b.Write(Root(b) + u"Kit.bank\\b.wav", "RIFF b");
+             },
+         .run =
+             [](Bench&) {
+                 AnswerYesTo();
+                 sampler::SampleBankEntry entry;
+                 Bench::Play({Bench::Select(sampler::kBankManagerList, 0), Bench::Key(platform::kKeyDelete),
+                              Bench::Key(platform::kKeyEscape)},
+                             [&] { sampler::SampleBanksManagerList(1, entry, platform::WindowHandle(core::kMainWindow)); });
+                 return true;
+             },
+         .report = {.byResult = false,
+                    .failure = {Literal(u"could not be deleted")},
+                    .success = Literal(u"deleted successfully")}},
         {.name = "sample header",
          .prepare =
              [](Bench& b) {
