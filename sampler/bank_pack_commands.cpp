@@ -59,10 +59,10 @@ void ExportSampleBank() {
                                      Main());
             break;
         case PackWrite::Failed:
+        case PackWrite::NotCreated:
             platform::ShowMessageBox(localization::LangError(), localization::LangWarningExportAddiingFiles(),
                                      platform::kBoxOk, Main());
             break;
-        case PackWrite::NotCreated: break;
     }
 }
 

@@ -49,6 +49,13 @@ void Drums(Bench& b) {
     b.Write(Root(b) + u"Drums\\hat.wav", "RIFF hat");
 }
 
+// The folder of bank packs, made when missing.
+std::u16string Packs(Bench& b) {
+    const std::u16string packs = b.Folders().Documents() + u"\\Packs\\";
+    std::filesystem::create_directories(b.Folders().Native(packs));
+    return packs;
+}
+
 void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
 }
@@ -108,6 +115,28 @@ std::vector<Writer> SamplerWriters() {
          .report = {.byResult = false,
                     .failure = {Literal(u"could not be deleted")},
                     .success = Literal(u"deleted successfully")}},
+        {.name = "bank pack export",
+         .prepare =
+             [](Bench& b) {
+                 Drums(b);
+                 b.Write(Packs(b) + u"Drums.msp", "an earlier pack");
+             },
+         .start = [](Bench&) { sampler::SampleExportFolder().clear(); },
+         .run =
+             [](Bench& b) {
+                 AnswerYesTo();
+                 const std::u16string packs = Packs(b);
+                 Bench::Play({Bench::Select(sampler::kBankManagerList, 0),
+                              [packs] {
+                                  host::QueueAnswer(packs);
+                                  host::PressKey(platform::kKeyReturn);
+                              }},
+                             [] { shell::RunMenuSeam(shell::ExportSampleBankItem); });
+                 return true;
+             },
+         .report = {.byResult = false,
+                    .failure = {L::LangWarningExportAddiingFiles},
+                    .success = L::LangSamplerExportSaved}},
         {.name = "sample header",
          .prepare =
              [](Bench& b) {
