@@ -330,6 +330,18 @@ private:
     std::vector<std::u16string>& made_;
 };
 
+// A name beside the target under which the file it replaces waits: one
+// that nothing uses, since an import that ended on the way may have left
+// such a file (it is left alone, and never stops a later import).
+std::u16string FreeKeptName(const std::u16string& target, std::size_t index) {
+    const std::u16string base = target + u"." + core::NumberToText(static_cast<std::int64_t>(index));
+    std::u16string kept = base + u".replaced";
+    for (std::int64_t attempt = 1; attempt < 100 && platform::FileSize(kept) != -1; ++attempt) {
+        kept = base + u"-" + core::NumberToText(attempt) + u".replaced";
+    }
+    return kept;
+}
+
 void RemoveMadeFolders(const std::vector<std::u16string>& made) {
     for (auto it = made.rbegin(); it != made.rend(); ++it) platform::DeleteEmptyFolder(*it);
 }
@@ -368,7 +380,7 @@ PackImport ImportSampleBankPack(std::u16string_view packPath, std::u16string_vie
     for (std::size_t i = 0; i < sink.files.size() && ok; ++i) {
         const std::u16string& target = sink.files[i].target;
         std::u16string kept;
-        if (platform::FileSize(target) >= 0) kept = target + u"." + core::NumberToText(static_cast<std::int64_t>(i)) + u".replaced";
+        if (platform::FileSize(target) >= 0) kept = FreeKeptName(target, i);
         ok = sink.files[i].copy->Commit(kept);
         if (ok) placed.push_back({target, kept});
     }

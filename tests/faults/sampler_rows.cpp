@@ -137,6 +137,35 @@ std::vector<Writer> SamplerWriters() {
          .report = {.byResult = false,
                     .failure = {L::LangWarningExportAddiingFiles},
                     .success = L::LangSamplerExportSaved}},
+        {.name = "bank pack import",
+         .prepare =
+             [](Bench& b) {
+                 Drums(b);
+                 // The pack of a newer Drums, exported earlier.
+                 b.Write(Root(b) + u"Drums\\kick.wav", "RIFF a harder kick");
+                 b.Write(Root(b) + u"Drums\\clap.wav", "RIFF clap");
+                 b.Write(Root(b) + u"Drums.xml", Bank("\t<sample path=\"Drums\\kick.wav\" />\r\n"
+                                                      "\t<sample path=\"Drums\\clap.wav\" />\r\n"));
+                 const sampler::SampleBankEntry bank{u"Drums", u"", u"Drums.xml", u"Drums\\", 0, 0, 0};
+                 ASSERT_EQ(sampler::WriteSampleBankPack(Root(b), bank, sampler::PackSamplePaths(Root(b), bank),
+                                                        Packs(b) + u"Drums.msp"),
+                           sampler::PackWrite::Written);
+                 std::filesystem::remove(b.Folders().Native(Root(b) + u"Drums\\clap.wav"));
+                 Drums(b);
+             },
+         .start = [](Bench&) { sampler::SampleImportFolder().clear(); },
+         .run =
+             [](Bench& b) {
+                 AnswerYesTo();
+                 host::QueueAnswer(Packs(b) + u"Drums.msp");
+                 shell::RunMenuSeam(shell::ImportSampleBankItem);
+                 return true;
+             },
+         .report = {.byResult = false,
+                    .failure = {L::LangSampleImportFailed},
+                    .success = L::LangSampleImportSuccess},
+         // The names under which replaced files wait until the last is in place.
+         .temporaryEndings = {".replaced"}},
         {.name = "sample header",
          .prepare =
              [](Bench& b) {
