@@ -104,8 +104,9 @@ bool ProgramStillThere(const Run& run, std::u16string_view folder) {
 }
 
 // A body of the announced length: written beside the executable as
-// "<exe>.new", checked there, and moved into the executable's place, the
-// old executable kept as "<exe>.old" until the new one is in.
+// "<exe>.new", checked there, and put in the executable's place in one step,
+// so that at no moment is there no program under its name. An "<exe>.old"
+// that an earlier updater left goes.
 void VerifyAndInstall(Run& run, const std::string& body) {
     const std::u16string newFile = run.sourceFile + u".new";
     const std::u16string oldFile = run.sourceFile + u".old";
@@ -126,18 +127,13 @@ void VerifyAndInstall(Run& run, const std::string& body) {
         ShowWrongFileBox(run, static_cast<std::int64_t>(body.size()));
         return;
     }
-    for (;;) {
-        platform::DeleteFileForced(oldFile);
-        if (platform::MoveFileWriteThrough(run.sourceFile, oldFile)) {
-            if (platform::MoveFileWriteThrough(newFile, run.sourceFile)) break;
-            platform::MoveFileWriteThrough(oldFile, run.sourceFile);
-        }
+    platform::DeleteFileForced(oldFile);
+    while (!platform::PutBackFile(newFile, run.sourceFile)) {
         if (!AskToTryAgain()) {
             giveUp();
             return;
         }
     }
-    platform::DeleteFileForced(oldFile);
     run.updateInstalled = true;
     const std::u16string oldLog = InCurrentFolder(u"Corvalen Debug.log");
     if (platform::FileSize(oldLog) > 0) platform::DeleteFileForced(oldLog);

@@ -237,6 +237,7 @@ void Bench::TearDown() {
 void Bench::CheckEveryStep(const Writer& writer) {
     using platform::host::FileStepRecord;
     if (writer.prepare) writer.prepare(*this);
+    if (IsSkipped() || HasFatalFailure()) return;
     const Tree before = TakeTree();
 
     const auto runOnce = [&](FileFault fault, int step, bool next = false) {
