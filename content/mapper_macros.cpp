@@ -55,14 +55,7 @@ std::u16string PlainNumberOr(std::u16string_view value, std::u16string_view fall
     return std::u16string(value);
 }
 
-std::u16string MapSafeText(std::u16string_view value) {
-    std::u16string plain;
-    plain.reserve(value.size());
-    for (char16_t c : value) {
-        if (c != u'"' && c != u'`') plain += c;
-    }
-    return vdjlink::EscapeAttributeText(plain);
-}
+std::u16string MapSafeText(std::u16string_view value) { return vdjlink::QuotedScriptText(value); }
 
 MapperMacroInputs CurrentMapperMacroInputs() {
     MapperMacroInputs in;

@@ -263,6 +263,25 @@ TEST(EscapeAttributeText, OutsideTextCanNeitherEndTheValueNorBreakTheReader) {
     for (const auto& c : cases) EXPECT_EQ(vdjlink::EscapeAttributeText(c.in), c.out) << ToUtf8(c.in);
 }
 
+// Text for the inside of a script's quoted text reads back, once VirtualDJ
+// decodes the attribute, as the text without quotes of either kind, however
+// they were written.
+TEST(QuotedScriptText, NoQuoteSurvivesDecodingAndEveryAmpersandIsEscaped) {
+    const struct {
+        std::u16string in;
+        std::u16string out;
+    } cases[] = {
+        {u"Deck 1 selected, and playing.", u"Deck 1 selected, and playing."},
+        {u"\"a\" `b` &quot;c&quot; &#34;d&#x22; &#96;e&#x60;", u"a b c d e"},
+        {u"rock & roll &amp; &lt;b&gt; &apos;", u"rock &amp; roll &amp; &lt;b&gt; &apos;"},
+        {u"&amp;quot; &bogus; &#X60; &#;", u"&amp;quot; &amp;bogus; &amp;#X60; &amp;#;"},
+        {u"a\tb\r\nc&#9;d", u"a b  c d"},
+        {u"x\x01&#1;&#xFFFE;&#xD800;y", u"x&amp;#xD800;y"},  // a reference to half a character is no reference
+        {u"&#x1F3B5; \U0001F3B5 &#233;", u"\U0001F3B5 \U0001F3B5 \u00E9"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vdjlink::QuotedScriptText(c.in), c.out) << ToUtf8(c.in);
+}
+
 // ---- The mapper as VirtualDJ reads it --------------------------------------
 
 // A text of the mapper with the English device-mapper words in place of its
