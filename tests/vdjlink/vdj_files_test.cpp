@@ -427,6 +427,9 @@ TEST_F(VDJFilesTest, FixedMapsCarryTheirScriptsTextsAndTags) {
 TEST_F(VDJFilesTest, DeviceMapperWordsGoInOnceAndAsPlainText) {
     SetDeviceMapperText(u"DevMinutes", u"MINUTES-NOWHERE");
     SetDeviceMapperText(u"DevRecordTime", u"Rec`get_build` & \"time\" <b>\x01 %%DevElapsed%%");
+    // A translation that writes its quotes as entities: decoded, they would
+    // end the quoted text of get_text or start a script inside it.
+    SetDeviceMapperText(u"DevBroadCasting", u"On&#96;deck 1 play&#x60; &quot;air&#34; &amp;#96;");
     ASSERT_TRUE(Write());
     const std::string mapper = Read(Mapper());
     // A key that the mapper does not hold leaves no trace.
@@ -434,9 +437,10 @@ TEST_F(VDJFilesTest, DeviceMapperWordsGoInOnceAndAsPlainText) {
     // Of a key listed twice, the first text wins.
     EXPECT_NE(mapper.find("Total Length"), std::string::npos);
     EXPECT_EQ(mapper.find("Total Time"), std::string::npos);
-    // Outside text loses its back quotes and is escaped; the token inside it
-    // is not searched again.
-    EXPECT_NE(mapper.find(" Recget_build &amp; &quot;time&quot; &lt;b> %%DevElapsed%% <TM:"), std::string::npos);
+    // Outside text loses its quotes, plain or written as entities, and is
+    // escaped; the token inside it is not searched again.
+    EXPECT_NE(mapper.find(" Recget_build &amp; time &lt;b&gt; %%DevElapsed%% <TM:"), std::string::npos);
+    EXPECT_NE(mapper.find(", Ondeck 1 play air &amp;#96;&quot; : "), std::string::npos);
     EXPECT_EQ(mapper.find('\x01'), std::string::npos);
     // The escaped words add no element: the same maps as without them.
     std::vector<xmlcheck::XmlItem> items;
