@@ -40,7 +40,7 @@ std::string Expand(std::string_view text, const content::MapperMacroInputs& in =
 
 TEST(MapperMacros, InitScript) {
     const std::string base =
-        "set $rkeymode 6 & set $swdeckselect 0 & set $numrowmode 0 & set $PageKeyMode 0 & set $numpadmode 0 & "
+        "set $rkeymode 6 & set $swdeckselect 0 & set $numrowmode 0 & set $pagekeymode 0 & set $numpadmode 0 & "
         "set $micmode 0 & set $metronome 0 & set $altnavmode 0 & set $harmonickeymode 0 & set $prelistenswitch 1";
     EXPECT_EQ(Expand("%%VARIBLES%%"), base);
 
@@ -67,7 +67,7 @@ TEST(MapperMacros, InitScript) {
     in.altnavmode = u"1.";
     in.harmonickeymode = u"abc";
     EXPECT_EQ(Expand("%%VARIBLES%%", in),
-              "set $rkeymode 6 & set $swdeckselect 1 & set $numrowmode -2 & set $PageKeyMode 1.5 & "
+              "set $rkeymode 6 & set $swdeckselect 1 & set $numrowmode -2 & set $pagekeymode 1.5 & "
               "set $numpadmode 0 & set $micmode 0 & set $metronome 0 & set $altnavmode 0 & "
               "set $harmonickeymode 0 & set $prelistenswitch 1");
 }
@@ -322,7 +322,7 @@ TEST(MapperMacros, ReadsTheCurrentSettingsAndFiles) {
         s.QuickSelectSamplerBankList.push_back({u"", u"", u"SamplerBankQS1", u"drums"});
     });
     EXPECT_EQ(ToUtf8(content::ProcessMapperPlaceholders(u"%%VARIBLES%%|%%SamplerBankQS1%%|%%CustomAccessKeysMapperSelected%%")),
-              "set $rkeymode 6 & set $swdeckselect 0 & set $numrowmode 0 & set $PageKeyMode 0 & set $numpadmode 0 & "
+              "set $rkeymode 6 & set $swdeckselect 0 & set $numrowmode 0 & set $pagekeymode 0 & set $numpadmode 0 & "
               "set $micmode 3 & set $metronome 0 & set $altnavmode 0 & set $harmonickeymode 0 & set $prelistenswitch 1"
               "|drums|#Switching to Mine Keyboard Layout.");
     core::ResetSettings();
