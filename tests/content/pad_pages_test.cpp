@@ -12,6 +12,7 @@
 #include "content/pad_pages.h"
 #include "core/program_identity.h"
 #include "core/text.h"
+#include "embedded/Data.h"
 #include "platform/files.h"
 #include "support/test_env.h"
 #include "support/xml_check.h"
@@ -227,6 +228,32 @@ TEST(BuiltInPadPages, TheSamplerPadsPlayAndNameTheSamplesOfTheCurrentPage) {
         vars["@$CorvalenSamplerPage"] = std::stoi(step[1]);
     }
     EXPECT_EQ(vars["@$CorvalenSamplerPage"], 0);  // round to page 1
+}
+
+// Each pad of the automatic tempo transition page acts through VirtualDJ and
+// speaks what VirtualDJ then reports: the transition itself, the length
+// option VirtualDJ keeps for it, the deck's stems and its key lock; the
+// page's variable follows VirtualDJ's own state.
+TEST(BuiltInPadPages, TheAutoBpmPageSwitchesVirtualDJsOwnTransitionAndItsOptions) {
+    const auto slots = PageSlots(u"Corvalen Auto BPM Transitions.xml");
+    const std::pair<const char*, const char*> cases[] = {
+        {"pad1", "auto_bpm_transition & auto_bpm_transition ? set '@$CorvalenABT' 1 & show_text \"#Auto BPM "
+                 "transition on.\" : set '@$CorvalenABT' 0 & show_text \"#Auto BPM transition off.\""},
+        {"pad2", "setting 'autoBpmTransitionLength' 4 & show_text \"#Tempo transitions take 4 beats.\""},
+        {"pad3", "setting 'autoBpmTransitionLength' 8 & show_text \"#Tempo transitions take 8 beats.\""},
+        {"pad4", "setting 'autoBpmTransitionLength' 16 & show_text \"#Tempo transitions take 16 beats.\""},
+        {"pad5", "mute_stem 'vocal' & mute_stem 'vocal' ? show_text \"#Vocals muted.\" : show_text \"#Vocals back.\""},
+        {"pad6", "mute_stem 'melody' & mute_stem 'melody' ? show_text \"#Melody muted.\" : show_text \"#Melody back.\""},
+        {"pad7", "mute_stem 'bass' & mute_stem 'bass' ? show_text \"#Bass muted.\" : show_text \"#Bass back.\""},
+        {"pad8", "mute_stem 'rhythm' & mute_stem 'rhythm' ? show_text \"#Beats muted.\" : show_text \"#Beats back.\""},
+        {"pad9", "key_lock & key_lock ? show_text \"#Master tempo on.\" : show_text \"#Master tempo off.\""},
+        {"shift_pad3", "auto_bpm_transition ? show_text \"#Auto BPM transition is on.\" : show_text \"#Auto BPM "
+                       "transition is off.\""},
+    };
+    for (const auto& [slot, action] : cases) EXPECT_EQ(slots.at(slot).text, action) << slot;
+    // The length is one of VirtualDJ's own options, as the options editor knows them.
+    const std::string options(embedded::DataText("vdjsettings/SettingsValueTable.txt"));
+    EXPECT_TRUE(std::regex_search(options, std::regex("\nautoBpmTransitionLength\r?\nFLOAT\r?\n")));
 }
 
 class ExtractPadPagesTest : public testing::Test {
