@@ -1,13 +1,16 @@
 // The scripts that VirtualDJ runs, read from the files the program writes
 // (device mapper, keyboard maps, pad pages) as VirtualDJ reads them: every
-// script variable has one spelling.
+// script variable has one spelling, and every key and pad that says it did
+// something does it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +51,11 @@ struct Script {
 };
 
 std::string Decoded(const std::string& raw) { return ToUtf8(vdjlink::DecodeAttributeEntities(FromUtf8(raw))); }
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
 
 // Every file the program writes for VirtualDJ, with the built-in tables and
 // the English texts, as written on a first start; and the built-in
@@ -160,6 +168,186 @@ TEST_F(WrittenScripts, EachVariableHasOneSpelling) {
     for (const auto& [name, forms] : spellings) {
         EXPECT_EQ(forms.size(), 1u) << name << ": " << testing::PrintToString(forms);
     }
+}
+
+// ---- What a script does -----------------------------------------------------
+
+// The script cut at its "&", "?" and ":" (quoted texts and back-quoted
+// scripts kept whole): each command with the operator after it.
+std::vector<std::pair<std::string, char>> Commands(const std::string& script) {
+    std::vector<std::pair<std::string, char>> commands;
+    std::string current;
+    char quote = 0;
+    for (char c : script) {
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '`' || c == '\'') {
+            quote = c;
+        } else if (c == '&' || c == '?' || c == ':') {
+            commands.emplace_back(Trimmed(current), c);
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    commands.emplace_back(Trimmed(current), 0);
+    return commands;
+}
+
+// A command's words, without the "deck N" that may stand in front.
+std::vector<std::string> Words(const std::string& command) {
+    std::vector<std::string> words;
+    std::istringstream in(command);
+    for (std::string word; in >> word;) words.push_back(word);
+    while (words.size() >= 2 && words[0] == "deck") words.erase(words.begin(), words.begin() + 2);
+    return words;
+}
+
+// Words of the script itself: tests, variables, pauses, the display. Any
+// other first word of a command is one of VirtualDJ's verbs.
+const std::set<std::string> kScriptWords = {
+    "show_text", "get_text", "set",         "var",          "toggle",        "cycle",        "get_var",
+    "repeat_start", "doubleclick", "holding", "while_pressed", "nothing",       "param_smaller", "param_bigger",
+    "param_greater", "param_equal", "param_add", "param_multiply", "param_cast", "get_build", "get_deck",
+    "get_decks", "action_deck", "blink"};
+
+// Whether the script runs one of VirtualDJ's verbs as an action (not as the
+// test of a condition).
+bool SendsVerb(const std::string& script) {
+    for (const auto& [command, after] : Commands(script)) {
+        if (after == '?') continue;
+        const std::vector<std::string> words = Words(command);
+        if (words.empty()) continue;
+        const std::string verb = ToUtf8(core::ToLower(FromUtf8(words[0])));
+        if (!kScriptWords.count(verb) && std::isalpha(static_cast<unsigned char>(verb[0]))) return true;
+    }
+    return false;
+}
+
+// The variables the script sets, toggles or cycles.
+std::set<std::string> SetVariables(const std::string& script) {
+    std::set<std::string> variables;
+    for (const auto& [command, after] : Commands(script)) {
+        const std::vector<std::string> words = Words(command);
+        if (words.size() < 2 || (words[0] != "set" && words[0] != "toggle" && words[0] != "cycle")) continue;
+        std::string name = words[1];
+        std::erase(name, '\'');
+        variables.insert(name);
+    }
+    return variables;
+}
+
+std::set<std::string> ReadVariables(const std::string& script) {
+    static const std::regex read("(?:^|[^A-Za-z_])(?:var|get_var) +'?(@?\\$[A-Za-z0-9_]+)");
+    std::set<std::string> variables;
+    for (std::sregex_iterator it(script.begin(), script.end(), read), end; it != end; ++it) variables.insert((*it)[1]);
+    return variables;
+}
+
+// The position of the ":" that closes the condition whose "?" stands at
+// `question`, or npos.
+std::size_t ElseOf(const std::string& script, std::size_t question) {
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = question + 1; i < script.size(); ++i) {
+        const char c = script[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '`' || c == '\'') {
+            quote = c;
+        } else if (c == '?') {
+            ++depth;
+        } else if (c == ':' && depth-- == 0) {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+// The script as it runs outside help mode: each "var $helpmode ? help :"
+// gives way to what follows it.
+std::string OutsideHelpMode(std::string script) {
+    constexpr std::string_view kHelp = "var $helpmode ?";
+    for (std::size_t at = script.find(kHelp); at != std::string::npos; at = script.find(kHelp, at)) {
+        const std::size_t colon = ElseOf(script, at + kHelp.size() - 1);
+        if (colon == std::string::npos) break;
+        script.erase(at, colon + 1 - at);
+    }
+    return script;
+}
+
+// Whether a condition stands before the script's first spoken text: then
+// what it says reports a state that the condition tested.
+bool SpeaksByCondition(const std::string& script) {
+    for (const auto& [command, after] : Commands(script)) {
+        if (command.find("show_text") != std::string::npos) return false;
+        if (after == '?') return true;
+    }
+    return false;
+}
+
+// Says that something was switched, started, set or paged ("Reverse on.",
+// "Sampler page 2"), not that something is so ("Effect is on.").
+bool SpeaksAnAction(std::string text) {
+    static const std::regex state("\\b(is|are) +(on|off)\\b", std::regex::icase);
+    static const std::regex action(
+        "\\b(on|off|set|switched|started|stopped|paged|page|enabled|disabled|muted|unmuted|reset|restored|"
+        "follows?|stays?|up|down|doubled|halved|selected|cleared|deleted|back|take|takes)\\b",
+        std::regex::icase);
+    text = std::regex_replace(text, state, "");
+    return std::regex_search(text, action);
+}
+
+// Every key of the built-in maps and every pad of the built-in pages that
+// speaks an action also runs one of VirtualDJ's verbs, or sets a variable
+// that another written script acts on: the device mapper (whose texts the
+// program speaks) or a key or pad that runs a verb. A pad that says "on" and
+// does nothing would be worse than silence.
+TEST_F(WrittenScripts, EveryKeyAndPadThatSpeaksAnActionDoesIt) {
+    std::map<std::string, std::string> help;
+    for (const auto& row : localization::ReadHelpTable(localization::HelpTable::AccessKeys)) {
+        help.emplace(ToUtf8(row.Key), ToUtf8(row.Text));
+    }
+    const std::vector<Script> scripts = Scripts();
+    // Variables that some script acts on: the script, by its place.
+    std::map<std::string, std::set<std::string>> actedOn;
+    for (const Script& script : scripts) {
+        if (script.kind == Script::Param) continue;  // a knob only shows a value
+        const std::string body = OutsideHelpMode(script.action);
+        if (script.kind != Script::Mapper && !SendsVerb(body)) continue;
+        for (const std::string& variable : ReadVariables(script.action)) actedOn[variable].insert(script.file + " " + script.id);
+    }
+    static const std::regex shown("show_text \"([^\"]*)\"");
+    int checked = 0;
+    for (const Script& script : scripts) {
+        if (script.kind != Script::Key && script.kind != Script::Pad) continue;
+        const std::string body = OutsideHelpMode(script.action);
+        std::vector<std::string> spoken;
+        for (std::sregex_iterator it(body.begin(), body.end(), shown), end; it != end; ++it) {
+            const std::string text = (*it)[1];
+            if (text.starts_with("#")) spoken.push_back(text.substr(1));
+            if (text.size() > 4 && text.starts_with("%%") && text.ends_with("%%")) {
+                spoken.push_back(help[text.substr(2, text.size() - 4)]);
+            }
+        }
+        std::erase(spoken, std::string());
+        if (spoken.empty() || SendsVerb(body)) continue;
+        ++checked;
+        const std::string where = script.file + " " + script.id + ": \"" + spoken.front() + "\"";
+        const std::set<std::string> variables = SetVariables(body);
+        if (!variables.empty()) {
+            bool used = false;
+            for (const std::string& variable : variables) {
+                for (const std::string& reader : actedOn[variable]) used = used || reader != script.file + " " + script.id;
+            }
+            EXPECT_TRUE(used) << where << " sets " << testing::PrintToString(variables) << ", which nothing acts on";
+            continue;
+        }
+        for (const std::string& text : spoken) {
+            EXPECT_FALSE(SpeaksAnAction(text) && !SpeaksByCondition(body)) << where << " says so and does nothing";
+        }
+    }
+    EXPECT_GT(checked, 20);
 }
 
 }  // namespace
