@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <set>
@@ -112,22 +113,49 @@ protected:
 
     static const std::map<std::string, std::string>& Files() { return *files_; }
 
+    // Read by searching rather than with std::regex, whose matching recurses
+    // once per character: a whole map would take more stack than a thread has.
     static std::vector<Script> Scripts() {
         std::vector<Script> scripts;
-        const std::regex map("<map value=\"([^\"]*)\" action=\"([^\"]*)\"");
-        const std::regex pad("<((?:shift_)?pad\\d+|param\\d+)(?: name=\"([^\"]*)\")?>([^<]*)</\\1>");
+        const auto between = [](const std::string& text, std::size_t& at, std::string_view open,
+                                std::string_view close) -> std::optional<std::string> {
+            const std::size_t start = text.find(open, at);
+            if (start == std::string::npos) return std::nullopt;
+            const std::size_t end = text.find(close, start + open.size());
+            if (end == std::string::npos) return std::nullopt;
+            at = end + close.size();
+            return text.substr(start + open.size(), end - start - open.size());
+        };
         for (const auto& [file, text] : Files()) {
             if (file.starts_with("Pads/")) {
-                for (std::sregex_iterator it(text.begin(), text.end(), pad), end; it != end; ++it) {
-                    const std::string slot = (*it)[1];
-                    scripts.push_back({file, slot, Decoded((*it)[3]), slot.starts_with("param") ? Script::Param : Script::Pad});
-                    const std::string name = Decoded((*it)[2]);
-                    if (name.find('`') != std::string::npos) scripts.push_back({file, slot + " name", name, Script::PadName});
+                // One slot a line: <pad1 name="...">action</pad1>
+                for (const std::u16string& line : core::Split(FromUtf8(text), u"\n")) {
+                    const std::string row = ToUtf8(line);
+                    const std::size_t open = row.find('<');
+                    const std::size_t tagEnd = row.find_first_of(" >", open);
+                    if (open == std::string::npos || tagEnd == std::string::npos) continue;
+                    const std::string slot = row.substr(open + 1, tagEnd - open - 1);
+                    const bool param = slot.starts_with("param");
+                    if (!param && !slot.starts_with("pad") && !slot.starts_with("shift_pad")) continue;
+                    const std::size_t bodyStart = row.find('>', open) + 1;
+                    const std::size_t bodyEnd = row.find("</" + slot + ">");
+                    if (bodyEnd == std::string::npos) continue;
+                    scripts.push_back({file, slot, Decoded(row.substr(bodyStart, bodyEnd - bodyStart)),
+                                       param ? Script::Param : Script::Pad});
+                    std::size_t at = open;
+                    const auto name = between(row.substr(0, bodyStart), at, " name=\"", "\"");
+                    if (name && name->find('`') != std::string::npos) {
+                        scripts.push_back({file, slot + " name", Decoded(*name), Script::PadName});
+                    }
                 }
             } else if (file.starts_with("Mappers/")) {
                 const Script::Kind kind = file == "Mappers/Corvalen.xml" ? Script::Mapper : Script::Key;
-                for (std::sregex_iterator it(text.begin(), text.end(), map), end; it != end; ++it) {
-                    scripts.push_back({file, (*it)[1], Decoded((*it)[2]), kind});
+                std::size_t at = 0;
+                while (const auto value = between(text, at, "<map value=\"", "\"")) {
+                    if (text.compare(at, 9, " action=\"") != 0) continue;
+                    const auto action = between(text, at, " action=\"", "\"");
+                    if (!action) break;
+                    scripts.push_back({file, *value, Decoded(*action), kind});
                 }
             }
         }
