@@ -52,7 +52,7 @@ protected:
         for (const std::string& song : songs) {
             const std::size_t begin = bytes.find(" <Song FilePath=\"" + databasegen::Escaped(song) + "\"");
             if (begin == std::string::npos) continue;
-            bytes.erase(begin, bytes.find("</Song>", begin) + 7 - begin);
+            bytes.erase(begin, bytes.find("</Song>\r\n", begin) + 9 - begin);
         }
         return bytes;
     }
