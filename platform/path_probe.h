@@ -14,7 +14,12 @@ enum class PathProbe {
     Unknown,   // it cannot tell: access denied, device not ready, network, bad name
 };
 
-// Probes a path (file or folder) on the calling thread; any thread may call it.
+// Probes a path (file or folder) on the calling thread; any thread may call
+// it. A drive path ("X:\" or "X:/") or a network path is probed as spelt, at
+// any length, "\" and "/" both separating. A path that cannot be probed as
+// spelt (relative, a device, or with a part that Windows's ordinary reading
+// of a path rewrites: ".", "..", a name ending in a dot or a blank) is found
+// or unknown, never not found.
 PathProbe ProbePath(std::u16string_view path);
 
 // The local drives present now, one bit a letter (bit 0 for A:): fixed,
