@@ -19,6 +19,7 @@ constexpr std::size_t kPieceSize = 256 * 1024;
 constexpr char kRootName[] = "VirtualDJ_Database";
 
 bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 char16_t UpperLetter(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 
 // The state of the first reading, handed to expat's callbacks.
@@ -203,12 +204,15 @@ struct ParserOwner {
 }  // namespace
 
 bool IsSongGone(std::u16string_view filePath, const SongProbe& probe) {
-    if (filePath.size() < 4 || !IsLetter(filePath[0]) || filePath[1] != u':' || filePath[2] != u'\\') return false;
+    if (filePath.size() < 4 || !IsLetter(filePath[0]) || filePath[1] != u':' || !IsSeparator(filePath[2])) return false;
     if (!probe.probe) return false;
     const char16_t letter = probe.databaseDrive != 0 ? UpperLetter(probe.databaseDrive) : UpperLetter(filePath[0]);
     if (!IsLetter(letter) || !(probe.presentDrives & (1u << (letter - u'A')))) return false;
+    // Newer databases store "E:/Music/..."; Windows reads "/" as "\" in such
+    // a path (no name can hold either), and the probe gets it with "\" alone.
     std::u16string path(filePath);
     path[0] = letter;
+    std::replace(path.begin(), path.end(), u'/', u'\\');
     return probe.probe(path) == platform::PathProbe::NotFound;
 }
 

@@ -37,9 +37,11 @@ struct SongProbe {
     std::function<platform::PathProbe(std::u16string_view path)> probe;
 };
 
-// True only for a song surely gone: a drive path (letter, ":", "\") on a
-// present drive that the probe answers "not found". Empty, relative,
-// network and online paths, absent drives and unknown answers are kept.
+// True only for a song surely gone: a drive path (letter, ":", "\" or "/",
+// the two separators mixed as they come) on a present drive that the probe
+// answers "not found"; the probe gets the path with "\" alone. Empty,
+// relative, network and online paths, absent drives and unknown answers are
+// kept.
 bool IsSongGone(std::u16string_view filePath, const SongProbe& probe);
 
 enum class PassOutcome {

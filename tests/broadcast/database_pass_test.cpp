@@ -12,6 +12,7 @@
 #include "broadcast/database_generator.h"
 #include "broadcast/database_pass.h"
 #include "core/text.h"
+#include "embedded/Fixtures_broadcast.h"
 #include "platform/path_probe.h"
 #include "support/test_env.h"
 
@@ -84,10 +85,14 @@ TEST(DatabasePass, RemovesOnlySongsSurelyGone) {
         {"kept: no path, empty, bare drive, relative, share, online, absent drive, unknown",
          " <Song/>\r\n <Song FilePath=\"\"/>\r\n <Song FilePath=\"C:\"/>\r\n <Song FilePath=\"gone.mp3\"/>\r\n"
          " <Song FilePath=\"\\\\server\\share\\gone.mp3\"/>\r\n <Song FilePath=\"netsearch://gone\"/>\r\n"
-         " <Song FilePath=\"Q:\\gone.mp3\"/>\r\n <Song FilePath=\"C:\\denied.mp3\"/>\r\n <Song FilePath=\"C:/gone.mp3\"/>\r\n",
+         " <Song FilePath=\"Q:\\gone.mp3\"/>\r\n <Song FilePath=\"C:\\denied.mp3\"/>\r\n <Song FilePath=\"C:/denied.mp3\"/>\r\n"
+         " <Song FilePath=\"//server/share/gone.mp3\"/>\r\n",
          " <Song/>\r\n <Song FilePath=\"\"/>\r\n <Song FilePath=\"C:\"/>\r\n <Song FilePath=\"gone.mp3\"/>\r\n"
          " <Song FilePath=\"\\\\server\\share\\gone.mp3\"/>\r\n <Song FilePath=\"netsearch://gone\"/>\r\n"
-         " <Song FilePath=\"Q:\\gone.mp3\"/>\r\n <Song FilePath=\"C:\\denied.mp3\"/>\r\n <Song FilePath=\"C:/gone.mp3\"/>\r\n"},
+         " <Song FilePath=\"Q:\\gone.mp3\"/>\r\n <Song FilePath=\"C:\\denied.mp3\"/>\r\n <Song FilePath=\"C:/denied.mp3\"/>\r\n"
+         " <Song FilePath=\"//server/share/gone.mp3\"/>\r\n"},
+        {"forward and mixed separators", " <Song FilePath=\"C:/gone.mp3\"/>\r\n <Song FilePath=\"C:/folder\\gone2.mp3\"/>\r\n",
+         ""},
         {"comments and CDATA between songs stay",
          " <!-- <Song FilePath=\"C:\\gone.mp3\"/> --><Song FilePath=\"C:\\gone.mp3\"/>\r\n <![CDATA[x]]> <Song FilePath=\"C:\\gone.mp3\"/>\r\n",
          " <!-- <Song FilePath=\"C:\\gone.mp3\"/> -->\r\n <![CDATA[x]]>\r\n"},
@@ -304,6 +309,57 @@ TEST_F(DatabaseFile, ACleanedDatabaseIsTheOldOneMinusItsRemovedSongs) {
     EXPECT_EQ(broadcast::CleanDatabaseFile(path, p.Make(), {}, [] { return true; }).outcome, PassOutcome::NothingRemoved);
     EXPECT_EQ(Time(), time);
     EXPECT_EQ(folders.Read(path), expected);
+}
+
+// A database of a recent VirtualDJ: paths with "/" (and one with both
+// separators), near 250 characters, with names beyond ASCII, on the drive's
+// own folder tree.
+TEST_F(DatabaseFile, PathsWithForwardSlashesAreProbedAndTheKeptSongsStayByteForByte) {
+    const std::string fixture(embedded::Fixtures_broadcastText("database_forward_slashes.xml"));
+    folders.Write(path, fixture);
+    // The fixture's songs, as stored (decoded), and which of them are there.
+    std::vector<std::pair<std::string, bool>> songs;
+    for (std::size_t at = fixture.find("FilePath=\""); at != std::string::npos; at = fixture.find("FilePath=\"", at + 1)) {
+        const std::size_t begin = at + 10;
+        const std::string stored = fixture.substr(begin, fixture.find('"', begin) - begin);
+        songs.emplace_back(core::ToUtf8(core::ReplaceAll(core::FromUtf8(stored), u"&amp;", u"&")), false);
+    }
+    ASSERT_EQ(songs.size(), 8u);
+    songs[0].second = true;  // 248 characters
+    songs[2].second = true;  // "E:/Musik/Überraschung/日本の歌 – 東京.flac"
+    for (const auto& [song, there] : songs) {
+        if (there) folders.Write(core::ReplaceAll(core::FromUtf8(song), u"/", u"\\"), "audio");
+    }
+    ASSERT_EQ(core::FromUtf8(songs[1].first).size(), 250u);
+
+    broadcast::SongProbe probe;
+    probe.presentDrives = (1u << 3) | (1u << 4);
+    std::vector<std::u16string> asked;
+    probe.probe = [&asked](std::u16string_view song) {
+        asked.emplace_back(song);
+        return platform::ProbePath(song);
+    };
+    const broadcast::PassResult result = broadcast::CleanDatabaseFile(path, probe, {}, [] { return true; });
+    EXPECT_EQ(result.outcome, PassOutcome::Cleaned);
+    EXPECT_EQ(result.removed, 5u);
+
+    // The old file less the whole lines of each song gone.
+    std::string expected = fixture;
+    for (const auto& [song, there] : songs) {
+        if (there || song.starts_with("netsearch:")) continue;
+        const std::string stored = core::ToUtf8(core::ReplaceAll(core::FromUtf8(song), u"&", u"&amp;"));
+        const std::size_t begin = expected.find(" <Song FilePath=\"" + stored + "\"");
+        ASSERT_NE(begin, std::string::npos) << song;
+        const std::size_t end = expected.find(" </Song>\r\n", begin) + 10;
+        expected.erase(begin, end - begin);
+    }
+    EXPECT_EQ(folders.Read(path), expected);
+    // Every drive path went to the probe with "\" alone; the online song did not.
+    ASSERT_EQ(asked.size(), 7u);
+    for (const std::u16string& song : asked) {
+        EXPECT_EQ(song.find(u'/'), std::u16string::npos) << core::ToUtf8(song);
+    }
+    EXPECT_EQ(asked[4], u"E:\\Music\\Mixed\\Separators\\\u00c7a va \u2013 Gone.mp3");
 }
 
 TEST_F(DatabaseFile, AFileIsReplacedOnlyWhenAllowedAndUnchanged) {
