@@ -1,6 +1,8 @@
 // Asking whether a path names something, without ever asking the user: a
 // drive without a medium or a dead network share gives "unknown", never a
 // "no disk" box, and a path is only "not found" when the system says so.
+// Any other look at paths the user did not choose switches the boxes off
+// with NoDiskBoxes.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,25 @@ PathProbe ProbePath(std::u16string_view path);
 // removable, optical and RAM drives. Absent letters and network drives are
 // left out.
 std::uint32_t PresentLocalDrives();
+
+// While an object lives, the calling thread shows none of Windows's
+// critical-error boxes ("There is no disk in the drive"): a look at a drive
+// without a medium (an empty card reader or DVD drive) fails as "not ready"
+// instead of asking the user. The thread's previous error mode comes back
+// when the object goes. Every look at paths that the user did not choose (a
+// scan of the drive letters, a path VirtualDJ reported) runs inside one;
+// ProbePath, PresentLocalDrives and ReadFileStamp hold one themselves.
+class NoDiskBoxes {
+public:
+    NoDiskBoxes();
+    ~NoDiskBoxes();
+    NoDiskBoxes(const NoDiskBoxes&) = delete;
+    NoDiskBoxes& operator=(const NoDiskBoxes&) = delete;
+
+private:
+    unsigned long previous_ = 0;
+    bool set_ = false;
+};
 
 // What tells whether a file was changed: its size and its last write time.
 struct FileStamp {

@@ -72,28 +72,21 @@ std::wstring LongPathForm(std::u16string_view path) {
 
 }  // namespace win32
 
-namespace {
+// The thread's own error mode, so no other thread's looks change; the
+// thread's other choices stay as they were.
+NoDiskBoxes::NoDiskBoxes() {
+    DWORD previous = 0;
+    set_ = SetThreadErrorMode(GetThreadErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous) != 0;
+    previous_ = previous;
+}
 
-// Switches the "no disk" boxes off for this thread while it lives.
-class NoCriticalErrorBoxes {
-public:
-    NoCriticalErrorBoxes() { ok_ = SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_); }
-    ~NoCriticalErrorBoxes() {
-        if (ok_) SetThreadErrorMode(previous_, nullptr);
-    }
-    NoCriticalErrorBoxes(const NoCriticalErrorBoxes&) = delete;
-    NoCriticalErrorBoxes& operator=(const NoCriticalErrorBoxes&) = delete;
-
-private:
-    DWORD previous_ = 0;
-    BOOL ok_ = FALSE;
-};
-
-}  // namespace
+NoDiskBoxes::~NoDiskBoxes() {
+    if (set_) SetThreadErrorMode(static_cast<DWORD>(previous_), nullptr);
+}
 
 PathProbe ProbePath(std::u16string_view path) {
     if (path.empty()) return PathProbe::Unknown;
-    NoCriticalErrorBoxes guard;
+    const NoDiskBoxes noDiskBoxes;
     WIN32_FILE_ATTRIBUTE_DATA data{};
     // The long form reaches any length and takes the path as spelt.
     const std::wstring longForm = win32::LongPathForm(path);
@@ -117,7 +110,7 @@ PathProbe ProbePath(std::u16string_view path) {
 }
 
 std::uint32_t PresentLocalDrives() {
-    NoCriticalErrorBoxes guard;
+    const NoDiskBoxes noDiskBoxes;
     const DWORD logical = GetLogicalDrives();
     std::uint32_t drives = 0;
     for (int letter = 0; letter < 26; ++letter) {
@@ -139,7 +132,7 @@ std::uint32_t PresentLocalDrives() {
 
 FileStamp ReadFileStamp(std::u16string_view path) {
     if (path.empty()) return {};
-    NoCriticalErrorBoxes guard;
+    const NoDiskBoxes noDiskBoxes;
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(win32::Wide(path).c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {

@@ -119,6 +119,19 @@ TEST_F(DatabaseCleaner, ListsEachDatabaseOnceAndNoDocumentsDatabaseWithoutAFolde
     EXPECT_EQ(two[1].drive, u'E');
 }
 
+// An empty card reader or DVD drive among the letters: the scan asks for no
+// disk and lists the drives that have their database.
+TEST_F(DatabaseCleaner, TheDriveScanShowsNoDiskBoxes) {
+    folders.Write(u"E:\\VirtualDJ\\database.xml", "<VirtualDJ_Database/>");
+    platform::host::SetDrivesWithoutMedium((1u << 3) | (1u << 5));  // D: and F:
+    const std::vector<DatabaseEntry> entries = ListDatabases(docs);
+    const std::uint64_t boxes = platform::host::DiskBoxesShown();
+    platform::host::SetDrivesWithoutMedium(0);
+    EXPECT_EQ(boxes, 0u);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].drive, u'E');
+}
+
 TEST_F(DatabaseCleaner, NoRefreshesTheBackupsAndChangesNothing) {
     const std::u16string docsDb = docs + u"\\database.xml";
     const databasegen::Database a = Make(docsDb, "C:\\Music");

@@ -1,12 +1,13 @@
 // The Windows side of the path probe under Wine: real files at paths longer
-// than MAX_PATH, paths spelt with "/" and mixed separators, and names that
-// the ordinary reading of a path would change.
+// than MAX_PATH, paths spelt with "/" and mixed separators, names that the
+// ordinary reading of a path would change, and the thread's error mode.
 #ifdef _WIN32
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/path_probe.h"
@@ -146,6 +147,34 @@ TEST(PathProbeWin32, NamesTheOrdinaryReadingRewritesAreNeverGone) {
     EXPECT_EQ(ProbePath(music + u"\\Live\\..\\Live\\other.mp3"), PathProbe::Found);
     EXPECT_EQ(ProbePath(music + u"\\Live\\.\\other.mp3"), PathProbe::Found);
     EXPECT_EQ(ProbePath(music + u"\\Live\\..\\Live\\gone.mp3"), PathProbe::Unknown);
+}
+
+// Wine has no drive without a medium and shows no "no disk" box, so what
+// can be seen here is the thread's error mode itself.
+TEST(NoDiskBoxesWin32, FailsCriticalErrorsOnTheThreadWhileItLivesAndRestoresTheModeAfter) {
+    const DWORD original = GetThreadErrorMode();
+    ASSERT_TRUE(SetThreadErrorMode(SEM_NOGPFAULTERRORBOX, nullptr));
+    {
+        const platform::NoDiskBoxes outer;
+        EXPECT_EQ(GetThreadErrorMode() & (SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX),
+                  static_cast<DWORD>(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX));
+        {
+            const platform::NoDiskBoxes inner;
+            EXPECT_TRUE(GetThreadErrorMode() & SEM_FAILCRITICALERRORS);
+        }
+        EXPECT_TRUE(GetThreadErrorMode() & SEM_FAILCRITICALERRORS);
+        // Another thread's mode is its own.
+        DWORD other = SEM_FAILCRITICALERRORS;
+        std::thread([&other] { other = GetThreadErrorMode(); }).join();
+        EXPECT_FALSE(other & SEM_FAILCRITICALERRORS);
+    }
+    EXPECT_EQ(GetThreadErrorMode(), static_cast<DWORD>(SEM_NOGPFAULTERRORBOX));
+    // The probes that hold one leave the mode as they found it.
+    platform::ProbePath(u"Q:\\Music\\song.mp3");
+    platform::PresentLocalDrives();
+    platform::ReadFileStamp(u"Q:\\VirtualDJ\\database.xml");
+    EXPECT_EQ(GetThreadErrorMode(), static_cast<DWORD>(SEM_NOGPFAULTERRORBOX));
+    SetThreadErrorMode(original, nullptr);
 }
 
 }  // namespace
