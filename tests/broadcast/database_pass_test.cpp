@@ -311,9 +311,11 @@ TEST_F(DatabaseFile, ACleanedDatabaseIsTheOldOneMinusItsRemovedSongs) {
     EXPECT_EQ(folders.Read(path), expected);
 }
 
+#ifndef _WIN32
 // A database of a recent VirtualDJ: paths with "/" (and one with both
-// separators), near 250 characters, with names beyond ASCII, on the drive's
-// own folder tree.
+// separators), near 250 characters, with names beyond ASCII, on drives of
+// the stand-in's folder tree (the platform tests probe such paths on
+// Windows).
 TEST_F(DatabaseFile, PathsWithForwardSlashesAreProbedAndTheKeptSongsStayByteForByte) {
     const std::string fixture(embedded::Fixtures_broadcastText("database_forward_slashes.xml"));
     folders.Write(path, fixture);
@@ -361,6 +363,7 @@ TEST_F(DatabaseFile, PathsWithForwardSlashesAreProbedAndTheKeptSongsStayByteForB
     }
     EXPECT_EQ(asked[4], u"E:\\Music\\Mixed\\Separators\\\u00c7a va \u2013 Gone.mp3");
 }
+#endif
 
 TEST_F(DatabaseFile, AFileIsReplacedOnlyWhenAllowedAndUnchanged) {
     const std::string bytes = Db(" <Song FilePath=\"C:\\gone.mp3\"/>\r\n");
