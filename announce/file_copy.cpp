@@ -22,6 +22,7 @@
 #include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/path_probe.h"
 
 namespace announce {
 
@@ -96,7 +97,12 @@ Outcome CopyFromDrives(const std::u16string& source, const std::u16string& desti
         // What was tried last stays as the browsed path until VirtualDJ
         // reports the next one.
         TagCleaner().BrowserFilePath = candidate;
-        if (platform::FileSize(candidate) < 0) continue;
+        {
+            // A path the user did not choose: a drive without a medium
+            // fails here instead of asking for a disk.
+            const platform::NoDiskBoxes noDiskBoxes;
+            if (platform::FileSize(candidate) < 0) continue;
+        }
         if (SameFile(candidate, destination)) {
             ShowBox(localization::LangError(), localization::LangSourceAndDestinationRSame(), platform::kBoxOk);
             return Outcome::Failed;

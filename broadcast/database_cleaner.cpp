@@ -118,6 +118,9 @@ std::vector<DatabaseEntry> ListDatabases(std::u16string_view docsPath) {
     if (!docsPath.empty()) {
         add(std::u16string(docsPath) + u"\\database.xml", std::u16string(docsPath) + u"\\database.vltbackup", 0);
     }
+    // Every drive letter, empty card readers and DVD drives too: a drive
+    // without a medium fails instead of asking for a disk.
+    const platform::NoDiskBoxes noDiskBoxes;
     for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
         const std::u16string folder = std::u16string(1, letter) + u":\\VirtualDJ\\";
         if (platform::FileSize(folder + u"database.xml") > 0) {

@@ -8,6 +8,7 @@
 #include "announce/tag_cleaner.h"
 #include "engine_fixture.h"
 #include "localization/language_load.h"
+#include "platform/host/path_probe_host.h"
 #include "platform/host/window_automation_host.h"
 
 namespace enginetest {
@@ -372,6 +373,20 @@ TEST_F(CopyFileTest, NeverCopiesASongOntoItself) {
         EXPECT_EQ(folders.Read(u"D:\\Music\\a.mp3"), "song");
     }
     EXPECT_EQ(Files(u"D:\\Music"), Lines({u"a.mp3=song"}));
+}
+
+// Empty card readers and DVD drives before the song's drive: the search asks
+// for no disk and copies the song from the drive that has it.
+TEST_F(CopyFileTest, TheDriveSearchShowsNoDiskBoxes) {
+    folders.Write(u"E:\\Music\\a.mp3", "song");
+    std::filesystem::create_directories(folders.Native(u"C:\\Target"));
+    host::SetDrivesWithoutMedium((1u << 3) | (1u << 5));  // D: and F:
+    host::QueueAnswer(u"C:\\Target");
+    Token(u"@CopyFile@");
+    const std::uint64_t boxes = host::DiskBoxesShown();
+    host::SetDrivesWithoutMedium(0);
+    EXPECT_EQ(boxes, 0u);
+    EXPECT_EQ(Files(u"C:\\Target"), Lines({u"a.mp3=song"}));
 }
 
 // Paths that name no song, or that must never be opened, fail without
