@@ -37,7 +37,7 @@ void RegisterServices() {
     seams::AddItemToVDJSettingsList.Fill(&AddItemToVDJSettingsList);
     seams::GetValueFromTags.Fill(&GetValueFromTags);
     seams::SetValueInTags.Fill(&SetValueInTags);
-    seams::WriteVDJSettings.Fill(&WriteVDJSettings);
+    seams::EditVDJSettings.Fill(&EditVDJSettings);
     shell::FillMenuSeam(shell::VDJOptionsItem, &OpenSettingsPanel);
 
     MarkGuiThread();

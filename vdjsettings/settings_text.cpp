@@ -168,4 +168,13 @@ int WriteVDJSettings(std::u16string_view store) {
     return ReplaceWithStore(path, store) ? 1 : 0;
 }
 
+int EditVDJSettings(const std::function<VDJSettingsStore(const VDJSettingsStore&)>& edit) {
+    const auto lock = LockVDJSettingsFile();
+    const VDJSettingsStore fresh = ReadVDJSettings();
+    if (fresh.size() <= kUsableLength) return 0;
+    const VDJSettingsStore changed = edit(fresh);
+    if (changed == fresh) return 0;
+    return WriteVDJSettings(changed);
+}
+
 }  // namespace vdjsettings
