@@ -26,8 +26,12 @@ inline Seam<std::u16string(std::u16string_view bits)> GetVDJexePath{u"GetVDJexeP
 inline Seam<void(std::u16string_view exe, std::u16string_view exe32)> SetVDJexePaths{u"SetVDJexePaths"};
 inline Seam<std::u16string()> VDJexePath{u"VDJexePath"};
 inline Seam<std::u16string()> VDJexePath32{u"VDJexePath32"};
-// The whole text of VirtualDJ's settings.xml. Empty: "".
+// The whole text of VirtualDJ's settings.xml; "" when there is none. Empty: "".
 inline Seam<std::u16string()> ReadVDJSettings{u"ReadVDJSettings"};
+// Puts the built-in settings.xml in place when VirtualDJ has none (GUI
+// thread; a folder where none can be written ends the program). Empty:
+// nothing is written.
+inline Seam<void()> EnsureVDJSettingsFile{u"EnsureVDJSettingsFile"};
 // One named edit of VirtualDJ's options. Empty: nothing changes.
 inline Seam<void(std::u16string_view action)> ChangeVDJSettings{u"ChangeVDJSettings"};
 // Starts VirtualDJ ("64" or "32") with the program's files in place.
