@@ -384,12 +384,16 @@ void OpenLoopBeMonitor(bool&) {
     if (!monitor.empty() && platform::FileSize(monitor) > 0) platform::StartProcess(monitor);
 }
 
+// The two option shortcuts ask first, then apply the answer to settings.xml
+// as it stands, read afresh under its lock, so that a change another thread
+// makes meanwhile stays.
 void AddDontShowAgainCode(bool&) {
     const std::u16string code = platform::InputBox(L::LangDontShowAgainTitle(), L::LangDontShowAgainMessage(), u"");
     if (code.empty()) return;
-    const std::u16string store =
-        seams::AddItemToVDJSettingsList(seams::ReadVDJSettings(), u"dontShowAgain", code);
-    if (store.size() > 20) seams::WriteVDJSettings(store);
+    seams::EditVDJSettings([&code](const std::u16string& fresh) {
+        std::u16string store = seams::AddItemToVDJSettingsList(fresh, u"dontShowAgain", code);
+        return store.size() > 20 ? store : fresh;
+    });
 }
 
 void ChangeOneOption(bool&) {
@@ -403,9 +407,13 @@ void ChangeOneOption(bool&) {
     const std::u16string newValue =
         platform::InputBox(core::ReplaceAll(L::LangGetVDJSettingValueTitle(), u"@@", name),
                            core::ReplaceAll(L::LangGetVDJSettingValueMessage(), u"@@", name), value);
-    if (newValue.empty()) return;
-    const std::u16string store = seams::SetValueInTags(u"", name, newValue);
-    if (store.size() > 1000) seams::WriteVDJSettings(store);
+    // OK on what the box offered, the "Not Set" of an empty option included,
+    // changes nothing.
+    if (newValue.empty() || newValue == value) return;
+    seams::EditVDJSettings([&name, &newValue](const std::u16string& fresh) {
+        std::u16string store = seams::SetValueInTags(fresh, name, newValue);
+        return store.size() > 1000 ? store : fresh;
+    });
 }
 
 void SwitchDiagnostics(bool&) {

@@ -171,7 +171,10 @@ void InitApplication() {
     seams::CustomMapperFolder();
     vdjlink::MIDIinit(0);
 
-    // 17. VirtualDJ that has met the program before.
+    // 17. VirtualDJ that has met the program before. A VirtualDJ that has
+    // not written its settings yet gets the built-in ones first: start-up is
+    // one of the two places that make them.
+    seams::EnsureVDJSettingsFile();
     if (IsOwnMapperInVDJSettings()) {
         seams::ChangeVDJSettings(u"createMidiLogON");
         seams::ExtractPadPages(1);

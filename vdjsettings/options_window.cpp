@@ -71,7 +71,8 @@ void ChangeSelectedOption(PanelState& state) {
     const std::u16string chosen =
         OpenSettingsValueSelectionPanel(name, shown, platform::WindowHandle(kOptionsWindow));
     platform::ActivateWindow(kOptionsWindow);
-    const std::u16string chosenShown = ShownOptionValue(chosen);
+    // The chooser answers in the form the list shows, apostrophes aside.
+    const std::u16string chosenShown = core::ReplaceAll(chosen, u"&apos;", u"'");
     if (chosenShown == shown) {
         Speak(localization::LangOptionsWindowNoChangesMade());
         return;
@@ -86,10 +87,11 @@ void ChangeSelectedOption(PanelState& state) {
         Speak(said);
         return;
     }
-    VDJSettingsStore candidate = SetValueInTags(state.working, name, chosen);
+    const std::u16string stored = StoredOptionValue(chosenShown);
+    VDJSettingsStore candidate = SetValueInTags(state.working, name, stored);
     if (candidate == state.working || candidate.size() <= 200) return;
     state.working = std::move(candidate);
-    state.changes.push_back({name, chosen});
+    state.changes.push_back({name, stored});
     platform::SetItemText(kOptionsList, row, ShownOptionValue(GetValueFromTags(state.working, name)), 1);
     Speak(said);
 }
@@ -127,20 +129,24 @@ void SpeakHelp() {
 }
 
 // The kept changes, one by one in order, on a fresh read of settings.xml.
-void WriteChanges(const PanelState& state) {
+// False when they could not be stored: the file could not be read or written.
+bool WriteChanges(const PanelState& state) {
     if (state.changes.empty()) {
         core::DebugLog(kTraceOpenSettingsPanel, u"    No Changes detected. exiting without saving.");
-        return;
+        return true;
     }
     core::DebugLog(kTraceOpenSettingsPanel, u"    VDJ Settings have changed. Saving Settings.");
-    auto lock = LockVDJSettingsFile();
+    const auto lock = LockVDJSettingsFile();
     const VDJSettingsStore fresh = ReadVDJSettings();
+    // A read that failed gives a short text, which would make the changes
+    // below read the file again on their own.
+    if (fresh.size() <= 100) return false;
     VDJSettingsStore text = fresh;
     for (const OptionChange& change : state.changes) {
         VDJSettingsStore next = SetValueInTags(text, change.name, change.value);
         if (next.size() > 200) text = std::move(next);
     }
-    if (text != fresh) WriteVDJSettings(text);
+    return text == fresh || WriteVDJSettings(text) != 0;
 }
 
 }  // namespace
@@ -265,8 +271,9 @@ void OpenSettingsPanel() {
             } else if (event.kind == platform::EventKind::Menu) {
                 switch (event.object) {
                     case kOptionsResetEvent:
-                        ResetVDJSettings(u"");
-                        state.reset = true;
+                        // Only a reset that wrote the file replaces the
+                        // window's changes; declined or failed, they stay.
+                        state.reset = ResetVDJSettings(u"") == 1;
                         state.quit = true;
                         break;
                     case kOptionsSearchEvent: platform::SetFocusedControl(kOptionsFilter); break;
@@ -297,7 +304,9 @@ void OpenSettingsPanel() {
     Speak(localization::LangOptionsWindowClosed());
     // After a reset the file holds the reset settings: the window's changes
     // would overwrite them.
-    if (!state.reset) WriteChanges(state);
+    if (!state.reset && !WriteChanges(state)) {
+        platform::ShowMessageBox(localization::LangError(), localization::LangVDJDocsWriteError(), platform::kBoxOk);
+    }
     UpdateMapperTalkoverScripts();
 }
 

@@ -56,6 +56,18 @@ std::u16string ShownOptionValue(std::u16string_view raw) {
 
 std::u16string EscapeApostrophes(std::u16string_view text) { return core::ReplaceAll(text, u"'", u"&apos;"); }
 
+std::u16string StoredOptionValue(std::u16string_view shown) {
+    std::u16string out;
+    out.reserve(shown.size() + shown.size() / 8);
+    for (const char16_t c : shown) {
+        if (c == u'&') out += u"&amp;";
+        else if (c == u'<') out += u"&lt;";
+        else if (c == u'\'') out += u"&apos;";
+        else out += c;
+    }
+    return out;
+}
+
 std::int64_t ReadTypedWholeNumber(std::u16string_view text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;

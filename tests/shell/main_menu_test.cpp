@@ -2,8 +2,11 @@
 
 #ifndef _WIN32
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "core/settings_file.h"
 #include "embedded/Data.h"
@@ -348,7 +351,7 @@ TEST_F(MainMenu, OptionShortcutsEditSettingsThroughTheEscapingOperations) {
     shell::seams::AddItemToVDJSettingsList.Fill(&vdjsettings::AddItemToVDJSettingsList);
     shell::seams::GetValueFromTags.Fill(&vdjsettings::GetValueFromTags);
     shell::seams::SetValueInTags.Fill(&vdjsettings::SetValueInTags);
-    shell::seams::WriteVDJSettings.Fill(&vdjsettings::WriteVDJSettings);
+    shell::seams::EditVDJSettings.Fill(&vdjsettings::EditVDJSettings);
     std::string xml = "<settings>\r\n<dontShowAgain>7</dontShowAgain>\r\n<skin>Old</skin>\r\n<empty></empty>\r\n";
     xml += "<padding>" + std::string(1200, 'p') + "</padding>\r\n</settings>\r\n";
     folders->Write(Docs() + u"\\settings.xml", xml);
@@ -386,6 +389,85 @@ TEST_F(MainMenu, OptionShortcutsEditSettingsThroughTheEscapingOperations) {
         platform::host::QueueAnswer(u"a<b & c");
         shell::RunMenuEvent(70, quit);
         EXPECT_TRUE(core::Contains(Settings(), u">a&lt;b &amp; c</skin>")) << core::ToUtf8(Settings());
+    });
+}
+
+// The two option shortcuts change settings.xml as it stands when they write,
+// under its lock: a change that another thread makes meanwhile (here while
+// the shortcut's own change is being made) stays. An answer that leaves the
+// option as it was, the "Not Set" of an empty one included, writes nothing.
+TEST_F(MainMenu, OptionShortcutsChangeTheFileAsItStandsUnderItsLock) {
+    Prepare();
+    shell::seams::ReadVDJSettings.Fill(&vdjsettings::ReadVDJSettings);
+    shell::seams::GetValueFromTags.Fill(&vdjsettings::GetValueFromTags);
+    shell::seams::EditVDJSettings.Fill(&vdjsettings::EditVDJSettings);
+    // LF line ends: any write of the file turns them into CR LF.
+    std::string xml = "<settings>\n<dontShowAgain>7</dontShowAgain>\n<skin>Old</skin>\n<empty></empty>\n"
+                      "<other>before</other>\n";
+    xml += "<padding>" + std::string(1200, 'p') + "</padding>\n</settings>\n";
+    const auto value = [this](std::u16string_view name) {
+        return vdjsettings::GetValueFromTags(vdjsettings::StoreFromFileBytes(folders->Read(Docs() + u"\\settings.xml")),
+                                             name);
+    };
+    // Another thread's change, started while the shortcut makes its own; it
+    // is given half a second to finish first.
+    std::thread other;
+    const auto changeMeanwhile = [&other] {
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        other = std::thread([done = std::move(done)]() mutable {
+            const auto lock = vdjsettings::LockVDJSettingsFile();
+            const vdjsettings::VDJSettingsStore fresh = vdjsettings::ReadVDJSettings();
+            vdjsettings::WriteVDJSettings(vdjsettings::SetValueInTags(fresh, u"other", u"after"));
+            done.set_value();
+        });
+        finished.wait_for(std::chrono::milliseconds(500));
+    };
+    shell::seams::AddItemToVDJSettingsList.Fill(
+        [&](std::u16string_view store, std::u16string_view option, std::u16string_view item) {
+            std::u16string changed = vdjsettings::AddItemToVDJSettingsList(store, option, item);
+            changeMeanwhile();
+            return changed;
+        });
+    shell::seams::SetValueInTags.Fill([&](std::u16string_view store, std::u16string_view name, std::u16string_view v) {
+        std::u16string changed = vdjsettings::SetValueInTags(store, name, v);
+        changeMeanwhile();
+        return changed;
+    });
+    Run([&] {
+        bool quit = false;
+        const struct {
+            const char* what;
+            int event;
+            std::vector<std::u16string> answers;
+            std::u16string option, result;
+        } cases[] = {
+            {"a code added", 68, {u"12"}, u"dontShowAgain", u"7, 12"},
+            {"an option changed", 70, {u"skin", u"New"}, u"skin", u"New"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            folders->Write(Docs() + u"\\settings.xml", xml);
+            for (const std::u16string& answer : c.answers) platform::host::QueueAnswer(answer);
+            shell::RunMenuEvent(c.event, quit);
+            if (other.joinable()) other.join();
+            EXPECT_EQ(value(c.option), c.result);
+            EXPECT_EQ(value(u"other"), u"after");
+        }
+
+        // OK on what the box offers: the option's value, or "Not Set".
+        shell::seams::SetValueInTags.Fill(&vdjsettings::SetValueInTags);
+        for (const auto& [option, offered] : {std::pair{u"skin", u"Old"}, std::pair{u"empty", u"Not Set"}}) {
+            SCOPED_TRACE(core::ToUtf8(option));
+            folders->Write(Docs() + u"\\settings.xml", xml);
+            platform::host::ClearShownDialogs();
+            platform::host::QueueAnswer(option);
+            platform::host::QueueAnswer(offered);
+            shell::RunMenuEvent(70, quit);
+            ASSERT_EQ(platform::host::ShownDialogs().size(), 2u);
+            EXPECT_EQ(platform::host::ShownDialogs()[1].defaultText, offered);
+            EXPECT_EQ(folders->Read(Docs() + u"\\settings.xml"), xml);
+        }
     });
 }
 
