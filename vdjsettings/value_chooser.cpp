@@ -12,6 +12,7 @@
 #include "localization/named_texts.h"
 #include "platform/dialogs.h"
 #include "platform/gui.h"
+#include "vdjsettings/option_tags.h"
 
 namespace vdjsettings {
 
@@ -119,7 +120,7 @@ InputPrompt InputPromptFor(const SettingEntry& entry, std::u16string_view curren
             break;
         case SettingKind::String:
             prompt.message = localization::LangEnterNewValueFor() + u" " + entry.name;
-            prompt.defaultText = current;
+            if (!IsSecretOption(entry.name)) prompt.defaultText = current;  // a secret is never shown
             break;
         case SettingKind::Corvalen:
             prompt.message =
