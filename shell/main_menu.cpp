@@ -464,6 +464,12 @@ void OpenDocumentsFolder(bool&) {
     if (!docs.empty()) platform::ShellOpen(docs);
 }
 
+// A download or installation that fails is said, as at start-up.
+void DownloadVDJOrSayItFailed(std::u16string_view version) {
+    if (!Available(seams::DownloadVDJ)) return;
+    if (seams::DownloadVDJ(version) == 0) Tell(L::LangError(), L::LangErrorDownloadingVDJ());
+}
+
 // ---- The tables ----------------------------------------------------------------------
 
 using Handler = void (*)(bool& quit);
@@ -495,8 +501,8 @@ constexpr std::array kActions = {
     Action{FirstUseItem, [](bool&) { VDJHelpHTML(u"FirstUse"); }},
     Action{SupportPageItem, [](bool&) { VDJHelpHTML(u"SupportPage"); }},
     Action{SupportPageSpanishItem, [](bool&) { VDJHelpHTML(u"SupportPageSpanish"); }},
-    Action{DownloadVDJItem, [](bool&) { if (Available(seams::DownloadVDJ)) seams::DownloadVDJ(u"latest"); }},
-    Action{DownloadVDJ81Item, [](bool&) { if (Available(seams::DownloadVDJ)) seams::DownloadVDJ(u"81"); }},
+    Action{DownloadVDJItem, [](bool&) { DownloadVDJOrSayItFailed(u"latest"); }},
+    Action{DownloadVDJ81Item, [](bool&) { DownloadVDJOrSayItFailed(u"81"); }},
     Action{InstallLoopMidiItem, [](bool&) { vdjlink::InstallMidiDriver(u"LoopMidi"); }},
     Action{InstallLoopBe1Item, [](bool&) { vdjlink::InstallMidiDriver(u"LoopBe1"); }},
     Action{VDJOptionsItem, [](bool&) { RunSeamOrTell(VDJOptionsItem); }},

@@ -415,6 +415,35 @@ TEST_F(MainMenu, HandlersThatRewriteVirtualDJsFilesFollowTheEditorsAnswer) {
     });
 }
 
+TEST_F(MainMenu, AVirtualDJDownloadThatFailsIsSaid) {
+    Prepare();
+    std::vector<std::u16string> asked;
+    std::int32_t result = 0;
+    shell::seams::DownloadVDJ.Fill([&](std::u16string_view version) {
+        asked.emplace_back(version);
+        return result;
+    });
+    const struct {
+        int event;
+        std::int32_t result;
+        bool told;
+    } cases[] = {{shell::DownloadVDJItem, 0, true}, {shell::DownloadVDJ81Item, 0, true}, {shell::DownloadVDJItem, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        platform::host::ClearShownDialogs();
+        result = c.result;
+        bool quit = false;
+        EXPECT_TRUE(shell::RunMenuEvent(c.event, quit));
+        const auto boxes = Boxes();
+        ASSERT_EQ(boxes.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(boxes[0].title, localization::LangError());
+            EXPECT_EQ(boxes[0].text, localization::LangErrorDownloadingVDJ());
+        }
+    }
+    EXPECT_EQ(asked, (std::vector<std::u16string>{u"latest", u"81", u"latest"}));
+}
+
 TEST_F(MainMenu, TheCustomKeymapHelpOpensOnlyWithAPageToShow) {
     const char* const pages[] = {nullptr, "", "abc", "<html>"};
     for (const char* page : pages) {
