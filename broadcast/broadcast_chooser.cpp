@@ -77,7 +77,7 @@ std::u16string AskInList(BroadcastState& state, std::u16string_view mode, std::u
     for (bool settled = false; !settled;) {
         const platform::Event event = platform::WaitEvent();
         if (event.kind == platform::EventKind::CloseWindow) {
-            settled = true;
+            settled = event.window == kBroadcastValueWindow;
         } else if (event.kind == platform::EventKind::Menu) {
             if (event.object == platform::kKeyReturn && platform::FocusedControl() == kBroadcastValueList) {
                 const int selected = platform::GetControlState(kBroadcastValueList);

@@ -269,7 +269,7 @@ void OpenSettingsPanel() {
         while (!state.quit) {
             const platform::Event event = platform::WaitEvent();
             if (event.kind == platform::EventKind::CloseWindow) {
-                state.quit = true;
+                state.quit = event.window == kOptionsWindow;
             } else if (event.kind == platform::EventKind::Control) {
                 if (event.object == kOptionsDone && event.type == platform::kEventLeftClick) state.quit = true;
             } else if (event.kind == platform::EventKind::Menu) {

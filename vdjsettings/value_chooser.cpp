@@ -312,6 +312,7 @@ std::u16string OpenSettingsValueSelectionPanel(std::u16string_view name, std::u1
                 }
                 break;
             case platform::EventKind::CloseWindow:
+                if (event.window != kValueWindow) break;  // another window's request
                 result = current;
                 settled = true;
                 break;

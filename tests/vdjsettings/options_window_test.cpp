@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/main_window_controls.h"
 #include "core/modal_windows.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -243,6 +244,27 @@ TEST_F(OptionsWindow, SecretsAreShownAndSpokenMaskedAndNeverOfferedAsDefault) {
     const std::string written = ReadSettings();
     EXPECT_EQ(Value(written, u"internetProxyPassword"), u"n3w-secret");
     EXPECT_EQ(Value(written, u"geminiKey"), u"abcdef");
+}
+
+TEST_F(OptionsWindow, OnlyItsOwnWindowsCloseRequestEndsTheWindowOrItsChooser) {
+    const auto closeOf = [](int window) { return [window] { host::PostEvent({platform::EventKind::CloseWindow, window, 0, 0}); }; };
+    bool windowStayed = false, chooserStayed = false;
+    Script({closeOf(core::kMainWindow),
+            [&] {
+                windowStayed = platform::IsWindowOpen(kOptionsWindow);
+                Edit(u"autoGain");
+            },
+            closeOf(kOptionsWindow),
+            [&] {
+                chooserStayed = platform::IsWindowOpen(kValueWindow);
+                host::RequestClose(kValueWindow);
+            },
+            [] { host::RequestClose(kOptionsWindow); }});
+    OpenSettingsPanel();
+    EXPECT_TRUE(windowStayed);
+    EXPECT_TRUE(chooserStayed);
+    EXPECT_FALSE(platform::IsWindowOpen(kOptionsWindow));
+    EXPECT_EQ(ReadSettings(), full_);
 }
 
 TEST_F(OptionsWindow, HelpForTheSelectedOptionOrTheWindow) {
