@@ -17,6 +17,7 @@
 #include "shell/about_links_settings.h"
 #include "shell/main_menu.h"
 #include "shell/program_body.h"
+#include "shell/startup.h"
 #include "updates_build_settings.h"
 
 namespace shell {
@@ -130,8 +131,8 @@ void OpenAboutWindow(std::intptr_t ownerHandle) {
     // Core's text and progress windows use the same number.
     if (platform::IsWindowOpen(core::kModalWindow)) return;
     const ProgramLinks links = Links();
-    platform::LoadFont(kTitleFont, u"Ariel", 18, platform::kFontBold);
-    platform::LoadFont(kTextFont, u"Ariel", 16, platform::kFontBold);
+    platform::LoadFont(kTitleFont, kProgramFontFace, 18, platform::kFontBold);
+    platform::LoadFont(kTextFont, kProgramFontFace, 16, platform::kFontBold);
 
     platform::WindowLayout window;
     window.number = kAboutWindow;

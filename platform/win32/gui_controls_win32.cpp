@@ -190,8 +190,9 @@ bool CreateControl(int window, const ControlLayout& layout) {
     std::wstring text = Wide(layout.text);
     switch (layout.kind) {
         case ControlKind::Button:
+            // A caption keeps its line breaks, and one too long for a line wraps.
             cls = L"BUTTON";
-            style |= WS_TABSTOP | ((layout.flags & kDefaultButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+            style |= WS_TABSTOP | BS_MULTILINE | ((layout.flags & kDefaultButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
             break;
         case ControlKind::CheckBox:
             cls = L"BUTTON";

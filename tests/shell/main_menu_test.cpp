@@ -504,7 +504,15 @@ TEST_F(MainMenu, TheAboutWindowOpensAndCopiesItsLinks) {
     Run([&] {
         platform::host::SetIdleHandler(nullptr);
         std::vector<std::function<void()>> steps = {
-            [] { platform::host::Click(shell::AboutContactCopy(2)); },
+            [] {
+                // Both fonts are the program's face.
+                for (int control : {shell::kAboutTitle, shell::kAboutClose}) {
+                    const auto font = platform::host::GetFont(platform::host::ControlInfo(control)->font);
+                    ASSERT_TRUE(font.has_value());
+                    EXPECT_EQ(font->face, shell::kProgramFontFace);
+                }
+                platform::host::Click(shell::AboutContactCopy(2));
+            },
             [] {
                 platform::SetFocusedControl(shell::AboutContactField(7));
                 platform::host::PressKey(platform::kKeyReturn);  // a field does nothing
