@@ -433,9 +433,10 @@ void SwitchDiagnostics(bool&) {
 }
 
 void SwitchMidiLog(bool&) {
+    // Any value that does not log (0, or another number stored) becomes 1.
     const bool on = core::WithSettings([](core::Settings& s) {
-        s.MidiLog = !s.MidiLog;
-        return s.MidiLog;
+        s.MidiLog = core::MidiLogging(s) ? 0 : 1;
+        return core::MidiLogging(s);
     });
     Say(on ? u"Midi Log Output Enabled." : u"Midi Log Output Disabled.");
 }

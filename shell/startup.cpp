@@ -228,7 +228,7 @@ void InitApplication() {
 
     // The version text names the logs that run, and a known update is
     // downloaded before the main window opens.
-    const bool midiLog = core::WithSettings([](core::Settings& s) { return s.MidiLog; });
+    const bool midiLog = core::WithSettings([](core::Settings& s) { return core::MidiLogging(s); });
     program.CurrentAppVersion += LoggingSuffix(core::DebugMode() != 0, midiLog);
     if (UpdateAvailable()) DownloadUpdate();
 }

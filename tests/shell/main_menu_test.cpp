@@ -285,7 +285,13 @@ TEST_F(MainMenu, SpokenSwitchesToggleAndSayWhatTheyDid) {
               std::u16string(u"Midi Log Output Enabled.")}) {
             EXPECT_NE(std::find(spoken.begin(), spoken.end(), text), spoken.end()) << core::ToUtf8(text);
         }
-        EXPECT_TRUE(core::WithSettings([](core::Settings& s) { return s.MidiLog; }));
+        EXPECT_EQ(core::WithSettings([](core::Settings& s) { return s.MidiLog; }), 1);
+        // A stored number that does not log counts as off: the switch turns
+        // the log on.
+        core::WithSettings([](core::Settings& s) { s.MidiLog = 2; });
+        shell::RunMenuEvent(113, quit);
+        EXPECT_EQ(core::WithSettings([](core::Settings& s) { return s.MidiLog; }), 1);
+        EXPECT_EQ(Spoken().back(), u"Midi Log Output Enabled.");
     });
 }
 
