@@ -183,6 +183,7 @@ std::u16string OpenBroadcastSettingsValueSelectionPanel(BroadcastState& state, s
         list.number = kBroadcastValueList;
         list.kind = platform::ControlKind::ListBox;
         list.x = 10, list.y = 10, list.width = 380, list.height = 280;
+        list.name = layout.title;
         platform::CreateControl(kBroadcastValueWindow, list);
         platform::SetControlFont(kBroadcastValueList, kFontInterface);
         for (int key : {platform::kKeyReturn, platform::kKeyDelete, platform::kKeyEscape, platform::kKeyF1}) {

@@ -240,6 +240,7 @@ bool OpenEditorWindow(const Editor& e) {
                                  localization::LangSettingName(),
                                  platform::kFullRowSelect | platform::kAlwaysShowSelection};
     list.firstColumnWidth = 400;
+    list.name = localization::LangBroadcastWindow();
     platform::CreateControl(kBroadcastWindow, list);
     platform::AddColumn(kBroadcastSettingsList, localization::LangSettingValue(), 380);
     for (int control : {kBroadcastHelpLabel, kBroadcastModeLabel, kBroadcastModeList, kBroadcastSettingsList}) {

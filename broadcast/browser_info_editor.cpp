@@ -47,7 +47,7 @@ bool OpenToolWindow(int number, std::u16string_view title, int width, int height
     return platform::OpenWindow(layout);
 }
 
-void AddListAndDone(int window, int list, int done, int width, int height) {
+void AddListAndDone(int window, int list, int done, int width, int height, std::u16string_view name) {
     platform::ControlLayout box;
     box.number = list;
     box.kind = platform::ControlKind::ListBox;
@@ -56,6 +56,7 @@ void AddListAndDone(int window, int list, int done, int width, int height) {
     box.width = width - 20;
     box.height = height - 70;
     box.flags = platform::kAlwaysShowSelection;
+    box.name = std::u16string(name);
     platform::CreateControl(window, box);
     platform::ControlLayout button;
     button.number = done;
@@ -165,7 +166,8 @@ std::u16string SelectBrowserInfoItem(std::u16string_view chosen) {
     if (!OpenToolWindow(kBrowserInfoChooserWindow, kChooserTitle, 400, 300, kBrowserInfoWindow)) {
         return {};
     }
-    AddListAndDone(kBrowserInfoChooserWindow, kBrowserInfoChooserList, kBrowserInfoChooserDone, 400, 300);
+    AddListAndDone(kBrowserInfoChooserWindow, kBrowserInfoChooserList, kBrowserInfoChooserDone, 400, 300,
+                   kChooserTitle);
     for (const BrowserInfoItem& item : BrowserInfoTable()) {
         if (chosen.find(item.Tag) == std::u16string_view::npos) platform::AddItem(kBrowserInfoChooserList, item.Label);
     }
@@ -210,7 +212,7 @@ std::u16string OpenBrowserInfoEditor(std::u16string_view tags) {
     if (!OpenToolWindow(kBrowserInfoWindow, kEditorTitle, 800, 400, core::kMainWindow)) {
         return std::u16string(tags);
     }
-    AddListAndDone(kBrowserInfoWindow, kBrowserInfoList, kBrowserInfoDone, 800, 400);
+    AddListAndDone(kBrowserInfoWindow, kBrowserInfoList, kBrowserInfoDone, 800, 400, kEditorTitle);
     using platform::kShift;
     const struct {
         int key;

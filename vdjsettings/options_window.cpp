@@ -249,6 +249,7 @@ void OpenSettingsPanel() {
         platform::ControlLayout list{kOptionsList, platform::ControlKind::ReportList, 10, 70, 780, 280, u"Setting Name",
                                      platform::kFullRowSelect | platform::kAlwaysShowSelection};
         list.firstColumnWidth = 400;
+        list.name = layout.title;
         platform::CreateControl(kOptionsWindow, list);
         platform::AddColumn(kOptionsList, u"Current Value", 380);
         platform::SetControlFont(kOptionsList, kFontInterface);

@@ -254,7 +254,9 @@ std::u16string OpenSettingsValueSelectionPanel(std::u16string_view name, std::u1
     layout.ownerHandle = owner;
     const bool open = platform::OpenWindow(layout);
     if (open) {
-        platform::CreateControl(kValueWindow, {kValueList, platform::ControlKind::ListBox, 10, 10, 380, 230});
+        platform::CreateControl(kValueWindow, {.number = kValueList, .kind = platform::ControlKind::ListBox, .x = 10,
+                                               .y = 10, .width = 380, .height = 230, .text = {},
+                                               .name = layout.title});
         platform::SetControlFont(kValueList, kFontInterface);
         platform::CreateControl(kValueWindow, {kValueDone, platform::ControlKind::Button, 10, 248, 380, 40, u"Done"});
         platform::SetControlFont(kValueDone, kFontInterface);

@@ -20,6 +20,7 @@
 #include "platform/host/gui_host.h"
 #include "sampler/bank_editor.h"
 #include "sampler/sample_header.h"
+#include "support/sample_files.h"
 #include "support/test_env.h"
 #include "support/window_test.h"
 
@@ -28,19 +29,7 @@ namespace {
 using namespace sampler;
 
 std::string SampleFile(int version, int stems, std::size_t size = 4000) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13 + 5);
-    std::memcpy(bytes.data(), "VDJ", 3);
-    bytes[4] = static_cast<char>(version & 0xFF);
-    bytes[5] = static_cast<char>(version >> 8);
-    bytes[24] = 1;
-    bytes[28] = 2;
-    const float beat = 0.5f;
-    std::memcpy(bytes.data() + 32, &beat, 4);
-    bytes[112] = 5;
-    bytes[116] = 1;
-    bytes[120] = static_cast<char>(stems);
-    return bytes;
+    return testsupport::VdjSampleFile(version, stems, size);
 }
 
 class SampleHeaderEditor : public testsupport::WindowTest {
