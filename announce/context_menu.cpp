@@ -1,7 +1,8 @@
 // The context menu of VirtualDJ's browser, worked with keystrokes: the
 // Applications key opens it, the text recognition finds the wanted entry on
 // the screen, and Down and Return choose it. Keys go only to VirtualDJ: when
-// another window has the focus by then, no key is sent.
+// another window has the focus by then, no key is sent and the command's
+// failure text is spoken.
 
 #include <array>
 #include <cstdint>
@@ -96,7 +97,12 @@ bool ForegroundIsVirtualDJ() {
 }
 
 void OpenContextMenu() {
-    if (!SendKeysToVirtualDJ(u"{APPSKEY}")) return;
+    // Without VirtualDJ in front the user hears that the command did not work,
+    // as with the commands that choose an entry.
+    if (!SendKeysToVirtualDJ(u"{APPSKEY}")) {
+        core::Speak(localization::LangSorryCommandNotAvailable(), 1, u"");
+        return;
+    }
     platform::SleepMs(kContextMenuOpenMs);
     core::Speak(u"Context Menu Open, please use your screen reader OCR to navigate.", 1, u"");
 }

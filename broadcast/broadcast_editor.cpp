@@ -273,6 +273,7 @@ bool OpenEditorWindow(const Editor& e) {
                                  localization::LangSettingName(),
                                  platform::kFullRowSelect | platform::kAlwaysShowSelection};
     list.firstColumnWidth = 400;
+    list.name = localization::LangBroadcastWindow();
     platform::CreateControl(kBroadcastWindow, list);
     platform::AddColumn(kBroadcastSettingsList, localization::LangSettingValue(), 380);
     for (int control : {kBroadcastHelpLabel, kBroadcastModeLabel, kBroadcastModeList, kBroadcastSettingsList}) {
@@ -326,7 +327,8 @@ std::u16string OpenBroadcastSetting() {
     while (!e.quit) {
         const platform::Event event = platform::WaitEvent();
         if (event.kind == platform::EventKind::CloseWindow) {
-            e.quit = true;
+            // Another window's close request is not the editor's.
+            if (event.window == kBroadcastWindow) e.quit = true;
         } else if (event.kind == platform::EventKind::Control) {
             if (event.object == kBroadcastModeList && event.type == platform::kEventChange) ChangeMode(e);
         } else if (event.kind == platform::EventKind::Menu) {

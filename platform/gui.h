@@ -110,6 +110,10 @@ struct ControlLayout {
     int minimum = 0;             // Slider, ProgressBar
     int maximum = 100;
     int firstColumnWidth = 0;    // ReportList: width of the column named by text
+    // The name a screen reader gives a control that no label created just
+    // before it names (a list, an edit field): on Windows a hidden label
+    // just before it in the tab order, where screen readers look for one.
+    std::u16string name = {};
 };
 
 // Creates the control in an open window with the default font. False when the

@@ -441,9 +441,10 @@ void SwitchDiagnostics(bool&) {
 }
 
 void SwitchMidiLog(bool&) {
+    // Any value that does not log (0, or another number stored) becomes 1.
     const bool on = core::WithSettings([](core::Settings& s) {
-        s.MidiLog = !s.MidiLog;
-        return s.MidiLog;
+        s.MidiLog = core::MidiLogging(s) ? 0 : 1;
+        return core::MidiLogging(s);
     });
     Say(on ? u"Midi Log Output Enabled." : u"Midi Log Output Disabled.");
 }
@@ -470,6 +471,12 @@ void SwitchVerbosity(bool&) {
 void OpenDocumentsFolder(bool&) {
     const std::u16string docs = DocsPath();
     if (!docs.empty()) platform::ShellOpen(docs);
+}
+
+// A download or installation that fails is said, as at start-up.
+void DownloadVDJOrSayItFailed(std::u16string_view version) {
+    if (!Available(seams::DownloadVDJ)) return;
+    if (seams::DownloadVDJ(version) == 0) Tell(L::LangError(), L::LangErrorDownloadingVDJ());
 }
 
 // ---- The tables ----------------------------------------------------------------------
@@ -503,8 +510,8 @@ constexpr std::array kActions = {
     Action{FirstUseItem, [](bool&) { VDJHelpHTML(u"FirstUse"); }},
     Action{SupportPageItem, [](bool&) { VDJHelpHTML(u"SupportPage"); }},
     Action{SupportPageSpanishItem, [](bool&) { VDJHelpHTML(u"SupportPageSpanish"); }},
-    Action{DownloadVDJItem, [](bool&) { if (Available(seams::DownloadVDJ)) seams::DownloadVDJ(u"latest"); }},
-    Action{DownloadVDJ81Item, [](bool&) { if (Available(seams::DownloadVDJ)) seams::DownloadVDJ(u"81"); }},
+    Action{DownloadVDJItem, [](bool&) { DownloadVDJOrSayItFailed(u"latest"); }},
+    Action{DownloadVDJ81Item, [](bool&) { DownloadVDJOrSayItFailed(u"81"); }},
     Action{InstallLoopMidiItem, [](bool&) { vdjlink::InstallMidiDriver(u"LoopMidi"); }},
     Action{InstallLoopBe1Item, [](bool&) { vdjlink::InstallMidiDriver(u"LoopBe1"); }},
     Action{VDJOptionsItem, [](bool&) { RunSeamOrTell(VDJOptionsItem); }},

@@ -55,13 +55,17 @@ void OnCrashCleanUp();
 
 // ---- The steps of ProgramMain, for tests ------------------------------------
 
-// Start-up steps 1 to 20: identity and modes (with the portable edition's
-// import offer), sounds, speech, diagnostics and crash handler, the process
-// status library, the start state of the other modules, the change log and
-// the deletion of the logs of the previous run.
+// The program's start before InitApplication: identity and modes (with the
+// portable edition's import offer), sounds, speech, diagnostics and crash
+// handler, the process status library, the start state of the other modules,
+// the change log and the deletion of the logs of the previous run.
 void SetupProgram();
 
-// The exit sequence, steps 1 to 9; the final step is the caller's.
+// The exit sequence: a warning when VirtualDJ was started but never heard
+// from, settings saved, MIDI ports closed, speech shut down after the closing
+// announcement, sounds freed, VirtualDJ's large log deleted, the diagnostics
+// log written and the program's files taken out of VirtualDJ's folders.
+// Ending the process is the caller's.
 void RunExitSequence();
 
 // ---- Sounds ---------------------------------------------------------------------
@@ -77,7 +81,7 @@ void PlayNotificationSound(int sound);
 // 100 ms (silence when sounds are not available; the pauses stay).
 void PlayRefusalSignal();
 
-// Frees both sounds (exit step 5).
+// Frees both sounds (part of the exit sequence).
 void FreeNotificationSounds();
 
 }  // namespace shell

@@ -275,7 +275,7 @@ void HandleSysEx(SysExAssembly& assembly, std::span<const unsigned char> chunk) 
         core::DebugLog(kTraceMIDIIn, [&] { return u"    Dropped: " + message.SysExHeader; });
         return;
     }
-    if (core::WithSettings([](const core::Settings& s) { return s.MidiLog; })) AppendTrafficLog(chunk);
+    if (core::WithSettings([](const core::Settings& s) { return core::MidiLogging(s); })) AppendTrafficLog(chunk);
     HandMidiMessage(message.SysExHeader, message.SysExText, static_cast<std::int64_t>(message.SysExText.size()));
 }
 

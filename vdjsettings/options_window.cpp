@@ -44,6 +44,13 @@ std::u16string* OwnSetting(core::Settings& s, std::u16string_view name) {
 
 void Speak(std::u16string_view text) { core::Speak(text, 1, u""); }
 
+// The value as the list shows and the speech says it: a secret option's value
+// as one asterisk per character ("Not Set" stays readable).
+std::u16string Listed(std::u16string_view name, std::u16string_view shown) {
+    if (!IsSecretOption(name) || shown == kNotSet) return std::u16string(shown);
+    return std::u16string(shown.size(), u'*');
+}
+
 std::u16string Row(std::u16string_view name, std::u16string_view value) {
     std::u16string row(name);
     row += u'\n';
@@ -67,7 +74,10 @@ struct PanelState {
 void ChangeSelectedOption(PanelState& state) {
     const int row = platform::GetControlState(kOptionsList);
     const std::u16string name = row < 0 ? u"" : platform::GetItemText(kOptionsList, row, 0);
-    const std::u16string shown = row < 0 ? u"" : platform::GetItemText(kOptionsList, row, 1);
+    // A secret's row is masked: its real value comes from the working text.
+    const std::u16string shown = row < 0              ? u""
+                                 : IsSecretOption(name) ? ShownOptionValue(GetValueFromTags(state.working, name))
+                                                        : platform::GetItemText(kOptionsList, row, 1);
     const std::u16string chosen =
         OpenSettingsValueSelectionPanel(name, shown, platform::WindowHandle(kOptionsWindow));
     platform::ActivateWindow(kOptionsWindow);
@@ -78,7 +88,7 @@ void ChangeSelectedOption(PanelState& state) {
         return;
     }
     const std::u16string said = localization::LangOptionsWidowsUpdated() + u" " + name + u" " +
-                                localization::LangOptionsWindowTo() + u" " + chosenShown;
+                                localization::LangOptionsWindowTo() + u" " + Listed(name, chosenShown);
     if (IsOwnOption(name)) {
         platform::SetItemText(kOptionsList, row, chosen, 1);
         if (name != u"talkoverLevel" && name != u"talkoverTime") {
@@ -92,7 +102,7 @@ void ChangeSelectedOption(PanelState& state) {
     if (candidate == state.working || candidate.size() <= 200) return;
     state.working = std::move(candidate);
     state.changes.push_back({name, stored});
-    platform::SetItemText(kOptionsList, row, ShownOptionValue(GetValueFromTags(state.working, name)), 1);
+    platform::SetItemText(kOptionsList, row, Listed(name, ShownOptionValue(GetValueFromTags(state.working, name))), 1);
     Speak(said);
 }
 
@@ -184,7 +194,7 @@ int PopulateVDJSettingsList(std::u16string_view filter, std::u16string_view work
         } else {
             value = GetValueFromTags(working, entry.name);
             if (value == kNotAvailable) continue;
-            value = ShownOptionValue(value);
+            value = Listed(entry.name, ShownOptionValue(value));
         }
         platform::AddItem(kOptionsList, Row(entry.name, value));
         ++rows;
@@ -245,6 +255,7 @@ void OpenSettingsPanel() {
         platform::ControlLayout list{kOptionsList, platform::ControlKind::ReportList, 10, 70, 780, 280, u"Setting Name",
                                      platform::kFullRowSelect | platform::kAlwaysShowSelection};
         list.firstColumnWidth = 400;
+        list.name = layout.title;
         platform::CreateControl(kOptionsWindow, list);
         platform::AddColumn(kOptionsList, u"Current Value", 380);
         platform::SetControlFont(kOptionsList, kFontInterface);
@@ -265,7 +276,7 @@ void OpenSettingsPanel() {
         while (!state.quit) {
             const platform::Event event = platform::WaitEvent();
             if (event.kind == platform::EventKind::CloseWindow) {
-                state.quit = true;
+                state.quit = event.window == kOptionsWindow;
             } else if (event.kind == platform::EventKind::Control) {
                 if (event.object == kOptionsDone && event.type == platform::kEventLeftClick) state.quit = true;
             } else if (event.kind == platform::EventKind::Menu) {

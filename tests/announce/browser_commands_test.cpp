@@ -9,6 +9,7 @@
 #include "engine_fixture.h"
 #include "localization/language_load.h"
 #include "platform/host/path_probe_host.h"
+#include "localization/named_texts.h"
 #include "platform/host/window_automation_host.h"
 
 namespace enginetest {
@@ -88,7 +89,7 @@ TEST_F(BrowserCommandTest, KeysGoOnlyToVirtualDJ) {
             EXPECT_EQ(clock.Now() - start, 500);
         } else {
             EXPECT_TRUE(Keys(start).empty());
-            EXPECT_TRUE(Record().empty());
+            EXPECT_EQ(Record(), Lines({u"speak " + localization::LangSorryCommandNotAvailable()}));
         }
         Forget();
     }

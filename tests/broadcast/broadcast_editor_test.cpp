@@ -18,6 +18,7 @@
 #include "core/crash_report.h"
 #include "core/diagnostics.h"
 #include "core/line_cipher.h"
+#include "core/main_window_controls.h"
 #include "core/program_identity.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -433,6 +434,26 @@ TEST_F(BroadcastEditor, AWindowThatCannotOpenWritesNothing) {
     EXPECT_EQ(OpenBroadcastSetting(), u"");
     host::FailWindowOpens(false);
     EXPECT_EQ(Read(), fixture_);
+}
+
+TEST_F(BroadcastEditor, OnlyItsOwnWindowsCloseRequestEndsTheEditorOrItsChooser) {
+    const auto closeMain = [] { host::PostEvent({platform::EventKind::CloseWindow, core::kMainWindow, 0, 0}); };
+    bool editorStayed = false, chooserStayed = false;
+    Script({closeMain,
+            [&] {
+                editorStayed = platform::IsWindowOpen(kBroadcastWindow);
+                EditRow(localization::LangBroadcastRadioServerConfigNema());
+            },
+            [] { host::PostEvent({platform::EventKind::CloseWindow, kBroadcastWindow, 0, 0}); },
+            [&] {
+                chooserStayed = platform::IsWindowOpen(kBroadcastValueWindow);
+                host::RequestClose(kBroadcastValueWindow);
+            },
+            [] { host::RequestClose(kBroadcastWindow); }});
+    OpenBroadcastSetting();
+    EXPECT_TRUE(editorStayed);
+    EXPECT_TRUE(chooserStayed);
+    EXPECT_FALSE(platform::IsWindowOpen(kBroadcastWindow));
 }
 
 TEST(BroadcastChooser, OffersTheValuesOfEachField) {

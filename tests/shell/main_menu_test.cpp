@@ -288,7 +288,13 @@ TEST_F(MainMenu, SpokenSwitchesToggleAndSayWhatTheyDid) {
               std::u16string(u"Midi Log Output Enabled.")}) {
             EXPECT_NE(std::find(spoken.begin(), spoken.end(), text), spoken.end()) << core::ToUtf8(text);
         }
-        EXPECT_TRUE(core::WithSettings([](core::Settings& s) { return s.MidiLog; }));
+        EXPECT_EQ(core::WithSettings([](core::Settings& s) { return s.MidiLog; }), 1);
+        // A stored number that does not log counts as off: the switch turns
+        // the log on.
+        core::WithSettings([](core::Settings& s) { s.MidiLog = 2; });
+        shell::RunMenuEvent(113, quit);
+        EXPECT_EQ(core::WithSettings([](core::Settings& s) { return s.MidiLog; }), 1);
+        EXPECT_EQ(Spoken().back(), u"Midi Log Output Enabled.");
     });
 }
 
@@ -497,6 +503,35 @@ TEST_F(MainMenu, HandlersThatRewriteVirtualDJsFilesFollowTheEditorsAnswer) {
     });
 }
 
+TEST_F(MainMenu, AVirtualDJDownloadThatFailsIsSaid) {
+    Prepare();
+    std::vector<std::u16string> asked;
+    std::int32_t result = 0;
+    shell::seams::DownloadVDJ.Fill([&](std::u16string_view version) {
+        asked.emplace_back(version);
+        return result;
+    });
+    const struct {
+        int event;
+        std::int32_t result;
+        bool told;
+    } cases[] = {{shell::DownloadVDJItem, 0, true}, {shell::DownloadVDJ81Item, 0, true}, {shell::DownloadVDJItem, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        platform::host::ClearShownDialogs();
+        result = c.result;
+        bool quit = false;
+        EXPECT_TRUE(shell::RunMenuEvent(c.event, quit));
+        const auto boxes = Boxes();
+        ASSERT_EQ(boxes.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(boxes[0].title, localization::LangError());
+            EXPECT_EQ(boxes[0].text, localization::LangErrorDownloadingVDJ());
+        }
+    }
+    EXPECT_EQ(asked, (std::vector<std::u16string>{u"latest", u"81", u"latest"}));
+}
+
 TEST_F(MainMenu, TheCustomKeymapHelpOpensOnlyWithAPageToShow) {
     const char* const pages[] = {nullptr, "", "abc", "<html>"};
     for (const char* page : pages) {
@@ -557,7 +592,15 @@ TEST_F(MainMenu, TheAboutWindowOpensAndCopiesItsLinks) {
     Run([&] {
         platform::host::SetIdleHandler(nullptr);
         std::vector<std::function<void()>> steps = {
-            [] { platform::host::Click(shell::AboutContactCopy(2)); },
+            [] {
+                // Both fonts are the program's face.
+                for (int control : {shell::kAboutTitle, shell::kAboutClose}) {
+                    const auto font = platform::host::GetFont(platform::host::ControlInfo(control)->font);
+                    ASSERT_TRUE(font.has_value());
+                    EXPECT_EQ(font->face, shell::kProgramFontFace);
+                }
+                platform::host::Click(shell::AboutContactCopy(2));
+            },
             [] {
                 platform::SetFocusedControl(shell::AboutContactField(7));
                 platform::host::PressKey(platform::kKeyReturn);  // a field does nothing

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/main_window_controls.h"
 #include "core/modal_windows.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -196,6 +197,79 @@ TEST_F(OptionsWindow, OwnOptionsChangeTheirSettingsAtOnce) {
         EXPECT_EQ(s.CorvalenDontAnnouncebrowserWhenUsingPrelisten, u"no");
         EXPECT_EQ(s.TalkoverTime, u"250");
     });
+    EXPECT_EQ(ReadSettings(), full_);
+}
+
+TEST_F(OptionsWindow, SecretsAreShownAndSpokenMaskedAndNeverOfferedAsDefault) {
+    VDJSettingsStore store = StoreFromFileBytes(full_);
+    store = SetValueInTags(store, u"internetProxyPassword", u"hunter&apos;2");
+    store = SetValueInTags(store, u"internetProxyUsername", u"dj");
+    store = SetValueInTags(store, u"geminiKey", u"abcdef");
+    WriteSettings(core::ToUtf8(store));
+    std::vector<std::u16string> listed, filtered;
+    std::u16string changedRow;
+    Script({[&] {
+                for (const char16_t* name : {u"internetProxyPassword", u"internetProxyUsername", u"geminiKey"}) {
+                    listed.push_back(platform::GetItemText(kOptionsList, RowOf(name), 1));
+                }
+                Edit(u"internetProxyPassword");
+            },
+            [&] {
+                changedRow = platform::GetItemText(kOptionsList, RowOf(u"internetProxyPassword"), 1);
+                Edit(u"geminiKey");  // cancelled: the key stays
+            },
+            [] { Filter(u"proxyuser"); },
+            [&] {
+                filtered = {platform::GetItemText(kOptionsList, 0, 1)};
+                host::PressKey(platform::kKeyEscape);
+            }});
+    host::QueueAnswer(u"n3w-secret");
+    host::QueueAnswer(u"");
+    OpenSettingsPanel();
+    EXPECT_EQ(listed, (std::vector<std::u16string>{u"********", u"**", u"******"}));
+    EXPECT_EQ(changedRow, u"**********");
+    EXPECT_EQ(filtered, std::vector<std::u16string>{u"**"});
+    const auto shown = host::ShownDialogs();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const host::ShownDialog& dialog : shown) {
+        EXPECT_EQ(dialog.kind, host::DialogKind::InputBox);
+        EXPECT_EQ(dialog.defaultText, u"");
+    }
+    const auto spoken = Spoken();
+    for (const std::u16string& text : spoken) {
+        for (const char16_t* secret : {u"n3w-secret", u"hunter", u"abcdef"}) {
+            EXPECT_FALSE(core::Contains(text, secret)) << core::ToUtf8(text);
+        }
+    }
+    EXPECT_NE(std::find(spoken.begin(), spoken.end(),
+                        AsSpoken(localization::LangOptionsWidowsUpdated() + u" internetProxyPassword " +
+                                 localization::LangOptionsWindowTo() + u" **********")),
+              spoken.end());
+    EXPECT_NE(std::find(spoken.begin(), spoken.end(), AsSpoken(localization::LangOptionsWindowNoChangesMade())),
+              spoken.end());
+    const std::string written = ReadSettings();
+    EXPECT_EQ(Value(written, u"internetProxyPassword"), u"n3w-secret");
+    EXPECT_EQ(Value(written, u"geminiKey"), u"abcdef");
+}
+
+TEST_F(OptionsWindow, OnlyItsOwnWindowsCloseRequestEndsTheWindowOrItsChooser) {
+    const auto closeOf = [](int window) { return [window] { host::PostEvent({platform::EventKind::CloseWindow, window, 0, 0}); }; };
+    bool windowStayed = false, chooserStayed = false;
+    Script({closeOf(core::kMainWindow),
+            [&] {
+                windowStayed = platform::IsWindowOpen(kOptionsWindow);
+                Edit(u"autoGain");
+            },
+            closeOf(kOptionsWindow),
+            [&] {
+                chooserStayed = platform::IsWindowOpen(kValueWindow);
+                host::RequestClose(kValueWindow);
+            },
+            [] { host::RequestClose(kOptionsWindow); }});
+    OpenSettingsPanel();
+    EXPECT_TRUE(windowStayed);
+    EXPECT_TRUE(chooserStayed);
+    EXPECT_FALSE(platform::IsWindowOpen(kOptionsWindow));
     EXPECT_EQ(ReadSettings(), full_);
 }
 
