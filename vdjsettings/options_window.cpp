@@ -71,12 +71,14 @@ void ChangeSelectedOption(PanelState& state) {
     const std::u16string chosen =
         OpenSettingsValueSelectionPanel(name, shown, platform::WindowHandle(kOptionsWindow));
     platform::ActivateWindow(kOptionsWindow);
-    // The chooser answers in the form the list shows, apostrophes aside.
-    const std::u16string chosenShown = core::ReplaceAll(chosen, u"&apos;", u"'");
-    if (chosenShown == shown) {
+    // The chooser answers in the form the list shows with each apostrophe as
+    // "&apos;": compared in that form, a shown value that holds "&apos;"
+    // itself comes back unchanged too.
+    if (chosen == EscapeApostrophes(shown)) {
         Speak(localization::LangOptionsWindowNoChangesMade());
         return;
     }
+    const std::u16string chosenShown = core::ReplaceAll(chosen, u"&apos;", u"'");
     const std::u16string said = localization::LangOptionsWidowsUpdated() + u" " + name + u" " +
                                 localization::LangOptionsWindowTo() + u" " + chosenShown;
     if (IsOwnOption(name)) {
