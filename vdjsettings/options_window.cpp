@@ -138,17 +138,14 @@ bool WriteChanges(const PanelState& state) {
         return true;
     }
     core::DebugLog(kTraceOpenSettingsPanel, u"    VDJ Settings have changed. Saving Settings.");
-    const auto lock = LockVDJSettingsFile();
-    const VDJSettingsStore fresh = ReadVDJSettings();
-    // A read that failed gives a short text, which would make the changes
-    // below read the file again on their own.
-    if (fresh.size() <= 100) return false;
-    VDJSettingsStore text = fresh;
-    for (const OptionChange& change : state.changes) {
-        VDJSettingsStore next = SetValueInTags(text, change.name, change.value);
-        if (next.size() > 200) text = std::move(next);
-    }
-    return text == fresh || WriteVDJSettings(text) != 0;
+    return EditVDJSettings([&state](const VDJSettingsStore& fresh) {
+        VDJSettingsStore text = fresh;
+        for (const OptionChange& change : state.changes) {
+            VDJSettingsStore next = SetValueInTags(text, change.name, change.value);
+            if (next.size() > 200) text = std::move(next);
+        }
+        return text;
+    }) != 0;
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ int EditVDJSettings(const std::function<VDJSettingsStore(const VDJSettingsStore&
     const VDJSettingsStore fresh = ReadVDJSettings();
     if (fresh.size() <= kUsableLength) return 0;
     const VDJSettingsStore changed = edit(fresh);
-    if (changed == fresh) return 0;
+    if (changed == fresh) return 1;
     return WriteVDJSettings(changed);
 }
 
