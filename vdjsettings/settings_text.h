@@ -60,11 +60,6 @@ int WriteVDJSettings(std::u16string_view store);
 // failed. The edit runs while the lock is held: it asks the user nothing.
 int EditVDJSettings(const std::function<VDJSettingsStore(const VDJSettingsStore&)>& edit);
 
-// Writes the built-in default settings as settings.xml when the documents
-// folder exists and no other program holds the file. Only
-// EnsureVDJSettingsFile calls it.
-void CreateDefaultVDJSettings();
-
 // The path of settings.xml; "" when VirtualDJ's documents folder is unknown.
 std::u16string VDJSettingsPath();
 
