@@ -18,59 +18,10 @@
 #include "content/mapper_macros.h"
 #include "core/text.h"
 #include "localization/language_load.h"
+#include "vdjlink/attribute_text.h"
 #include "vdjlink/vdj_files.h"
 
 namespace {
-
-// An attribute value decoded as an XML reader decodes it: the five named
-// entities and the numeric references, nothing else.
-std::u16string Decoded(std::u16string_view value) {
-    static constexpr std::pair<std::u16string_view, char16_t> kNamed[] = {
-        {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
-    std::u16string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        bool done = false;
-        if (value[i] == u'&') {
-            for (const auto& [name, c] : kNamed) {
-                if (value.substr(i, name.size()) == name) {
-                    out += c;
-                    i += name.size() - 1;
-                    done = true;
-                    break;
-                }
-            }
-            if (!done && i + 2 < value.size() && value[i + 1] == u'#') {
-                std::size_t j = i + 2;
-                const bool hex = value[j] == u'x';
-                if (hex) ++j;
-                char32_t c = 0;
-                const std::size_t first = j;
-                while (j < value.size() && j - first < 8) {
-                    const char16_t d = value[j];
-                    int digit = -1;
-                    if (d >= u'0' && d <= u'9') digit = d - u'0';
-                    if (hex && d >= u'a' && d <= u'f') digit = d - u'a' + 10;
-                    if (hex && d >= u'A' && d <= u'F') digit = d - u'A' + 10;
-                    if (digit < 0) break;
-                    c = c * (hex ? 16 : 10) + static_cast<char32_t>(digit);
-                    ++j;
-                }
-                if (j > first && j < value.size() && value[j] == u';' && c <= 0x10FFFF) {
-                    if (c >= 0x10000) {
-                        out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-                        out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-                    } else {
-                        out += static_cast<char16_t>(c);
-                    }
-                    i = j;
-                    done = true;
-                }
-            }
-        }
-        if (!done) out += value[i];
-    }
-    return out;
-}
 
 // A text cut into what lies around the action attributes and the actions
 // themselves, each decoded. An action ends at the first double quote, as
@@ -90,7 +41,7 @@ Cut CutActions(std::u16string_view text) {
         if (end == std::u16string_view::npos) break;
         cut.frame.append(text.substr(at, start - at));
         cut.frame += u'\x01';
-        cut.actions.push_back(Decoded(text.substr(start, end - start)));
+        cut.actions.push_back(vdjlink::DecodeAttributeEntities(text.substr(start, end - start)));
         at = end;
     }
     cut.frame.append(text.substr(at));
@@ -218,8 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExpectSameScript(mapper, harmlessMapper);
 
     // Plain texts read back as they went in.
-    const std::u16string keymapRead = Decoded(keymap);
-    const std::u16string mapperRead = Decoded(mapper);
+    const std::u16string keymapRead = vdjlink::DecodeAttributeEntities(keymap);
+    const std::u16string mapperRead = vdjlink::DecodeAttributeEntities(mapper);
     if (Plain(title) && !title.empty() && title != u"Custom Access Keys" &&
         !core::Contains(keymapRead, u"#Switching to " + title + u" Keyboard")) {
         std::abort();

@@ -54,8 +54,8 @@ inline Seam<std::u16string(std::u16string_view store, std::u16string_view name, 
     SetValueInTags{u"SetValueInTags"};
 // Applies an edit to settings.xml as it stands, read afresh under the lock
 // that every writer of the file holds, and writes the result when it changed:
-// non-zero when written. The edit asks the user nothing. Empty: 0, nothing
-// read or written.
+// non-zero when the file holds the edit (written, or nothing to change). The
+// edit asks the user nothing. Empty: 0, nothing read or written.
 inline Seam<std::int32_t(const std::function<std::u16string(const std::u16string&)>& edit)> EditVDJSettings{
     u"EditVDJSettings"};
 

@@ -81,12 +81,14 @@ void ChangeSelectedOption(PanelState& state) {
     const std::u16string chosen =
         OpenSettingsValueSelectionPanel(name, shown, platform::WindowHandle(kOptionsWindow));
     platform::ActivateWindow(kOptionsWindow);
-    // The chooser answers in the form the list shows, apostrophes aside.
-    const std::u16string chosenShown = core::ReplaceAll(chosen, u"&apos;", u"'");
-    if (chosenShown == shown) {
+    // The chooser answers in the form the list shows with each apostrophe as
+    // "&apos;": compared in that form, a shown value that holds "&apos;"
+    // itself comes back unchanged too.
+    if (chosen == EscapeApostrophes(shown)) {
         Speak(localization::LangOptionsWindowNoChangesMade());
         return;
     }
+    const std::u16string chosenShown = core::ReplaceAll(chosen, u"&apos;", u"'");
     const std::u16string said = localization::LangOptionsWidowsUpdated() + u" " + name + u" " +
                                 localization::LangOptionsWindowTo() + u" " + Listed(name, chosenShown);
     if (IsOwnOption(name)) {
@@ -146,17 +148,14 @@ bool WriteChanges(const PanelState& state) {
         return true;
     }
     core::DebugLog(kTraceOpenSettingsPanel, u"    VDJ Settings have changed. Saving Settings.");
-    const auto lock = LockVDJSettingsFile();
-    const VDJSettingsStore fresh = ReadVDJSettings();
-    // A read that failed gives a short text, which would make the changes
-    // below read the file again on their own.
-    if (fresh.size() <= 100) return false;
-    VDJSettingsStore text = fresh;
-    for (const OptionChange& change : state.changes) {
-        VDJSettingsStore next = SetValueInTags(text, change.name, change.value);
-        if (next.size() > 200) text = std::move(next);
-    }
-    return text == fresh || WriteVDJSettings(text) != 0;
+    return EditVDJSettings([&state](const VDJSettingsStore& fresh) {
+        VDJSettingsStore text = fresh;
+        for (const OptionChange& change : state.changes) {
+            VDJSettingsStore next = SetValueInTags(text, change.name, change.value);
+            if (next.size() > 200) text = std::move(next);
+        }
+        return text;
+    }) != 0;
 }
 
 }  // namespace

@@ -116,6 +116,10 @@ bool IsCompleteSettingsText(std::u16string_view text) {
     return trimmed.size() >= kEnd.size() && trimmed.substr(trimmed.size() - kEnd.size()) == kEnd;
 }
 
+namespace {
+
+// Writes the built-in default settings as settings.xml when the documents
+// folder exists and no other program holds the file.
 void CreateDefaultVDJSettings() {
     const auto lock = LockVDJSettingsFile();
     const std::u16string& docs = core::Identity().VDJDocsPath;
@@ -127,6 +131,8 @@ void CreateDefaultVDJSettings() {
         core::DebugLog(kLogSettingsFileFailures, [&] { return u"    Could not write the default " + path; });
     }
 }
+
+}  // namespace
 
 void EnsureVDJSettingsFile() {
     if (std::this_thread::get_id() != g_guiThread.load()) return;
@@ -187,7 +193,7 @@ int EditVDJSettings(const std::function<VDJSettingsStore(const VDJSettingsStore&
     const VDJSettingsStore fresh = ReadVDJSettings();
     if (fresh.size() <= kUsableLength) return 0;
     const VDJSettingsStore changed = edit(fresh);
-    if (changed == fresh) return 0;
+    if (changed == fresh) return 1;
     return WriteVDJSettings(changed);
 }
 

@@ -55,15 +55,10 @@ int WriteVDJSettings(std::u16string_view store);
 
 // Applies `edit` to a fresh read of settings.xml under the settings-file
 // lock and writes what it gives when that differs from the read. Non-zero
-// when written; 0 when the read gave 100 characters or fewer (the edit is not
-// called), the edit changed nothing or the write failed. The edit runs while
-// the lock is held: it asks the user nothing.
+// when the file holds the edit (written, or nothing to change); 0 when the
+// read gave 100 characters or fewer (the edit is not called) or the write
+// failed. The edit runs while the lock is held: it asks the user nothing.
 int EditVDJSettings(const std::function<VDJSettingsStore(const VDJSettingsStore&)>& edit);
-
-// Writes the built-in default settings as settings.xml when the documents
-// folder exists and no other program holds the file. Only
-// EnsureVDJSettingsFile calls it.
-void CreateDefaultVDJSettings();
 
 // The path of settings.xml; "" when VirtualDJ's documents folder is unknown.
 std::u16string VDJSettingsPath();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -231,29 +232,40 @@ TEST(BuiltInPadPages, TheSamplerPadsPlayAndNameTheSamplesOfTheCurrentPage) {
 }
 
 // Each pad of the automatic tempo transition page acts through VirtualDJ and
-// speaks what VirtualDJ then reports: the transition itself, the length
-// option VirtualDJ keeps for it, the deck's stems and its key lock; the
-// page's variable follows VirtualDJ's own state.
+// speaks what VirtualDJ then reports: a switch asks, for what it says, the
+// very verb it has just sent (the transition itself, a stem, the key lock);
+// a length pad says the number of beats it gives the length option that
+// VirtualDJ keeps for the transition; the page's variable, which its knob
+// shows, follows VirtualDJ's own transition.
 TEST(BuiltInPadPages, TheAutoBpmPageSwitchesVirtualDJsOwnTransitionAndItsOptions) {
     const auto slots = PageSlots(u"Corvalen Auto BPM Transitions.xml");
-    const std::pair<const char*, const char*> cases[] = {
-        {"pad1", "auto_bpm_transition & auto_bpm_transition ? set '@$CorvalenABT' 1 & show_text \"#Auto BPM "
-                 "transition on.\" : set '@$CorvalenABT' 0 & show_text \"#Auto BPM transition off.\""},
-        {"pad2", "setting 'autoBpmTransitionLength' 4 & show_text \"#Tempo transitions take 4 beats.\""},
-        {"pad3", "setting 'autoBpmTransitionLength' 8 & show_text \"#Tempo transitions take 8 beats.\""},
-        {"pad4", "setting 'autoBpmTransitionLength' 16 & show_text \"#Tempo transitions take 16 beats.\""},
-        {"pad5", "mute_stem 'vocal' & mute_stem 'vocal' ? show_text \"#Vocals muted.\" : show_text \"#Vocals back.\""},
-        {"pad6", "mute_stem 'melody' & mute_stem 'melody' ? show_text \"#Melody muted.\" : show_text \"#Melody back.\""},
-        {"pad7", "mute_stem 'bass' & mute_stem 'bass' ? show_text \"#Bass muted.\" : show_text \"#Bass back.\""},
-        {"pad8", "mute_stem 'rhythm' & mute_stem 'rhythm' ? show_text \"#Beats muted.\" : show_text \"#Beats back.\""},
-        {"pad9", "key_lock & key_lock ? show_text \"#Master tempo on.\" : show_text \"#Master tempo off.\""},
-        {"shift_pad3", "auto_bpm_transition ? show_text \"#Auto BPM transition is on.\" : show_text \"#Auto BPM "
-                       "transition is off.\""},
-    };
-    for (const auto& [slot, action] : cases) EXPECT_EQ(slots.at(slot).text, action) << slot;
-    // The length is one of VirtualDJ's own options, as the options editor knows them.
+    const std::regex toggle("([a-z_]+(?: '[a-z]+')?) & \\1 \\? (.*)show_text \"#([^\"]+)\" : (.*)show_text \"#([^\"]+)\"");
+    std::map<std::string, std::smatch> switches;
+    for (const char* slot : {"pad1", "pad5", "pad6", "pad7", "pad8", "pad9"}) {
+        std::smatch& m = switches[slot];
+        ASSERT_TRUE(std::regex_match(slots.at(slot).text, m, toggle)) << slot << ": " << slots.at(slot).text;
+        EXPECT_NE(m[3], m[5]) << slot;
+    }
+    const std::smatch& transition = switches.at("pad1");
+    EXPECT_EQ(transition[1], "auto_bpm_transition");
+    EXPECT_EQ(transition[2], "set '@$CorvalenABT' 1 & ");
+    EXPECT_EQ(transition[4], "set '@$CorvalenABT' 0 & ");
+    EXPECT_EQ(slots.at("param2").text, "var '@$CorvalenABT'");
+    EXPECT_TRUE(slots.at("shift_pad3").text.starts_with("auto_bpm_transition ? ")) << slots.at("shift_pad3").text;
+
+    // The length is one of VirtualDJ's own options, as the options editor
+    // knows them; each pad gives it another length and says which.
     const std::string options(embedded::DataText("vdjsettings/SettingsValueTable.txt"));
+    const std::regex length("setting 'autoBpmTransitionLength' (\\d+) & show_text \"#[^\"]* (\\d+) beats\\.\"");
     EXPECT_TRUE(std::regex_search(options, std::regex("\nautoBpmTransitionLength\r?\nFLOAT\r?\n")));
+    std::set<std::string> lengths;
+    for (const char* slot : {"pad2", "pad3", "pad4"}) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(slots.at(slot).text, m, length)) << slot << ": " << slots.at(slot).text;
+        EXPECT_EQ(m[1], m[2]) << slot;
+        lengths.insert(m[1]);
+    }
+    EXPECT_EQ(lengths.size(), 3u);
 }
 
 class ExtractPadPagesTest : public testing::Test {

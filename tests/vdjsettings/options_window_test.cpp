@@ -403,6 +403,8 @@ TEST_F(OptionsWindow, TheChosenValueIsStoredExactlyAndAnUnchangedOneNotAtAll) {
         std::string storedAfter;
     } cases[] = {
         {"Escape in the list", u"autoGain", "R&amp;amp;B", Answer::ListEscape, u"", "R&amp;amp;B"},
+        // The list shows "&apos;" itself; the chooser hands it back as it was.
+        {"Escape over a shown \"&apos;\"", u"autoGain", "it&amp;apos;s", Answer::ListEscape, u"", "it&amp;apos;s"},
         {"the box cancelled", u"lyricsCensoredWords", "Tom&apos;s &amp;amp; &lt;x&gt;", Answer::Typed, u"",
          "Tom&apos;s &amp;amp; &lt;x&gt;"},
         {"the shown value again", u"lyricsCensoredWords", "R&amp;amp;B", Answer::Typed, u"R&amp;B", "R&amp;amp;B"},
