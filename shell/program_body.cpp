@@ -1,5 +1,7 @@
 #include "shell/program_body.h"
 
+#include <atomic>
+
 #include "announce/engine_state.h"
 #include "core/crash_report.h"
 #include "core/diagnostics.h"
@@ -18,7 +20,9 @@
 #include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/message_box.h"
 #include "platform/sound.h"
+#include "platform/threads.h"
 #include "shell/change_log.h"
 #include "shell/main_window.h"
 #include "shell/shell_seams.h"
@@ -33,6 +37,19 @@ namespace {
 constexpr bool kTraceProgramMain = true;
 
 void Log(std::u16string_view line) { core::DebugLog(kTraceProgramMain, line); }
+
+// Whether this run has shown the box about a thread the system refused.
+std::atomic<bool> g_refusedThreadShown{false};
+
+// A thread that the system would not start: a line in the diagnostics log
+// each time, and the box once per run (a starved system refuses many). Any
+// thread; the box has no owner.
+void ReportRefusedThread(std::u16string_view what) {
+    core::DebugLog(kTraceProgramMain, u"    No thread could be started for: " + std::u16string(what));
+    if (g_refusedThreadShown.exchange(true)) return;
+    platform::ShowSystemMessageBox(localization::LangError(), localization::LangErrorStartingThread(),
+                                   platform::kMessageBoxOk | platform::kMessageBoxIconError);
+}
 
 std::u16string DocumentsFile(std::u16string_view name) {
     return platform::JoinPath(platform::GetKnownFolder(platform::KnownFolder::Documents), name);
@@ -128,6 +145,10 @@ void FreeNotificationSounds() {
 void SetupProgram() {
     ProgramState& program = Program();
     program = ProgramState{};
+    // From the first thread on (the speech thread), a refused start is the
+    // program's own error, not an exception.
+    g_refusedThreadShown = false;
+    platform::SetThreadStartFailureReporter(ReportRefusedThread);
 
     // Identity and modes.
     core::SetupProgramIdentity();

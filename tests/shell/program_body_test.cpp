@@ -10,6 +10,7 @@
 #include "shell/menu_events.h"
 #include "platform/host/windows_version_host.h"
 #include "platform/processes.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -218,6 +219,39 @@ TEST_F(ProgramBody, TheRestoreItemsQuitSavesNothingYetRunsTheRestOfTheExit) {
     EXPECT_EQ(folders->Read(file), before);
     EXPECT_EQ(Journal().back(), u"RemoveVDJMappingFiles");
     EXPECT_EQ(Spoken().back(), localization::LangSpeechSystemClosed());
+}
+
+// A thread the system refuses to start is the program's own error: one box,
+// and the program goes on without that thread where it can; without its MIDI
+// road it says so and ends, as when the input cannot start.
+TEST_F(ProgramBody, AThreadTheSystemRefusesIsReportedAndTheProgramGoesOn) {
+    struct Case {
+        const char16_t* thread;
+        bool goesOn;
+    };
+    for (const Case& c : {Case{u"update check", true}, Case{u"speech", true}, Case{u"MIDI engine", false},
+                          Case{u"MIDI buffer return", false}}) {
+        SCOPED_TRACE(core::ToUtf8(c.thread));
+        TearDown();
+        SetUp();
+        platform::FailThreadStartsOf(c.thread);
+        bool looked = false;
+        OnMainWindowIdle = [&] { looked = true; };
+        CloseWhenReady();
+        const bool ended = RunProgram();
+        platform::FailThreadStartsOf(u"");
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(looked, c.goesOn);
+        std::vector<std::u16string> boxes;
+        for (const platform::host::ShownDialog& box : Boxes()) boxes.push_back(box.title + u" | " + box.text);
+        std::vector<std::u16string> expected = {localization::LangError() + u" | " +
+                                                localization::LangErrorStartingThread()};
+        if (!c.goesOn) {
+            expected.push_back(localization::LangError() + u" | " + localization::LangErrorStartingMIDIIn());
+            EXPECT_FALSE(platform::host::IsMidiInputOpen());
+        }
+        EXPECT_EQ(boxes, expected);
+    }
 }
 
 TEST_F(ProgramBody, VirtualDJsOwnLogIsDeletedOnlyPastItsLimitAndOnlyAsAFile) {
