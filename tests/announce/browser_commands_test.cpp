@@ -187,6 +187,43 @@ TEST_F(BrowserCommandTest, MenuEntryKeysStopWhenVirtualDJLosesTheFocus) {
     EXPECT_EQ(Record(), Lines({u"speak Sorry, this command is not currently availble for this track"}));
 }
 
+// While the screen reading's spoken question waits, its hot keys would take
+// the keys: the menu commands type none and say that they failed, also when
+// the question comes while the menu is read.
+TEST_F(BrowserCommandTest, NoKeysWhileTheSpokenQuestionWaits) {
+    bool questionDuringSearch = false;
+    announce::SetGetPositionOfTextInOCRList(
+        [&](std::u16string_view, std::u16string_view, std::u16string_view, std::u16string_view, std::u16string_view) {
+            if (questionDuringSearch) announce::QuestionWaiting = 1;
+            return 2;
+        });
+    struct Case {
+        const char* what;
+        std::u16string_view token;
+        bool questionFirst;
+        std::vector<std::u16string> keys;
+        std::vector<std::u16string> record;
+    };
+    const Case cases[] = {
+        {"a menu entry", u"@HideFolder@", true, {}, Lines({u"speak Sorry, this folder could Not be hidden."})},
+        {"the context menu", u"@ContextMenu@", true, {}, {}},
+        {"a question while the menu is read", u"@HideFolder@", false, Lines({u"0 {APPSKEY}"}),
+         Lines({u"speak Sorry, this folder could Not be hidden."})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::ResetAutomation();
+        announce::QuestionWaiting = c.questionFirst ? 1 : 0;
+        questionDuringSearch = !c.questionFirst;
+        const std::int64_t start = clock.Now();
+        Token(c.token);
+        EXPECT_EQ(Keys(start), c.keys);
+        EXPECT_EQ(Record(), c.record);
+        Forget();
+    }
+    announce::QuestionWaiting = 0;
+}
+
 // Without the screen reading registered the search finds nothing.
 TEST_F(BrowserCommandTest, WithoutTheMenuSearchTheMenuIsClosed) {
     const std::int64_t start = clock.Now();
