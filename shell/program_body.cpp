@@ -38,6 +38,10 @@ constexpr bool kTraceProgramMain = true;
 
 void Log(std::u16string_view line) { core::DebugLog(kTraceProgramMain, line); }
 
+// Set while the exit sequence runs for the end of the Windows session (GUI
+// thread).
+bool g_sessionEnding = false;
+
 // Whether this run has shown the box about a thread the system refused.
 std::atomic<bool> g_refusedThreadShown{false};
 
@@ -189,12 +193,13 @@ void SetupProgram() {
 // ---- Exit -------------------------------------------------------------------
 
 void RunExitSequence() {
+    const bool sessionEnding = g_sessionEnding;
     // VirtualDJ started by the program more than 10 seconds ago and never
     // heard from in this run: the virtual MIDI port is likely muted.
     Log(u"    Check if received any midi data from VDJ.");
     const std::int64_t sessionStart = announce::VDJSessionStart.load();
-    if (announce::VDJConnected.load() == 0 && announce::VDJWasConnected.load() == 0 && sessionStart > 0 &&
-        platform::NowMs() > sessionStart + 10000) {
+    if (!sessionEnding && announce::VDJConnected.load() == 0 && announce::VDJWasConnected.load() == 0 &&
+        sessionStart > 0 && platform::NowMs() > sessionStart + 10000) {
         Log(u"    Error. VDJ was Started, but no Midi Data was received.");
         announce::VDJSessionStart = 0;
         core::Speak(localization::LangNoMidiDataReceived(), 1, u"");
@@ -211,7 +216,7 @@ void RunExitSequence() {
     Log(u"    Midi Ports Closed.");
 
     core::Speak(localization::LangSpeechSystemClosed(), 1, u"");
-    platform::SleepMs(2000);
+    if (!sessionEnding) platform::SleepMs(2000);
     core::ShutdownSpeech();
 
     if (SoundAvailable) FreeNotificationSounds();
@@ -230,6 +235,21 @@ void RunExitSequence() {
     Log(u"    Now Exiting!");
     core::WriteDebugReport(u"");
     seams::RemoveVDJMappingFiles();
+}
+
+void EndSession() {
+    // Windows sends the message to each of the program's top-level windows:
+    // one that comes while the exit sequence runs returns at once, and the
+    // first one ends the program.
+    if (g_sessionEnding) return;
+    g_sessionEnding = true;
+    struct Ended {
+        // Only where the end of the program is observed (tests) does it return.
+        ~Ended() { g_sessionEnding = false; }
+    } ended;
+    Log(u"    Windows ends the session.");
+    RunExitSequence();
+    core::EndProgram();
 }
 
 }  // namespace shell

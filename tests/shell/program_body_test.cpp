@@ -221,6 +221,58 @@ TEST_F(ProgramBody, TheRestoreItemsQuitSavesNothingYetRunsTheRestOfTheExit) {
     EXPECT_EQ(Spoken().back(), localization::LangSpeechSystemClosed());
 }
 
+// Windows logs off or shuts down: the session's end runs the exit sequence at
+// once, without the quit question while VirtualDJ runs and without the pauses;
+// a session that does not end changes nothing.
+TEST_F(ProgramBody, TheEndOfTheWindowsSessionRunsTheExitSequenceWithinItsTime) {
+    constexpr std::intptr_t kLogoff = static_cast<std::intptr_t>(0x80000000u);
+    for (const bool vdjRuns : {false, true}) {
+        SCOPED_TRACE(vdjRuns ? "VirtualDJ runs" : "VirtualDJ closed");
+        TearDown();
+        SetUp();
+        std::int64_t endedAt = 0;
+        int turns = 0;
+        platform::host::SetIdleHandler([&] {
+            if (platform::host::ActiveWindow() == core::kModalWindow) {
+                platform::host::PressKey(platform::kKeyReturn);
+                return;
+            }
+            if (!platform::IsWindowOpen(core::kMainWindow)) return;
+            const std::intptr_t main = platform::WindowHandle(core::kMainWindow);
+            ++turns;
+            if (turns == 1) {
+                vdj.runningWindow = vdjRuns ? 0x9000 : 0;
+                // VirtualDJ started long ago and never spoke: a quit would warn.
+                announce::VDJSessionStart = clock.Now() - 60'000;
+                core::WithSettings([](core::Settings& s) { s.MidiLog = !s.MidiLog; });
+                // Another program refused the end: nothing happens.
+                platform::host::QueueWindowMessage({main, platform::kMessageQueryEndSession, 0, kLogoff});
+                platform::host::QueueWindowMessage({main, platform::kMessageEndSession, 0, kLogoff});
+            } else if (turns == 3) {
+                EXPECT_FALSE(Journaled(u"RemoveVDJMappingFiles"));
+                endedAt = clock.Now();
+                platform::host::QueueWindowMessage({main, platform::kMessageQueryEndSession, 0, kLogoff});
+                platform::host::QueueWindowMessage({main, platform::kMessageEndSession, 1, kLogoff});
+            } else if (turns > 10) {
+                ADD_FAILURE() << "the program went on after the session ended";
+                vdj.runningWindow = 0;
+                platform::host::RequestClose(core::kMainWindow);
+            }
+        });
+        EXPECT_TRUE(RunProgram());
+        EXPECT_TRUE(Boxes().empty()) << "no question and no warning";
+        EXPECT_EQ(clock.Now() - endedAt, 0) << "no pause on the way out";
+        EXPECT_FALSE(WasSpoken(localization::LangNoMidiDataReceived()));
+        EXPECT_EQ(Spoken().back(), localization::LangSpeechSystemClosed());
+        EXPECT_EQ(Journal().back(), u"RemoveVDJMappingFiles");
+        const bool midiLog = core::WithSettings([](core::Settings& s) { return s.MidiLog; });
+        core::ResetSettings();
+        core::LoadSettings();
+        EXPECT_EQ(core::WithSettings([](core::Settings& s) { return s.MidiLog; }), midiLog) << "the settings were saved";
+        EXPECT_FALSE(platform::host::LoadedSound(0).has_value());
+    }
+}
+
 // A thread the system refuses to start is the program's own error: one box,
 // and the program goes on without that thread where it can; without its MIDI
 // road it says so and ends, as when the input cannot start.
