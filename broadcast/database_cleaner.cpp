@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/path_probe.h"
+#include "platform/threads.h"
 #include "shell/menu_enabling.h"
 #include "shell/program_body.h"
 #include "vdjsettings/vdj_install.h"
@@ -155,9 +156,7 @@ void ProcessXNLData(const std::shared_ptr<DatabaseCleanJob>& job) {
 
 bool StartThread(const std::shared_ptr<DatabaseCleanJob>& job, std::thread& thread) {
     const core::ProcedureTrace trace(kTraceStartThread, u"StartThread");
-    try {
-        thread = std::thread([job] { ProcessXNLData(job); });
-    } catch (...) {
+    if (!platform::StartThread(thread, u"database cleaner", [job] { ProcessXNLData(job); })) {
         core::DebugLog(kTraceStartThread, u"No thread could be started for " + job->path);
         job->ended = true;
         return false;

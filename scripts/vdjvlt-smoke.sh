@@ -86,7 +86,7 @@ settings_add() {
 }
 
 # The steps and their fixtures.
-steps=${VDJVLT_SMOKE_STEPS-keymap pads sampler samplebanks audio broadcast}
+steps=${VDJVLT_SMOKE_STEPS-keymap pads sampler samplebanks audio broadcast endsession}
 for step in $steps; do
   [ -f "$root/scripts/smoke/$step.sh" ] || fail "no smoke step $step"
   # shellcheck source=/dev/null

@@ -3,7 +3,8 @@
 // sequence after the user quits.
 //
 // Every end of the program reaches one final step, core::EndProgram (exit
-// code 0). Only a quit from the main loop runs the exit sequence first; the
+// code 0). Only a quit from the main loop and the end of the Windows session
+// run the exit sequence first; the
 // refusals of start-up, fatal errors, the crash handler and the hand-over to
 // the updater end at once and save nothing they did not save themselves.
 #pragma once
@@ -83,5 +84,16 @@ void PlayRefusalSignal();
 
 // Frees both sounds (part of the exit sequence).
 void FreeNotificationSounds();
+
+// ---- The end of the Windows session --------------------------------------------
+
+// Windows ends the session (log off, shut down; GUI thread, from the window
+// callback, also while an editor or a box is open): the exit sequence runs as
+// for a quit from the menu, without a question and without the pauses that
+// only serve the ear (the warning about a silent VirtualDJ is not given, and
+// the closing announcement is not waited for), so that it ends well within
+// the time Windows gives; then the program ends. A call that comes while the
+// first runs returns at once.
+void EndSession();
 
 }  // namespace shell
