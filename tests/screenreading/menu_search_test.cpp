@@ -84,7 +84,7 @@ using screenreading::GetPositionOfTextInOCRList;
 using screenreading::MenuSearchesRunning;
 
 TEST_F(ScreenReading, TheSearchWaitsForTheMenuOnlyWhileOcrIsOnAndLeavesTheSettingAlone) {
-    host::SetRecognizedLines(kVdjMenu, {u"Play", u"Ausblenden", u"Edit"});
+    host::SetRecognizedLines(kScreenVdjMenu, {u"Play", u"Ausblenden", u"Edit"});
     struct Seen {
         std::int64_t now = 0;
         bool ocr = false;
@@ -133,7 +133,7 @@ TEST_F(ScreenReading, EveryTextNamesTheEntry) {
 }
 
 TEST_F(ScreenReading, AUsersChangeOfOcrDuringTheSearchStays) {
-    host::SetRecognizedLines(kVdjMenu, {u"Play", u"Hide"});
+    host::SetRecognizedLines(kScreenVdjMenu, {u"Play", u"Hide"});
     host::SetRecognitionHook([](std::intptr_t) { core::WithSettings([](core::Settings& s) { s.OCR = false; }); });
     EXPECT_EQ(GetPositionOfTextInOCRList(u"Hide"), 2);
     bool ocr = true;
@@ -142,20 +142,20 @@ TEST_F(ScreenReading, AUsersChangeOfOcrDuringTheSearchStays) {
 }
 
 TEST_F(ScreenReading, TheSearchStillReadsTheScreenWithoutNamesAndGivesNothingWithoutText) {
-    host::SetRecognizedLines(kVdjMenu, {u"Play", u"Hide"});
+    host::SetRecognizedLines(kScreenVdjMenu, {u"Play", u"Hide"});
     EXPECT_EQ(GetPositionOfTextInOCRList(u""), 0);
     EXPECT_EQ(host::RecognitionsRun(), 1u);
 
-    host::SetRecognizedLines(kVdjMenu, {});
+    host::SetRecognizedLines(kScreenVdjMenu, {});
     EXPECT_EQ(GetPositionOfTextInOCRList(u"Hide"), 0);
     platform::FailThreadStarts(true);
-    host::SetRecognizedLines(kVdjMenu, {u"Play", u"Hide"});
+    host::SetRecognizedLines(kScreenVdjMenu, {u"Play", u"Hide"});
     EXPECT_EQ(GetPositionOfTextInOCRList(u"Hide"), 0);
 }
 
 TEST_F(ScreenReading, TheSearchLogsItsStepsInADiagnosticsRun) {
     core::ApplyStoredDebugSwitch(1);
-    host::SetRecognizedLines(kVdjMenu, {u"Play", u"Hide"});
+    host::SetRecognizedLines(kScreenVdjMenu, {u"Play", u"Hide"});
     EXPECT_EQ(GetPositionOfTextInOCRList(u"Hide||Cacher"), 2);
     GetPositionOfTextInOCRList(u"Edit");
     GetPositionOfTextInOCRList(u" ");
