@@ -172,7 +172,7 @@ std::u16string SelectAudioConfig(std::u16string_view store, std::u16string_view 
     platform::CreateControl(kConfigChooserWindow, {.number = kConfigChooserList,
                                                    .kind = platform::ControlKind::ListBox,
                                                    .x = 10, .y = 10, .width = 180, .height = 280, .text = u"",
-                                                   .flags = platform::kAlwaysShowSelection});
+                                                   .flags = platform::kAlwaysShowSelection, .name = title});
     for (const std::u16string& name : names) platform::AddItem(kConfigChooserList, DecodeAttribute(name));
     platform::SetControlState(kConfigChooserList, -1);
     AddKeys(kConfigChooserWindow, false);

@@ -196,31 +196,6 @@ void AddAttribute(std::u16string& out, std::u16string_view name, std::u16string_
     out += u'"';
 }
 
-// The name and the decoded value of a kept attribute as it stood.
-struct KeptAttribute {
-    std::u16string_view name;
-    std::u16string value;
-};
-
-KeptAttribute ReadKeptAttribute(std::u16string_view raw) {
-    KeptAttribute a;
-    std::size_t p = 0;
-    while (p < raw.size() && !IsSpace(raw[p]) && raw[p] != u'=') ++p;
-    a.name = raw.substr(0, p);
-    while (p < raw.size() && IsSpace(raw[p])) ++p;
-    if (p >= raw.size() || raw[p] != u'=') return a;
-    ++p;
-    while (p < raw.size() && IsSpace(raw[p])) ++p;
-    if (p < raw.size() && (raw[p] == u'"' || raw[p] == u'\'')) {
-        const std::size_t close = raw.find(raw[p], p + 1);
-        a.value = DecodeBankAttribute(raw.substr(p + 1, close == std::u16string_view::npos ? std::u16string_view::npos
-                                                                                           : close - p - 1));
-    } else {
-        a.value = DecodeBankAttribute(raw.substr(p));
-    }
-    return a;
-}
-
 // A place number: decimal digits only, below a bound that keeps the grid's
 // arithmetic small; -1 for anything else.
 long long PlaceNumber(std::u16string_view text) {
@@ -244,12 +219,17 @@ struct PadPlace {
 PadPlace PlaceOf(const SampleEntry& sample) {
     PadPlace place;
     for (const std::u16string& raw : sample.OtherAttributes) {
-        const KeptAttribute a = ReadKeptAttribute(raw);
+        // A kept attribute reads as it was read from the file.
+        std::size_t pos = 0;
+        bool selfClosing = false;
+        const std::vector<Attribute> read = ReadAttributes(raw, pos, selfClosing);
+        if (read.empty()) continue;
+        const Attribute& a = read.front();
         auto take = [&](bool& seen, long long& number) {
             place.any = true;
             if (seen) return;
             seen = true;
-            number = PlaceNumber(a.value);
+            number = PlaceNumber(DecodeBankAttribute(a.value));
         };
         if (a.name == u"slot") {
             take(place.slot, place.slotNumber);

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/folders.h"
+#include "platform/threads.h"
 #include "vdjlink/link_services.h"
 #include "vdjlink/sysex.h"
 
@@ -275,7 +276,7 @@ void HandleSysEx(SysExAssembly& assembly, std::span<const unsigned char> chunk) 
         core::DebugLog(kTraceMIDIIn, [&] { return u"    Dropped: " + message.SysExHeader; });
         return;
     }
-    if (core::WithSettings([](const core::Settings& s) { return s.MidiLog; })) AppendTrafficLog(chunk);
+    if (core::WithSettings([](const core::Settings& s) { return core::MidiLogging(s); })) AppendTrafficLog(chunk);
     HandMidiMessage(message.SysExHeader, message.SysExText, static_cast<std::int64_t>(message.SysExText.size()));
 }
 
@@ -328,19 +329,25 @@ void EngineThread(std::uint64_t generation, std::shared_ptr<bool> alive) {
     R().queueChanged.notify_all();
 }
 
-void StartThreads() {
+// False when the system refused a thread (reported); the caller then stops
+// the one that started.
+bool StartThreads() {
     {
         std::lock_guard<std::mutex> hold(R().queueLock);
         const std::uint64_t generation = ++R().generation;
         R().engineBusy = false;
         R().engineAlive = std::make_shared<bool>(true);
-        R().engine = std::thread(EngineThread, generation, R().engineAlive);
+        const std::shared_ptr<bool> alive = R().engineAlive;
+        if (!platform::StartThread(R().engine, u"MIDI engine", [generation, alive] { EngineThread(generation, alive); })) {
+            *alive = false;
+            return false;
+        }
     }
     std::lock_guard<std::mutex> hold(R().returnLock);
     R().ringStart = 0;
     R().ringCount = 0;
     R().returnStop = false;
-    R().returner = std::thread(BufferThread);
+    return platform::StartThread(R().returner, u"MIDI buffer return", [] { BufferThread(); });
 }
 
 void StopBufferThread() {
@@ -434,7 +441,12 @@ std::uint32_t OpenMidiInput(std::uint32_t device) {
     R().closing = false;
     R().withDriver = 0;
     R().deafSpoken = false;
-    StartThreads();
+    if (!StartThreads()) {
+        R().closing = true;
+        StopBufferThread();
+        StopEngineThread();
+        return platform::kMidiNoMemory;
+    }
 
     platform::MidiHandle input = 0;
     std::uint32_t result = platform::MidiInOpen(&input, device, &MIDIIn, 0);

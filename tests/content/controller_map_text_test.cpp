@@ -19,7 +19,7 @@ using core::ToUtf8;
 
 const std::string kNote = ToUtf8(localization::kGeneratedFileNote);
 
-std::u16string Fixture(std::string_view name) {
+std::u16string FixtureText(std::string_view name) {
     return FromUtf8(core::StripUtf8Bom(embedded::Fixtures_contentText("controllers/" + std::string(name))));
 }
 
@@ -81,7 +81,7 @@ TEST(ControllerMapText, AssemblyPutsOneNoteBeforeTheFirstMapLine) {
     };
     for (const Case& c : cases) EXPECT_EQ(ToUtf8(content::AssembledControllerMapText(FromUtf8(c.source))), c.assembled);
 
-    const std::u16string once = content::AssembledControllerMapText(Fixture("with_note.xml"));
+    const std::u16string once = content::AssembledControllerMapText(FixtureText("with_note.xml"));
     EXPECT_EQ(core::CountOf(once, localization::kGeneratedFileNote), 1u);
     // A deployed copy put back as a source still gets one note.
     EXPECT_EQ(core::CountOf(content::AssembledControllerMapText(once), localization::kGeneratedFileNote), 1u);
@@ -90,7 +90,7 @@ TEST(ControllerMapText, AssemblyPutsOneNoteBeforeTheFirstMapLine) {
 }
 
 TEST(ControllerMapText, ListsMapLinesButNotLedAndBarLines) {
-    const std::u16string text = Fixture("tideline_dm4.xml");
+    const std::u16string text = FixtureText("tideline_dm4.xml");
     const content::ControllerMapEntries entries = content::ReadControllerMapEntries(text);
     std::vector<std::string> values;
     for (const auto& e : entries) values.push_back(ToUtf8(e.Value));
@@ -181,7 +181,7 @@ TEST(ControllerMapText, HelpModeComesAndGoes) {
 }
 
 TEST(ControllerMapText, PadPagesSwitchToQuickSelectAndBack) {
-    const std::u16string text = Fixture("tideline_dm4.xml");
+    const std::u16string text = FixtureText("tideline_dm4.xml");
     content::ControllerMapEntries entries = content::ReadControllerMapEntries(text);
     EXPECT_FALSE(content::HasQuickSelectPadPages(entries));
     content::SwitchToQuickSelectPadPages(entries);
@@ -211,7 +211,7 @@ TEST(ControllerMapText, PadPagesSwitchToQuickSelectAndBack) {
 // quick-select pad pages and back gives the map back byte for byte, and the
 // quick-select form is the one the deployment expands.
 TEST(ControllerMapText, AFactoryMapComesBackWholeFromQuickSelectPadPages) {
-    const std::u16string text = Fixture("nordlicht_d2.xml");
+    const std::u16string text = FixtureText("nordlicht_d2.xml");
     content::ControllerMapEntries entries = content::ReadControllerMapEntries(text);
     content::SwitchToQuickSelectPadPages(entries);
     bool changed = false;
@@ -247,7 +247,7 @@ TEST(ControllerMapText, AFactoryMapComesBackWholeFromQuickSelectPadPages) {
 
 TEST(ControllerMapText, EditedFixturesStillParseWhereTheyDid) {
     for (const char* name : {"tideline_dm4.xml", "pulsar_mini.xml", "with_note.xml", "nordlicht_d2.xml"}) {
-        const std::u16string text = Fixture(name);
+        const std::u16string text = FixtureText(name);
         content::ControllerMapEntries entries = content::ReadControllerMapEntries(text);
         content::AddControllerHelpMode(entries);
         content::SwitchToQuickSelectPadPages(entries);

@@ -21,7 +21,7 @@ namespace {
 
 namespace host = platform::host;
 
-const platform::LocalDateTime kToday{2023, 11, 14, 22, 13, 20};
+const platform::LocalDateTime kLogDay{2023, 11, 14, 22, 13, 20};
 
 std::u16string OwnFolder(Bench& b) { return b.Docs() + u"\\Corvalen"; }
 
@@ -94,7 +94,7 @@ std::vector<Writer> ProgramFileWriters() {
              },
          .start =
              [](Bench&) {
-                 platform::SetLocalTimeForTests(kToday);
+                 platform::SetLocalTimeForTests(kLogDay);
                  core::WithSettings([](core::Settings& s) { s.TM = platform::LocalSecondsNow() + 3600; });
              },
          .run =
@@ -114,7 +114,7 @@ std::vector<Writer> ProgramFileWriters() {
         {.name = "detected audio devices",
          .prepare =
              [](Bench& b) {
-                 platform::SetLocalTimeForTests(kToday);
+                 platform::SetLocalTimeForTests(kLogDay);
                  const std::string stamp = " : <LS:" + std::to_string(platform::LocalSecondsNow() - 86400) + ":>\r\n";
                  b.Write(b.Docs() + u"\\DetectedAudioDevices.log",
                          "Audio device found: name=\"Speakers (USB Audio)\" hardwareID:\"{A1}\"" + stamp);
@@ -123,7 +123,7 @@ std::vector<Writer> ProgramFileWriters() {
                          "[12:00:02] Audio device found: name=\"Speakers (USB Audio)\" hardwareID:\"{A1}\"\r\n"
                          "[12:00:03] Audio device found: asio=\"Focusrite USB ASIO\" hardwareID:\"{B2}\"\r\n");
              },
-         .start = [](Bench&) { platform::SetLocalTimeForTests(kToday); },
+         .start = [](Bench&) { platform::SetLocalTimeForTests(kLogDay); },
          .run =
              [](Bench&) {
                  audioconfig::UpdateStoredAudioDevicesFromDebugLog();

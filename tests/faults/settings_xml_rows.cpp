@@ -96,7 +96,7 @@ int RowOf(int list, std::u16string_view name) {
 }
 
 // A day on which the detected devices were last seen.
-const platform::LocalDateTime kToday{2023, 11, 14, 22, 13, 20};
+const platform::LocalDateTime kEditorDay{2023, 11, 14, 22, 13, 20};
 
 std::vector<Writer> SettingsXmlWriters() {
     return {
@@ -200,7 +200,7 @@ std::vector<Writer> SettingsXmlWriters() {
          .prepare =
              [](Bench& b) {
                  UseSettings(b, embedded::Fixtures_faultsText("audio_settings.xml"));
-                 platform::SetLocalTimeForTests(kToday);
+                 platform::SetLocalTimeForTests(kEditorDay);
                  const std::string stamp = " : <LS:" + std::to_string(platform::LocalSecondsNow()) + ":>\r\n";
                  b.Write(b.Docs() + u"\\DetectedAudioDevices.log",
                          "Audio device found: name=\"Speakers (USB Audio)\" hardwareID:\"{A1}\"" + stamp +
@@ -208,7 +208,7 @@ std::vector<Writer> SettingsXmlWriters() {
              },
          .start =
              [](Bench&) {
-                 platform::SetLocalTimeForTests(kToday);
+                 platform::SetLocalTimeForTests(kEditorDay);
                  audioconfig::InitAudioTables();
                  audioconfig::AudioState() = audioconfig::AudioConfigState();
                  audioconfig::VDJAudioDevices().clear();

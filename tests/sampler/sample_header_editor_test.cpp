@@ -21,6 +21,7 @@
 #include "platform/host/gui_host.h"
 #include "sampler/bank_editor.h"
 #include "sampler/sample_header.h"
+#include "support/sample_files.h"
 #include "support/test_env.h"
 #include "support/window_test.h"
 
@@ -28,30 +29,9 @@ namespace {
 
 using namespace sampler;
 
-void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
-}
-
 // A sample whose header holds every field: 121 bytes, no stored text.
 std::string SampleFile(int version, int stems, std::size_t size = 4000) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13 + 5);
-    std::memcpy(bytes.data(), "VDJ", 3);
-    bytes[4] = static_cast<char>(version & 0xFF);
-    bytes[5] = static_cast<char>(version >> 8);
-    if (size >= 100) {
-        Put32(bytes, 8, 121);
-        Put32(bytes, 92, 0);
-        Put32(bytes, 96, 0);
-    }
-    bytes[24] = 1;
-    bytes[28] = 2;
-    const float beat = 0.5f;
-    std::memcpy(bytes.data() + 32, &beat, 4);
-    bytes[112] = 5;
-    bytes[116] = 1;
-    if (size > 120) bytes[120] = static_cast<char>(stems);
-    return bytes;
+    return testsupport::VdjSampleFile(version, stems, size);
 }
 
 // Samples in the shapes VirtualDJ writes: a header whose length (at 8) is
@@ -71,9 +51,9 @@ std::string RealHeader(int version, std::uint32_t length, std::uint32_t textStar
     std::memcpy(bytes.data(), "VDJ", 4);
     bytes[4] = static_cast<char>(version & 0xFF);
     bytes[5] = static_cast<char>(version >> 8);
-    Put32(bytes, 8, length);
-    Put32(bytes, 92, textStart);
-    Put32(bytes, 96, textLength);
+    testsupport::PutLittleEndian32(bytes, 8, length);
+    testsupport::PutLittleEndian32(bytes, 92, textStart);
+    testsupport::PutLittleEndian32(bytes, 96, textLength);
     bytes[24] = 1;
     bytes[28] = 2;
     const float beat = 0.5f;
@@ -278,10 +258,10 @@ TEST_F(SampleHeaderEditor, ATempoOnlySaveWritesOnlyTheTempo) {
 
 TEST_F(SampleHeaderEditor, FilesItCannotTakeOpenNothing) {
     std::string pastTheEnd = SampleFile(852, 0, 200);
-    Put32(pastTheEnd, 8, 201);  // a header longer than the file
+    testsupport::PutLittleEndian32(pastTheEnd, 8, 201);  // a header longer than the file
     std::string textPastTheEnd = SampleFile(852, 0, 200);
-    Put32(textPastTheEnd, 92, 150);
-    Put32(textPastTheEnd, 96, 51);
+    testsupport::PutLittleEndian32(textPastTheEnd, 92, 150);
+    testsupport::PutLittleEndian32(textPastTheEnd, 96, 51);
     const std::vector<std::string> contents = {"",         SampleFile(852, 0, 120), SampleFile(799, 0), "RIFF....WAVE",
                                                pastTheEnd, textPastTheEnd};
     for (const std::string& content : contents) {
