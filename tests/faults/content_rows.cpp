@@ -69,11 +69,20 @@ std::vector<Writer> ContentWriters() {
          .prepare =
              [](Bench& b) {
                  ProgramsFiles(b);
+                 // The user's own keyboard map and custom keymap, so the
+                 // run writes the one and deploys the other.
+                 b.Write(CustomMappers(b) + u"\\KEYBOARD - AccessKeys.xml", kKeymap);
+                 b.Write(CustomMappers(b) + u"\\KEYBOARD - CustomAccessKeys.xml", kKeymap);
                  ASSERT_TRUE(vdjlink::SetupCommandData());
              },
          .run = [](Bench&) { return vdjlink::XtractVDJFiles(true, false); },
          .report = {.failure = {L::LangErrorCreatingDeviceFIle, L::LangErrorCreatingDeviceMapperFIle,
-                                L::LangErrorCreatingAccessKeysFile}}},
+                                L::LangErrorCreatingAccessKeysFile}},
+         // The custom keymap's copy in Mappers is made again from its source
+         // at every start.
+         .reported = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\Devices\\Corvalen.xml",
+                      u"C:\\Users\\tester\\Documents\\VirtualDJ\\Mappers\\Corvalen.xml",
+                      u"C:\\Users\\tester\\Documents\\VirtualDJ\\Mappers\\KEYBOARD - AccessKeys.xml"}},
         {.name = "VirtualDJ files with the custom keymap set aside",
          .prepare =
              [](Bench& b) {
