@@ -22,7 +22,11 @@
 namespace platform {
 namespace {
 
+// Flushes a folder's entries (a rename in it) to the disk: a counted step of
+// the file layer whose failure leaves the rename as it is, so nobody waits
+// for its answer.
 void SyncFolder(const std::filesystem::path& folder) {
+    if (!host::FileStepAllowed(host::FileStep::Sync, folder)) return;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);

@@ -384,6 +384,14 @@ void Bench::CheckEveryStep(const Writer& writer) {
                 }
                 continue;
             }
+            // An end after the last step that changed a file (a flush of the
+            // folder, say) left the change stored: nothing to run again.
+            const auto withoutTemporary = [&](const Tree& tree) {
+                std::map<std::string, std::string> files = tree.files;
+                std::erase_if(files, [&](const auto& file) { return IsTemporary(file.first, writer); });
+                return files;
+            };
+            if (withoutTemporary(now) == withoutTemporary(after)) continue;
             // The next start: the writer runs again without a fault.
             const Tree next = runNext(now);
             const std::string again = when + ", then run again";
@@ -391,13 +399,11 @@ void Bench::CheckEveryStep(const Writer& writer) {
                 // What it leaves must not depend on the ended run's
                 // temporary files: the same run without them leaves the same.
                 Tree without = now;
-                std::erase_if(without.files, [&](const auto& file) { return IsTemporary(file.first, writer); });
+                without.files = withoutTemporary(now);
                 if (without.files == now.files) continue;
                 PutBackTree(without);
                 const Tree clean = runNext(without);
-                Tree nextWithout = next;
-                std::erase_if(nextWithout.files, [&](const auto& file) { return IsTemporary(file.first, writer); });
-                EXPECT_TRUE(nextWithout.files == clean.files)
+                EXPECT_TRUE(withoutTemporary(next) == clean.files)
                     << again << ": the temporary files of the ended run changed what the next run left";
                 continue;
             }

@@ -46,7 +46,7 @@ TEST(FileFaults, EveryStepOfAReplacementIsCountedAndEachFailureKeepsTheOldFile) 
     }
     EXPECT_EQ(Steps(docs), (std::vector<std::string>{"open settings.xml.tmp", "write settings.xml.tmp",
                                                       "sync settings.xml.tmp", "close settings.xml.tmp",
-                                                      "rename settings.xml"}));
+                                                      "rename settings.xml", "sync ."}));
     for (int step = 1; step <= 5; ++step) {
         folders.Write(path, "old settings");
         {
