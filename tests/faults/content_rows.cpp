@@ -133,7 +133,9 @@ std::vector<Writer> ContentWriters() {
                  content::ImportCustomKeymap();
                  return true;
              },
-         .report = {.byResult = false, .failure = {L::LangError}, .success = L::LangImportCustomKeymapOK},
+         .report = {.byResult = false,
+                    .failure = {L::LangVDJDocsWriteError},
+                    .success = L::LangImportCustomKeymapOK},
          .reported = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\CustomMappers\\KEYBOARD - CustomAccessKeys.xml"},
          .backups = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\CustomMappers\\KEYBOARD - CustomAccessKeys.xml.bak"}},
         {.name = "controller map import",
@@ -150,7 +152,9 @@ std::vector<Writer> ContentWriters() {
                  content::ImportCustomControllerMap();
                  return true;
              },
-         .report = {.byResult = false, .failure = {L::LangError}, .success = L::LangControllerMapSaved},
+         .report = {.byResult = false,
+                    .failure = {L::LangControllerMapNotSaved, L::LangVDJDocsWriteError},
+                    .success = L::LangControllerMapSaved},
          .nextRunDiffers = "importing a map whose source is in place already adds its device to VirtualDJ's list of "
                            "controllers to notify, as every import over an earlier one does"},
         {.name = "controller editor",

@@ -163,7 +163,7 @@ std::vector<Writer> SettingsXmlWriters() {
                  AnswerYesTo();
                  return RunMenu(shell::RestoreBackupAndExitItem);
              },
-         .report = {.byResult = false, .failure = {L::LangError}},
+         .report = {.byResult = false, .failure = {L::LangRestoreFailed}},
          .reported = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\settings.xml"}},
         {.name = "settings.xml reset",
          .prepare = UserSettings,
