@@ -55,15 +55,16 @@ std::optional<std::string> RewriteTalkoverScriptBytes(std::string_view bytes, st
     return core::ToUtf8KeepBytes(*text);
 }
 
-void UpdateMapperTalkoverScripts() {
+bool UpdateMapperTalkoverScripts() {
     const std::u16string docs = core::Identity().VDJDocsPath;
-    if (docs.empty()) return;
+    if (docs.empty()) return true;
     const std::u16string folder = platform::JoinPath(docs, u"Mappers");
     const auto [level, time] = core::WithSettings([](core::Settings& s) {
         return std::pair(AsNumber(s.TalkoverLevel), AsNumber(s.TalkoverTime));
     });
     platform::FolderListing listing(folder, u"*.xml");
-    if (!listing.Started()) return;
+    if (!listing.Started()) return true;
+    bool written = true;
     platform::FolderEntry entry;
     while (listing.Next(entry)) {
         if (entry.kind != platform::EntryKind::File || entry.isLink) continue;
@@ -73,8 +74,9 @@ void UpdateMapperTalkoverScripts() {
         const std::optional<std::string> bytes = platform::ReadFileBytes(path);
         if (!bytes || static_cast<std::int64_t>(bytes->size()) > kMaxMapFileBytes) continue;
         const std::optional<std::string> rewritten = RewriteTalkoverScriptBytes(*bytes, level, time);
-        if (rewritten) platform::ReplaceFileContents(path, *rewritten);
+        if (rewritten && !platform::ReplaceFileContents(path, *rewritten)) written = false;
     }
+    return written;
 }
 
 }  // namespace vdjsettings

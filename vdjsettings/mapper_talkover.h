@@ -30,7 +30,9 @@ std::optional<std::string> RewriteTalkoverScriptBytes(std::string_view bytes, st
 // Rewrites every *.xml file directly in VirtualDJ's "Mappers" folder whose
 // talkover scripts change; a changed map replaces the old file in one step.
 // Folders, folder links, maps over 16 MB and files that cannot be read are
-// passed over; a missing folder does nothing. GUI thread.
-void UpdateMapperTalkoverScripts();
+// passed over; a missing folder does nothing. False when a changed map could
+// not be written (it keeps its old text; the other maps are still written).
+// GUI thread.
+bool UpdateMapperTalkoverScripts();
 
 }  // namespace vdjsettings

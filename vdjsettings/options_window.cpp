@@ -313,11 +313,13 @@ void OpenSettingsPanel() {
     }
     Speak(localization::LangOptionsWindowClosed());
     // After a reset the file holds the reset settings: the window's changes
-    // would overwrite them.
-    if (!state.reset && !WriteChanges(state)) {
+    // would overwrite them. The maps take the talkover level and time
+    // whatever became of the changes; either write that fails is told once.
+    const bool changesWritten = state.reset || WriteChanges(state);
+    const bool mapsWritten = UpdateMapperTalkoverScripts();
+    if (!changesWritten || !mapsWritten) {
         platform::ShowMessageBox(localization::LangError(), localization::LangVDJDocsWriteError(), platform::kBoxOk);
     }
-    UpdateMapperTalkoverScripts();
 }
 
 }  // namespace vdjsettings

@@ -6,8 +6,9 @@
 // Changes of VirtualDJ's options are kept in order and applied, when the
 // window closes, to a fresh read of settings.xml under the settings-file lock,
 // so that a change made to the file meanwhile (by the MIDI thread or VirtualDJ)
-// survives; a write that fails is shown in a box. Changes of the program's own
-// settings take effect at once.
+// survives. Changes of the program's own settings take effect at once; at the
+// close the talkover level and time go into the maps in "Mappers". A write of
+// settings.xml or of a map that fails is shown in one box.
 #pragma once
 
 #include <string>

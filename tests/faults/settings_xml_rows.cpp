@@ -146,6 +146,34 @@ std::vector<Writer> SettingsXmlWriters() {
                  return true;
              },
          .report = {.byResult = false, .failure = {L::LangVDJDocsWriteError}}},
+        {.name = "talkover scripts at the options window's close",
+         .prepare =
+             [](Bench& b) {
+                 UserSettings(b);
+                 // A keyboard map written with the talkover level and time
+                 // the program held then.
+                 b.Write(b.Docs() + u"\\Mappers\\KEYBOARD - AccessKeys.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                         "<mapper device=\"KEYBOARD\" author=\"me\" version=\"800\" date=\"2024-01-01\">\r\n"
+                         " <map value=\"I\" action=\"var $micmode 1 ? set $dmmvt 1 & mic_talkover 30% 400ms &amp; mic "
+                         "while_pressed : mic\" />\r\n"
+                         "</mapper>\r\n");
+             },
+         .start = [](Bench&) { core::ResetSettings(); },
+         .run =
+             [](Bench&) {
+                 // The user sets the talkover level to 45 and closes the window.
+                 Bench::Play({[] {
+                                  host::SelectItem(vdjsettings::kOptionsList,
+                                                   RowOf(vdjsettings::kOptionsList, u"talkoverLevel"));
+                                  host::QueueAnswer(u"45");
+                                  host::PressKey(platform::kKeyReturn);
+                              },
+                              Bench::Key(platform::kKeyEscape)},
+                             [] { vdjsettings::OpenSettingsPanel(); });
+                 return true;
+             },
+         .report = {.byResult = false, .failure = {L::LangVDJDocsWriteError}}},
         BlockBackup("settings.xml audio backup", vdjsettings::AudioSettingsBackup),
         BlockBackup("settings.xml broadcast backup", vdjsettings::BroadcastSettingsBackup),
         BlockRestore("settings.xml audio restore", &core::Settings::AudiosettingsBackup, kAudioBlockBackup,
