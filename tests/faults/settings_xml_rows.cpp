@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "core/speech.h"
+#include "core/text.h"
 #include "embedded/Fixtures_faults.h"
 #include "fault_bench.h"
 #include "localization/named_texts.h"
@@ -21,6 +22,7 @@
 #include "vdjsettings/named_edits.h"
 #include "vdjsettings/options_window.h"
 #include "vdjsettings/settings_backup.h"
+#include "vdjsettings/settings_text.h"
 #include "vdjsettings/update_check_81.h"
 #include "vdjsettings/value_chooser.h"
 
@@ -111,6 +113,14 @@ std::vector<Writer> SettingsXmlWriters() {
                     .quiet = "the start-up's option edits tell nobody: a failed one leaves the option as it was and "
                              "the next start applies it again"},
          .backups = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\settings.bak"}},
+        {.name = "settings.xml default at a start",
+         // VirtualDJ's documents folder without settings.xml.
+         .run =
+             [](Bench&) {
+                 vdjsettings::EnsureVDJSettingsFile();  // ends the program when it cannot make the file
+                 return true;
+             },
+         .report = {.failure = {[] { return core::ReplaceAll(L::LangErrorNoSettingsXMLFile(), u"^", u"\r"); }}}},
         {.name = "settings.xml list option",
          .prepare = UserSettings,
          .run =
