@@ -197,7 +197,7 @@ std::string Branch(std::string script, const std::map<std::string, int>& vars) {
     }
 }
 
-std::string Trimmed(const std::string& text) {
+std::string TrimmedBranch(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') + 1 - first);
 }
@@ -213,14 +213,14 @@ TEST(BuiltInPadPages, TheSamplerPadsPlayAndNameTheSamplesOfTheCurrentPage) {
         for (int pad = 1; pad <= 8; ++pad) {
             const xmlcheck::XmlItem& element = slots.at("pad" + std::to_string(pad));
             const std::string sample = std::to_string(8 * (page - 1) + pad);
-            EXPECT_EQ(Trimmed(Branch(element.text, vars)), "sampler_pad " + sample) << "page " << page << " pad " << pad;
+            EXPECT_EQ(TrimmedBranch(Branch(element.text, vars)), "sampler_pad " + sample) << "page " << page << " pad " << pad;
             const std::string name = element.Attribute("name");
             ASSERT_TRUE(name.size() > 2 && name.front() == '`' && name.back() == '`') << name;
-            EXPECT_EQ(Trimmed(Branch(name.substr(1, name.size() - 2), vars)), "get_sample_name " + sample)
+            EXPECT_EQ(TrimmedBranch(Branch(name.substr(1, name.size() - 2), vars)), "get_sample_name " + sample)
                 << "page " << page << " pad " << pad;
         }
         std::smatch step;
-        const std::string chosen = Trimmed(Branch(slots.at("shift_pad3").text, vars));
+        const std::string chosen = TrimmedBranch(Branch(slots.at("shift_pad3").text, vars));
         ASSERT_TRUE(std::regex_match(chosen, step, next)) << chosen;
         const int following = page % 8 + 1;
         EXPECT_EQ(std::stoi(step[2]), following);
