@@ -69,8 +69,12 @@ TEST(BuiltInPadPages, EachPageHasItsElementSlotsAndForm) {
         // ASCII, CR LF everywhere, the declaration first, "</page>" CR LF last.
         EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return c > 0 && c < 127; })) << name;
         for (std::size_t at = 0; at < bytes.size(); ++at) {
-            if (bytes[at] == '\n') EXPECT_TRUE(at > 0 && bytes[at - 1] == '\r') << name << " at " << at;
-            if (bytes[at] == '\r') EXPECT_TRUE(at + 1 < bytes.size() && bytes[at + 1] == '\n') << name << " at " << at;
+            if (bytes[at] == '\n') {
+                EXPECT_TRUE(at > 0 && bytes[at - 1] == '\r') << name << " at " << at;
+            }
+            if (bytes[at] == '\r') {
+                EXPECT_TRUE(at + 1 < bytes.size() && bytes[at + 1] == '\n') << name << " at " << at;
+            }
         }
         EXPECT_TRUE(bytes.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<page")) << name;
         EXPECT_TRUE(bytes.ends_with("\r\n</page>\r\n")) << name;
@@ -316,7 +320,9 @@ TEST_F(ExtractPadPagesTest, AFolderNamedLikeAPageIsPassedOver) {
     content::ExtractPadPages(1);
     EXPECT_EQ(platform::FileSize(Page(u"Stems FX.xml")), -2);
     for (std::u16string_view page : content::BuiltInPadPages) {
-        if (page != u"Stems FX.xml") EXPECT_EQ(folders.Read(Page(page)), content::BuiltInPadPageBytes(page));
+        if (page != u"Stems FX.xml") {
+            EXPECT_EQ(folders.Read(Page(page)), content::BuiltInPadPageBytes(page));
+        }
     }
 }
 
