@@ -208,7 +208,8 @@ TEST_F(BrowserCommandTest, NoKeysWhileTheSpokenQuestionWaits) {
     };
     const Case cases[] = {
         {"a menu entry", u"@HideFolder@", true, {}, Lines({u"speak Sorry, this folder could Not be hidden."})},
-        {"the context menu", u"@ContextMenu@", true, {}, {}},
+        {"the context menu", u"@ContextMenu@", true, {},
+         Lines({u"speak Sorry, this command is not currently availble for this track"})},
         {"a question while the menu is read", u"@HideFolder@", false, Lines({u"0 {APPSKEY}"}),
          Lines({u"speak Sorry, this folder could Not be hidden."})},
     };
@@ -272,6 +273,11 @@ class CopyFileTest : public BrowserCommandTest {
 protected:
     void SetUp() override {
         BrowserCommandTest::SetUp();
+        // A copy of an earlier test may have left the drive it tried for the
+        // next request; a request outside the songs list takes it over
+        // without a dialog, so each test starts from what it browses.
+        Browse(u"", u"");
+        Copy();
         host::ClearShownDialogs();
         Browse(u"PA:Songs List", u"FP:\\Music\\a.mp3");
     }
@@ -449,7 +455,7 @@ TEST_F(CopyFileTest, TheDriveSearchShowsNoDiskBoxes) {
     std::filesystem::create_directories(folders.Native(u"C:\\Target"));
     host::SetDrivesWithoutMedium((1u << 3) | (1u << 5));  // D: and F:
     host::QueueAnswer(u"C:\\Target");
-    Token(u"@CopyFile@");
+    Copy();
     const std::uint64_t boxes = host::DiskBoxesShown();
     host::SetDrivesWithoutMedium(0);
     EXPECT_EQ(boxes, 0u);
