@@ -1,11 +1,11 @@
 #include "vdjlink/link_services.h"
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 
 #include "core/diagnostics.h"
 #include "core/program_end.h"
+#include "core/published.h"
 
 namespace vdjlink {
 namespace {
@@ -13,9 +13,9 @@ namespace {
 constexpr bool kTraceLinkServices = true;
 
 // The handler runs for every message: it is published whole, so the engine
-// thread reads it without a lock.
-std::atomic<std::shared_ptr<const MidiMessageHandler>>& Handler() {
-    static auto* handler = new std::atomic<std::shared_ptr<const MidiMessageHandler>>();
+// thread takes it for the message without waiting for a change.
+core::Published<MidiMessageHandler>& Handler() {
+    static auto* handler = new core::Published<MidiMessageHandler>();
     return *handler;
 }
 
@@ -40,7 +40,7 @@ F Copy(F& f) {
 }  // namespace
 
 void SetMidiMessageHandler(MidiMessageHandler handler) {
-    Handler().store(handler ? std::make_shared<const MidiMessageHandler>(std::move(handler)) : nullptr);
+    Handler().Set(std::move(handler));
 }
 
 void SetNotificationSoundPlayer(std::function<void(int sound)> player) {
@@ -59,8 +59,8 @@ void SetRestartApplication(std::function<void()> restart) {
 }
 
 void HandMidiMessage(std::u16string_view header, std::u16string_view text, std::int64_t length) {
-    const std::shared_ptr<const MidiMessageHandler> handler = Handler().load();
-    if (!handler) {
+    const std::shared_ptr<const MidiMessageHandler> handler = Handler().Get();
+    if (!*handler) {
         core::DebugLog(kTraceLinkServices, [&] { return u"    No message handler: " + std::u16string(header); });
         return;
     }
