@@ -1,5 +1,6 @@
 #include "vdjlink/link_services.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -29,6 +30,16 @@ struct Others {
 Others& O() {
     static auto* others = new Others;
     return *others;
+}
+
+struct LinkState {
+    std::mutex hold;
+    std::atomic<std::size_t> waiters{0};
+};
+
+LinkState& L() {
+    static auto* state = new LinkState;
+    return *state;
 }
 
 template <class F>
@@ -78,6 +89,18 @@ bool IsVDJConnected() {
     const auto connected = Copy(O().connected);
     return connected && connected();
 }
+
+std::unique_lock<std::mutex> HoldLinkState() {
+    std::unique_lock<std::mutex> hold(L().hold, std::try_to_lock);
+    if (!hold.owns_lock()) {
+        ++L().waiters;
+        hold.lock();
+        --L().waiters;
+    }
+    return hold;
+}
+
+std::size_t LinkStateWaiters() { return L().waiters.load(); }
 
 void RestartApplication() {
     const auto restart = Copy(O().restart);
