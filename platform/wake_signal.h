@@ -32,4 +32,16 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// One turn of a short poll: tells the processor that the caller waits for
+// another thread's write, without giving the processor up (a thread that
+// gives it up may wait a whole time slice on a busy machine before it runs
+// again). Some tens of nanoseconds.
+inline void PollPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 }  // namespace platform

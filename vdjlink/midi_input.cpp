@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/folders.h"
+#include "platform/threads.h"
 #include "platform/wake_signal.h"
 #include "vdjlink/link_services.h"
 #include "vdjlink/sysex.h"
@@ -161,11 +162,21 @@ void WakeIfSleeping(std::atomic<bool>& sleeping, platform::WakeSignal& wake) {
     if (sleeping.load() && sleeping.exchange(false)) wake.Notify();
 }
 
-// Sleeps until woken, unless `more` already holds once the sleep is
-// announced (the waker's position is then read after the announcement, so
-// no wake-up is missed).
+// VirtualDJ sends the outputs that changed together, one right after the
+// other: a thread that finds its ring empty looks this many times more
+// before it sleeps, so that the next message of a burst needs no wake-up. A
+// count, not a time (some microseconds).
+constexpr int kLooksBeforeSleep = 256;
+
+// Sleeps until woken, unless `more` holds within a few looks or once the
+// sleep is announced (the waker's position is then read after the
+// announcement, so no wake-up is missed).
 template <class More>
 void SleepUnless(std::atomic<bool>& sleeping, platform::WakeSignal& wake, More more) {
+    for (int look = 0; look < kLooksBeforeSleep; ++look) {
+        if (more()) return;
+        platform::PollPause();
+    }
     sleeping.store(true);
     if (more()) {
         sleeping.store(false);
@@ -235,6 +246,7 @@ bool QueueBuffer(platform::MidiHandle input, platform::MidiBuffer* buffer) {
 }
 
 void BufferThread(std::shared_ptr<Run> run) {
+    platform::RaiseThreadPriority();
     std::uint64_t lostReported = 0;
     std::uint64_t next = run->returnTaken.load();
     for (;;) {
@@ -359,6 +371,7 @@ RecordHead HeadAt(const Run& run, std::uint64_t& position) {
 // room goes back to the callback only once it is handled. At the stop, the
 // records not begun are dropped.
 void EngineThread(std::shared_ptr<Run> run) {
+    platform::RaiseThreadPriority();
     SysExAssembly assembly;
     std::uint64_t position = run->taken.load();
     while (!run->engineStop.load()) {

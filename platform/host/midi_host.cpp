@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/threads.h"
 
 namespace platform {
 namespace host {
@@ -130,6 +131,8 @@ void Deliver(Input& input, Injected& message, std::unique_lock<std::mutex>& hold
 }
 
 void DriverThread(Input* input) {
+    // As a MIDI driver's thread, which the system runs above normal priority.
+    platform::RaiseThreadPriority();
     std::unique_lock<std::mutex> hold(S().lock);
     for (;;) {
         S().changed.wait(hold, [input] { return input->stop || !input->inbox.empty(); });
