@@ -231,7 +231,17 @@ bool Enqueue(Queued request) {
 
 bool Post(std::function<void()> request) { return Enqueue(Queued{std::move(request), {}}); }
 
-bool Post(ChannelRequest request) { return Enqueue(Queued{{}, std::move(request)}); }
+namespace {
+std::atomic<std::uint64_t> g_channelRequests{0};
+}  // namespace
+
+bool Post(ChannelRequest request) {
+    if (!Enqueue(Queued{{}, std::move(request)})) return false;
+    g_channelRequests.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+std::uint64_t QueuedChannelRequests() { return g_channelRequests.load(std::memory_order_relaxed); }
 
 void WaitIdle() {
     if (IsSpeechThread()) return;
