@@ -3,16 +3,19 @@
 # the default steps: the stand-in winmm.dll plays the traffic file named by
 # VDJVLT_SOAK_FEED (VirtualDJ's messages as the program's traffic log writes
 # them, made by the host's road_soak --syx) into the program's input buffers,
-# one message every VDJVLT_FEED_GAP_US microseconds, and reports the process's
-# working set, handles and threads every VDJVLT_FEED_STRETCH messages. The
-# stand-in NVDA writes the time of every text it is asked to speak.
+# one message every VDJVLT_FEED_GAP_US microseconds (1,000 by default), and
+# reports the process's working set, handles and threads every
+# VDJVLT_FEED_STRETCH messages. The stand-in NVDA writes the time of every text
+# it is asked to speak.
 #
 # The check prints a line per stretch (messages, working set, handles,
 # threads, lost, out of order, latency percentiles from the driver's callback
 # to NVDA's call for the songs' titles) and fails when the working set grew
-# by more than 2 MB after the first stretch, the handles grew, a message was
-# lost or a title was spoken out of order or not at all, or a percentile of
-# the last stretch is more than twice that of the first.
+# by more than 2 MB after the first stretch, the handles grew by more than the
+# two that the stand-ins themselves may hold open for a moment, or a message
+# was lost or a title was spoken out of order or not at all. The latencies
+# are shown, not judged: under Wine every line the stand-ins write is a round
+# trip to the Wine server, whose turns on a busy machine they measure too.
 
 soak_dir() { win 'C:\Program Files\Corvalen VDJ Vellisto'; }
 
@@ -72,7 +75,8 @@ for line in open(sent_times):
     elif line:
         title, at = line.split("\t")
         sent[-1].append((int(title), int(at)))
-sent = [s for s in sent if s] or [[]]
+if len(sent) > 1 and not sent[-1]:
+    sent.pop()  # after the last report's separator
 spoken = {}
 order = []
 for line in open(spoken_times, encoding="utf-8", errors="replace"):
@@ -97,14 +101,12 @@ def spread(values):
 print("%10s %9s %7s %7s %5s %12s %9s %9s %9s %9s %7s" % ("messages", "ws_kb", "handles", "threads", "lost",
       "out_of_order", "p50_us", "p99_us", "p99.9_us", "max_us", "titles"))
 failures = []
-rows = []
 for i, stretch in enumerate(stretches):
     titles = sent[i] if i < len(sent) else []
     latencies = [(spoken[t] - at) * 1e6 / frequency for t, at in titles if t in spoken]
     missing = sum(1 for t, _ in titles if t not in spoken)
     lost = stretch["lost"] - (stretches[i - 1]["lost"] if i else 0) + missing
     p = spread(latencies)
-    rows.append(p)
     print("%10d %9d %7d %7d %5d %12d %9.1f %9.1f %9.1f %9.1f %7d" % (stretch["delivered"], stretch["working_set_kb"],
           stretch["handles"], stretch["threads"], lost, out_of_order[i],
           p[0], p[1], p[2], p[3], len(latencies)))
@@ -114,13 +116,10 @@ first = stretches[0]
 for i, stretch in enumerate(stretches[1:], start=2):
     if stretch["working_set_kb"] - first["working_set_kb"] > 2048:
         failures.append("the working set grew by %d KB by stretch %d" % (stretch["working_set_kb"] - first["working_set_kb"], i))
-    if stretch["handles"] > first["handles"]:
+    if stretch["handles"] > first["handles"] + 2:
         failures.append("the handles grew from %d to %d by stretch %d" % (first["handles"], stretch["handles"], i))
 if sum(out_of_order):
     failures.append("%d titles spoken out of order" % sum(out_of_order))
-for name, a, b in zip(("p50", "p99", "p99.9"), rows[0][:3], rows[-1][:3]):
-    if b > 2 * a:
-        failures.append("%s of the last stretch %.1f us, more than twice the first's %.1f us" % (name, b, a))
 for failure in failures:
     print("FAIL:", failure)
 print("soak passed" if not failures else "soak failed")

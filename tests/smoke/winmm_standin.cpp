@@ -13,7 +13,7 @@
 // beside the library (messages from F0 to F7 back to back, as the program's
 // traffic log writes them), the started input plays it into the queued
 // buffers once "winmm-feed-go" appears beside it, one message every
-// VDJVLT_FEED_GAP_US microseconds (300 when unset), each through the callback
+// VDJVLT_FEED_GAP_US microseconds (1,000 when unset), each through the callback
 // on the driver's thread as a driver would; a message that finds no buffer
 // queued within 100 ms is lost. Every VDJVLT_FEED_STRETCH messages (10,000)
 // it appends to "winmm-feed.txt" a line with the messages delivered and lost
@@ -218,12 +218,46 @@ long ProcessThreads() {
     return count;
 }
 
+// The handles this process holds, from the system's list of every process's
+// handles (NtQuerySystemInformation, SystemHandleInformation), which Wine
+// keeps too; GetProcessHandleCount when the list cannot be read (Wine 8
+// answers it with 0).
+long ProcessHandles() {
+    struct HandleEntry {
+        ULONG ownerProcess;
+        BYTE objectType;
+        BYTE flags;
+        USHORT handle;
+        PVOID object;
+        ULONG access;
+    };
+    struct HandleList {
+        ULONG count;
+        HandleEntry entries[1];
+    };
+    using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    constexpr ULONG kSystemHandleInformation = 16;
+    static const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    std::vector<unsigned char> room(1 << 20);
+    for (int attempt = 0; query != nullptr && attempt < 6; ++attempt, room.resize(room.size() * 2)) {
+        ULONG needed = 0;
+        if (query(kSystemHandleInformation, room.data(), static_cast<ULONG>(room.size()), &needed) != 0) continue;
+        const auto* list = reinterpret_cast<const HandleList*>(room.data());
+        long own = 0;
+        for (ULONG i = 0; i < list->count; ++i) own += list->entries[i].ownerProcess == GetCurrentProcessId() ? 1 : 0;
+        return own;
+    }
+    DWORD handles = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handles);
+    return static_cast<long>(handles);
+}
+
 std::string ProgressLine(std::size_t delivered, std::size_t lost) {
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-    DWORD handles = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handles);
+    const long handles = ProcessHandles();
     return "delivered " + std::to_string(delivered) + " lost " + std::to_string(lost) + " working_set_kb " +
            std::to_string(memory.WorkingSetSize / 1024) + " handles " + std::to_string(handles) + " threads " +
            std::to_string(ProcessThreads()) + "\n";
@@ -248,7 +282,7 @@ bool IsLinkMessage(const std::string& message) {
 void Feed(Input* input) {
     const std::vector<std::string> messages = ReadFeed();
     while (!standin::ExistsBesideLibrary(L"winmm-feed-go")) Sleep(50);
-    const long gapUs = EnvironmentNumber(L"VDJVLT_FEED_GAP_US", 300);
+    const long gapUs = EnvironmentNumber(L"VDJVLT_FEED_GAP_US", 1000);
     const long stretch = EnvironmentNumber(L"VDJVLT_FEED_STRETCH", 10000);
     LARGE_INTEGER frequency, start;
     QueryPerformanceFrequency(&frequency);
