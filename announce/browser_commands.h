@@ -1,7 +1,9 @@
 // The program commands that work VirtualDJ's browser for the user: open the
 // context menu of the browsed entry, choose one of its entries, and copy the
-// browsed song into a folder of the user's choice. Engine thread only; each
-// holds the thread for its keystrokes, waits and dialogs.
+// browsed song into a folder of the user's choice. Engine thread only. The
+// menu commands hold the thread for their keystrokes and waits; the copy
+// hands its dialogs to the GUI thread and its work to a worker, so the engine
+// goes on announcing while the user chooses and the file is copied.
 #pragma once
 
 #include <string>
@@ -31,7 +33,16 @@ void ChooseMenuEntry(MenuEntry entry);
 // Copies the song selected in VirtualDJ's songs list, and its karaoke
 // companion, into a folder that the user chooses. Results are shown in
 // message boxes; an online song is refused in words (and the message marked).
+// The song is the one browsed when the command comes; the chooser, the
+// questions and the result boxes are queued for the GUI thread
+// (core::QueueGuiThreadWork), and the drive search and the copy run on a
+// worker. One copy at a time: a later request waits in the queue until the
+// one before has shown its result.
 void CopyBrowsedFile(MessageContext& message);
+
+// True from a copy request until its result was shown (or it ended without
+// one): a request still queued, a chooser or question open, a copy running.
+bool FileCopiesUnfinished();
 
 // ---- The copy's checks of paths -------------------------------------------
 

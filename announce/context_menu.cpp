@@ -1,7 +1,9 @@
 // The context menu of VirtualDJ's browser, worked with keystrokes: the
 // Applications key opens it, the text recognition finds the wanted entry on
 // the screen, and Down and Return choose it. Keys go only to VirtualDJ: when
-// another window has the focus by then, no key is sent.
+// another window has the focus by then, or the screen reading's spoken
+// question waits for its keys, no key is sent and the command's failure text
+// is spoken.
 
 #include <array>
 #include <cstdint>
@@ -73,10 +75,14 @@ std::u16string_view FileNameOf(std::u16string_view path) {
     return cut == std::u16string_view::npos ? path : path.substr(cut + 1);
 }
 
-// Sends the keys when VirtualDJ has the focus; false, with nothing sent,
-// when it has not.
+// True when keys typed now reach VirtualDJ: it has the focus, and no spoken
+// question waits, whose hot keys would take them.
+bool KeysReachVirtualDJ() { return QuestionWaiting.load() == 0 && ForegroundIsVirtualDJ(); }
+
+// Sends the keys when they reach VirtualDJ; false, with nothing sent, when
+// they would not.
 bool SendKeysToVirtualDJ(std::u16string_view keys) {
-    if (!ForegroundIsVirtualDJ()) return false;
+    if (!KeysReachVirtualDJ()) return false;
     platform::KeyboardSendKeys(keys);
     return true;
 }
@@ -96,7 +102,12 @@ bool ForegroundIsVirtualDJ() {
 }
 
 void OpenContextMenu() {
-    if (!SendKeysToVirtualDJ(u"{APPSKEY}")) return;
+    // Without VirtualDJ in front the user hears that the command did not work,
+    // as with the commands that choose an entry.
+    if (!SendKeysToVirtualDJ(u"{APPSKEY}")) {
+        core::Speak(localization::LangSorryCommandNotAvailable(), 1, u"");
+        return;
+    }
     platform::SleepMs(kContextMenuOpenMs);
     core::Speak(u"Context Menu Open, please use your screen reader OCR to navigate.", 1, u"");
 }
@@ -112,7 +123,7 @@ void ChooseMenuEntry(MenuEntry entry) {
                                                    row.names[4]);
     if (line > kMaxMenuLine) line = 0;
     if (line > 0) {
-        if (!ForegroundIsVirtualDJ()) {
+        if (!KeysReachVirtualDJ()) {
             core::Speak(row.failureText(), 1, u"");
             return;
         }

@@ -11,6 +11,7 @@ std::atomic<std::uint32_t> VDJProcessID{0};
 std::atomic<std::int64_t> VDJSessionStart{0};
 std::atomic<std::uint8_t> SpeechMute{0};
 std::atomic<std::uint8_t> OCRDialogActive{0};
+std::atomic<std::uint8_t> QuestionWaiting{0};
 
 namespace {
 AnnouncementState g_engine;
@@ -26,6 +27,7 @@ void ResetEngineState() {
     VDJSessionStart = 0;
     SpeechMute = 0;
     OCRDialogActive = 0;
+    QuestionWaiting = 0;
     g_engine = AnnouncementState{};
     TagCleaner() = TagCleanerState{};
 }

@@ -35,6 +35,11 @@ extern std::atomic<std::uint8_t> SpeechMute;
 // 1 while the screen reading answers a VirtualDJ dialog: announcements are
 // then queued in front of the next spoken text instead of interrupting.
 extern std::atomic<std::uint8_t> OCRDialogActive;
+// 1 while the screen reading's spoken yes/no question waits for the user's TAB
+// and RETURN, which are then system-wide hot keys: a key the program typed
+// would reach the question instead of VirtualDJ, so the context-menu commands
+// type none meanwhile.
+extern std::atomic<std::uint8_t> QuestionWaiting;
 
 // True while VirtualDJ is connected; what the MIDI input's beat clicks read.
 inline bool IsVDJConnected() { return VDJConnected.load() == 1; }

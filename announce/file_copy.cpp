@@ -6,14 +6,25 @@
 // file: it goes to a temporary file in the chosen folder that takes the
 // song's name only when complete, and it replaces an existing file only when
 // the user agreed. Nothing is ever written outside the chosen folder.
+//
+// The engine thread only decides that a copy is wanted and goes on with
+// VirtualDJ's next message. The folder chooser and the boxes run as work of
+// the GUI thread, and the drive search and the copy, which may take minutes,
+// on a worker of their own; its result box is GUI work again. One copy runs
+// at a time: a second request waits in the GUI thread's queue for the first
+// to end.
 
 #include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "announce/browser_commands.h"
 #include "announce/tag_cleaner.h"
+#include "core/gui_thread_work.h"
 #include "core/speech.h"
 #include "core/text.h"
 #include "localization/named_texts.h"
@@ -22,6 +33,8 @@
 #include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/path_probe.h"
+#include "platform/threads.h"
 
 namespace announce {
 
@@ -85,22 +98,24 @@ bool SameFile(std::u16string_view candidate, std::u16string_view destination) {
     return platform::FileSize(destination) >= 0 && platform::IsSameFile(candidate, destination);
 }
 
-enum class Outcome { Copied, Failed };
+enum class Outcome { Copied, Failed, SameFile };
 
-// Looks for the song and copies it with its companion.
-Outcome CopyFromDrives(const std::u16string& source, const std::u16string& destination, bool replace) {
+// Looks for the song and copies it with its companion; `tried` ends as the
+// last candidate looked at ("" when none was).
+Outcome CopyFromDrives(const std::u16string& source, const std::u16string& destination, bool replace,
+                       std::u16string& tried) {
     std::u16string_view reported = source;
     if (reported.starts_with(kPathTag)) reported.remove_prefix(kPathTag.size());
     if (IsDevicePath(reported)) return Outcome::Failed;
     for (const std::u16string& candidate : Candidates(source)) {
-        // What was tried last stays as the browsed path until VirtualDJ
-        // reports the next one.
-        TagCleaner().BrowserFilePath = candidate;
-        if (platform::FileSize(candidate) < 0) continue;
-        if (SameFile(candidate, destination)) {
-            ShowBox(localization::LangError(), localization::LangSourceAndDestinationRSame(), platform::kBoxOk);
-            return Outcome::Failed;
+        tried = candidate;
+        {
+            // A path the user did not choose: a drive without a medium
+            // fails here instead of asking for a disk.
+            const platform::NoDiskBoxes noDiskBoxes;
+            if (platform::FileSize(candidate) < 0) continue;
         }
+        if (SameFile(candidate, destination)) return Outcome::SameFile;
         if (!platform::CopyFileWhole(candidate, destination, replace)) return Outcome::Failed;
         // The companion replaces one already there only when the user agreed
         // to replace the song; a failed companion copy is not reported.
@@ -114,6 +129,91 @@ Outcome CopyFromDrives(const std::u16string& source, const std::u16string& desti
         return Outcome::Copied;
     }
     return Outcome::Failed;
+}
+
+// Copies requested and not yet ended (engine thread up, GUI thread down), and
+// whether one is between its chooser and its result box (GUI thread).
+std::atomic<int> g_copiesUnfinished{0};
+std::atomic<bool> g_copyActive{false};
+
+// The last candidate a copy tried stays the browsed path until VirtualDJ
+// reports the next one. The worker leaves it here; the engine thread takes it
+// over at its next copy request, when the browsed path is still the one that
+// copy began with.
+struct TriedPath {
+    std::mutex lock;
+    bool pending = false;
+    std::u16string source;
+    std::u16string tried;
+};
+TriedPath& Tried() {
+    static auto* tried = new TriedPath;  // never destroyed: a worker may end after the program
+    return *tried;
+}
+
+void TakeOverTriedPath() {
+    TriedPath& t = Tried();
+    std::lock_guard<std::mutex> hold(t.lock);
+    if (!t.pending) return;
+    t.pending = false;
+    std::u16string& browsed = TagCleaner().BrowserFilePath;
+    if (browsed == t.source && !t.tried.empty()) browsed = t.tried;
+}
+
+void EndCopy() {
+    g_copyActive.store(false);
+    g_copiesUnfinished.fetch_sub(1);
+}
+
+// The result, shown on the GUI thread.
+void ShowResult(Outcome outcome) {
+    if (outcome == Outcome::SameFile) {
+        ShowBox(localization::LangError(), localization::LangSourceAndDestinationRSame(), platform::kBoxOk);
+    }
+    ShowBox(u"", outcome == Outcome::Copied ? localization::LangCopySuccess() : localization::LangCopyFailed(),
+            platform::kBoxOk);
+    EndCopy();
+}
+
+// The drive search and the copy, on the copy's own worker.
+void RunCopy(const std::u16string& source, const std::u16string& destination, bool replace) {
+    std::u16string tried;
+    const Outcome outcome = CopyFromDrives(source, destination, replace, tried);
+    {
+        TriedPath& t = Tried();
+        std::lock_guard<std::mutex> hold(t.lock);
+        t.pending = true;
+        t.source = source;
+        t.tried = tried;
+    }
+    core::QueueGuiThreadWork([outcome] { ShowResult(outcome); });
+}
+
+// The chooser and the questions, on the GUI thread; then the copy's worker.
+void ChooseAndCopy(const std::u16string& source) {
+    g_copyActive.store(true);
+    const std::u16string folder = platform::FolderChooser(localization::LangSelectLocation2Copy2(),
+                                                          platform::GetKnownFolder(platform::KnownFolder::Music));
+    if (folder.empty()) return EndCopy();
+    const std::u16string_view name = FileNameOf(source);
+    // The name comes from VirtualDJ's text: it must name a file inside the
+    // chosen folder and nothing else.
+    if (!IsPlainFileName(name)) {
+        ShowBox(u"", localization::LangCopyFailed(), platform::kBoxOk);
+        return EndCopy();
+    }
+    const std::u16string destination = platform::JoinPath(folder, name);
+    bool replace = false;
+    if (platform::FileSize(destination) >= 0) {
+        if (ShowBox(u"", localization::LangFileAlreadyExists(), platform::kBoxYesNo) != platform::kAnswerYes) {
+            return EndCopy();
+        }
+        replace = true;
+    }
+    if (!platform::StartDetachedThread(u"song copy",
+                                       [source, destination, replace] { RunCopy(source, destination, replace); })) {
+        ShowResult(Outcome::Failed);
+    }
 }
 
 }  // namespace
@@ -178,6 +278,7 @@ bool IsDevicePath(std::u16string_view path) {
 }
 
 void CopyBrowsedFile(MessageContext& message) {
+    TakeOverTriedPath();
     TagCleanerState& browser = TagCleaner();
     if (!core::Contains(browser.BrowserPanel, u"Songs") || browser.BrowserFilePath.size() <= 3) return;
     if (browser.BrowserFilePath == kOnline) {
@@ -185,28 +286,13 @@ void CopyBrowsedFile(MessageContext& message) {
         message.SysExHeader = NOSPEECHREQUIRED;
         return;
     }
-    const std::u16string folder = platform::FolderChooser(localization::LangSelectLocation2Copy2(),
-                                                          platform::GetKnownFolder(platform::KnownFolder::Music));
-    if (folder.empty()) return;
-    const std::u16string source = browser.BrowserFilePath;
-    const std::u16string_view name = FileNameOf(source);
-    // The name comes from VirtualDJ's text: it must name a file inside the
-    // chosen folder and nothing else.
-    if (!IsPlainFileName(name)) {
-        ShowBox(u"", localization::LangCopyFailed(), platform::kBoxOk);
-        return;
-    }
-    const std::u16string destination = platform::JoinPath(folder, name);
-    bool replace = false;
-    if (platform::FileSize(destination) >= 0) {
-        if (ShowBox(u"", localization::LangFileAlreadyExists(), platform::kBoxYesNo) != platform::kAnswerYes) return;
-        replace = true;
-    }
-    if (CopyFromDrives(source, destination, replace) == Outcome::Copied) {
-        ShowBox(u"", localization::LangCopySuccess(), platform::kBoxOk);
-    } else {
-        ShowBox(u"", localization::LangCopyFailed(), platform::kBoxOk);
-    }
+    // The song browsed now is the one copied, whatever VirtualDJ reports
+    // while the user chooses the folder.
+    g_copiesUnfinished.fetch_add(1);
+    core::QueueGuiThreadWork([source = browser.BrowserFilePath] { ChooseAndCopy(source); },
+                             [] { return !g_copyActive.load(); });
 }
+
+bool FileCopiesUnfinished() { return g_copiesUnfinished.load() > 0; }
 
 }  // namespace announce

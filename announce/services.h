@@ -20,7 +20,8 @@
 namespace announce {
 
 // The shell: disables the main window's menus and speech controls while
-// VirtualDJ is connected, and enables them again when it disconnects.
+// VirtualDJ is connected, and enables them again when it disconnects (the
+// shell queues the enabling for the GUI thread).
 void SetDisableMenusAndControls(std::function<void()> disable);
 void SetEnableMenusAndControls(std::function<void()> enable);
 

@@ -109,6 +109,7 @@ void PopulateCurrentAudioConfigWithAudioDeviceSettings(std::u16string_view Audio
     row.DeviceName = chosen->Name;
     row.HardwareID = chosen->HardwareID;
     row.DeviceType = chosen->DeviceType;
+    row.DetectedDevice = static_cast<int>(chosen - devices.data());
 }
 
 }  // namespace audioconfig

@@ -38,20 +38,48 @@ void AddKeys(int window, bool help) {
 
 }  // namespace
 
-ChooserList AudioChooserEntries(std::int32_t mode, std::u16string_view defaultName, std::u16string_view source) {
+int RowsDetectedDevice(const AudioConfigRow& row) {
+    const std::vector<DetectedAudioDevice>& devices = VDJAudioDevices();
+    const int count = static_cast<int>(devices.size());
+    auto find = [&](auto fits) {
+        for (int i = 0; i < count; ++i) {
+            const DetectedAudioDevice& d = devices[static_cast<std::size_t>(i)];
+            if (d.Name == row.DeviceName && fits(d)) return i;
+        }
+        return -1;
+    };
+    if (!row.HardwareID.empty()) {
+        const int typed = find([&](const DetectedAudioDevice& d) {
+            return d.HardwareID == row.HardwareID && d.DeviceType == row.DeviceType;
+        });
+        return typed >= 0 ? typed : find([&](const DetectedAudioDevice& d) { return d.HardwareID == row.HardwareID; });
+    }
+    if (row.DetectedDevice >= 0 && row.DetectedDevice < count &&
+        devices[static_cast<std::size_t>(row.DetectedDevice)].Name == row.DeviceName) {
+        return row.DetectedDevice;
+    }
+    const int typed = find([&](const DetectedAudioDevice& d) { return d.DeviceType == row.DeviceType; });
+    return typed >= 0 ? typed : find([](const DetectedAudioDevice&) { return true; });
+}
+
+ChooserList AudioChooserEntries(std::int32_t mode, std::u16string_view defaultName, std::u16string_view source,
+                                int ownDevice) {
     ChooserList list;
     if (mode == 1) {
         for (const VDJSource& s : VDJSources()) list.Entries.push_back(s.Name);
     } else if (mode == 2) {
         const std::u16string direction = SourceDirection(source);
         const std::vector<DetectedAudioDevice>& devices = VDJAudioDevices();
+        int own = -1;
         for (std::size_t i = 0; i < devices.size(); ++i) {
             const DetectedAudioDevice& d = devices[i];
             if (d.Direction != direction && d.Direction != u"both") continue;
             if (d.Name == defaultName) list.Selected = static_cast<int>(list.Entries.size());
+            if (static_cast<int>(i) == ownDevice) own = static_cast<int>(list.Entries.size());
             list.Entries.push_back(d.Name);
             list.Devices.push_back(static_cast<int>(i));
         }
+        if (own >= 0) list.Selected = own;
         if (list.Selected < 0 && !list.Entries.empty()) list.Selected = 0;
     } else if (mode == 3) {
         for (const ChannelChoice& c : ChannelChoices()) {
@@ -64,7 +92,7 @@ ChooserList AudioChooserEntries(std::int32_t mode, std::u16string_view defaultNa
 }
 
 std::u16string AddorEditAudioDevice(std::int32_t mode, std::u16string_view defaultName, std::u16string_view source,
-                                    int* chosenDevice) {
+                                    int* chosenDevice, int ownDevice) {
     core::ProcedureTrace trace(true, u"AddorEditAudioDevice");
     if (chosenDevice) *chosenDevice = -1;
     std::u16string title;
@@ -84,7 +112,7 @@ std::u16string AddorEditAudioDevice(std::int32_t mode, std::u16string_view defau
             break;
         default: return u"";
     }
-    const ChooserList list = AudioChooserEntries(mode, defaultName, source);
+    const ChooserList list = AudioChooserEntries(mode, defaultName, source, ownDevice);
     if (!platform::OpenWindow({.number = kDeviceChooserWindow,
                                .title = title,
                                .width = 600,
@@ -144,7 +172,7 @@ std::u16string SelectAudioConfig(std::u16string_view store, std::u16string_view 
     platform::CreateControl(kConfigChooserWindow, {.number = kConfigChooserList,
                                                    .kind = platform::ControlKind::ListBox,
                                                    .x = 10, .y = 10, .width = 180, .height = 280, .text = u"",
-                                                   .flags = platform::kAlwaysShowSelection});
+                                                   .flags = platform::kAlwaysShowSelection, .name = title});
     for (const std::u16string& name : names) platform::AddItem(kConfigChooserList, DecodeAttribute(name));
     platform::SetControlState(kConfigChooserList, -1);
     AddKeys(kConfigChooserWindow, false);

@@ -140,19 +140,84 @@ std::u16string NonBlankLines(std::u16string_view text) {
     return out;
 }
 
-// Calls `visit` with every name of the block's start tags in order, with the
-// position just after each tag, until it returns false. A start tag without
-// its closing `">` is passed over.
+// One configuration element: `<setup name="NAME" ...>`, its rows and
+// `</setup>`, or the empty element `<setup name="NAME" ... />`. Positions are
+// those in the text scanned.
+struct SetupElement {
+    std::size_t start = npos;   // the "<" of the start tag
+    std::size_t tagEnd = npos;  // just after the start tag's ">"
+    std::size_t bodyEnd = npos; // where "</setup>" begins (tagEnd for an empty element)
+    std::size_t end = npos;     // just after "</setup>" or "/>"; npos when the end tag is missing
+    std::u16string_view name;
+    bool selfClosing = false;
+    bool Whole() const { return end != npos; }
+};
+
+// Calls `visit` with every configuration element of the text in order until
+// it returns false. The name runs to its closing quote and the start tag to
+// the first ">" after it outside quotes; a start tag that ends "/>" has no
+// body. A start tag cut short ends the scan; an element without its end tag
+// is visited (not whole) and the scan goes on after its start tag.
 template <class Visit>
-void ForEachSetupName(std::u16string_view block, Visit visit) {
+void ForEachSetup(std::u16string_view text, Visit visit) {
     std::size_t at = 0;
-    while ((at = block.find(kSetupStart, at)) != npos) {
+    while ((at = text.find(kSetupStart, at)) != npos) {
+        SetupElement e;
+        e.start = at;
         const std::size_t from = at + kSetupStart.size();
-        const std::size_t close = block.find(u"\">", from);
+        const std::size_t close = text.find(u'"', from);
         if (close == npos) return;
-        if (!visit(block.substr(from, close - from))) return;
-        at = from;
+        e.name = text.substr(from, close - from);
+        std::size_t p = close + 1;
+        while (p < text.size() && text[p] != u'>') {
+            if (text[p] == u'"' || text[p] == u'\'') {
+                const std::size_t quote = text.find(text[p], p + 1);
+                if (quote == npos) return;
+                p = quote;
+            }
+            ++p;
+        }
+        if (p >= text.size()) return;
+        e.tagEnd = p + 1;
+        std::size_t last = p;
+        while (last > close + 1 && (text[last - 1] == u' ' || text[last - 1] == u'\t')) --last;
+        e.selfClosing = last > close + 1 && text[last - 1] == u'/';
+        if (e.selfClosing) {
+            e.bodyEnd = e.end = e.tagEnd;
+        } else {
+            const std::size_t endTag = text.find(kSetupEnd, e.tagEnd);
+            if (endTag != npos) {
+                e.bodyEnd = endTag;
+                e.end = endTag + kSetupEnd.size();
+            }
+        }
+        if (!visit(e)) return;
+        at = e.tagEnd;
     }
+}
+
+// The first element named `name` in the text; not found (start npos) when
+// there is none.
+SetupElement FindSetup(std::u16string_view text, std::u16string_view name) {
+    SetupElement found;
+    ForEachSetup(text, [&](const SetupElement& e) {
+        if (e.name != name) return true;
+        found = e;
+        return false;
+    });
+    return found;
+}
+
+// The start tag to write rows under: the element's own, an empty element's
+// opened ("<setup name="A" />" becomes "<setup name="A">").
+std::u16string OpenStartTag(std::u16string_view text, const SetupElement& e) {
+    std::u16string_view tag = text.substr(e.start, e.tagEnd - e.start);
+    if (!e.selfClosing) return std::u16string(tag);
+    tag.remove_suffix(1);  // ">"
+    while (!tag.empty() && (tag.back() == u' ' || tag.back() == u'\t')) tag.remove_suffix(1);
+    tag.remove_suffix(1);  // "/"
+    while (!tag.empty() && (tag.back() == u' ' || tag.back() == u'\t')) tag.remove_suffix(1);
+    return std::u16string(tag) + u">";
 }
 
 }  // namespace
@@ -214,7 +279,7 @@ VDJSettingsStore SetCurrentAudioConfigNumber(VDJSettingsStore store, std::u16str
 
 bool DoesAudioConfigBlockExist(std::u16string_view store, std::u16string_view name) {
     core::ProcedureTrace trace(false, u"DoesAudioConfigBlockExist");
-    return store.find(StartTag(name)) != npos;
+    return FindSetup(store, name).start != npos;
 }
 
 bool DoesAudioConfigExist(std::u16string_view store, std::u16string_view name) {
@@ -222,9 +287,9 @@ bool DoesAudioConfigExist(std::u16string_view store, std::u16string_view name) {
     const std::u16string_view block = BlockSpan(store).Of(store);
     bool found = false;
     bool any = false;
-    ForEachSetupName(block, [&](std::u16string_view candidate) {
+    ForEachSetup(block, [&](const SetupElement& e) {
         any = true;
-        found = candidate == name;
+        found = e.name == name;
         return !found;
     });
     // A block without configurations answers for the empty name as its one
@@ -236,9 +301,9 @@ std::int32_t GetNextAvailableConfigNumber(std::u16string_view store) {
     core::ProcedureTrace trace(false, u"GetNextAvailableConfigNumber");
     const std::u16string_view block = BlockSpan(store).Of(store);
     std::int64_t highest = 0;
-    ForEachSetupName(block, [&](std::u16string_view candidate) {
-        if (candidate.starts_with(u"Corvalen ") && candidate.size() > 9) {
-            highest = std::max(highest, LeadingDecimal(candidate.substr(9)));
+    ForEachSetup(block, [&](const SetupElement& e) {
+        if (e.name.starts_with(u"Corvalen ") && e.name.size() > 9) {
+            highest = std::max(highest, LeadingDecimal(e.name.substr(9)));
         }
         return true;
     });
@@ -249,9 +314,9 @@ std::int32_t GetNextAvailableConfigNumber(std::u16string_view store) {
 
 std::vector<std::u16string> AudioConfigNames(std::u16string_view store) {
     std::vector<std::u16string> names;
-    ForEachSetupName(BlockSpan(store).Of(store), [&](std::u16string_view name) {
-        if (name.empty()) return false;
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+    ForEachSetup(BlockSpan(store).Of(store), [&](const SetupElement& e) {
+        if (e.name.empty()) return false;
+        if (std::find(names.begin(), names.end(), e.name) == names.end()) names.emplace_back(e.name);
         return true;
     });
     return names;
@@ -289,13 +354,10 @@ void GetVDJAudioConfig(std::u16string_view store, std::u16string_view name) {
     state.Current = -1;
     const std::u16string configName = name.empty() ? GetCurrentAudioConfigNumber(store) : std::u16string(name);
     if (store.size() <= 20) return;
-    const std::u16string tag = StartTag(configName);
-    const std::size_t at = store.find(tag);
-    if (at == npos) return;
-    const std::size_t from = at + tag.size();
-    const std::size_t end = store.find(kSetupEnd, from);
-    if (end == npos || end == from) return;
-    state.AudioConfigList = ReadConfigBody(store.substr(from, end - from)).Rows;
+    const SetupElement e = FindSetup(store, configName);
+    // An empty element, one without its end and one without rows read as no rows.
+    if (!e.Whole() || e.bodyEnd == e.tagEnd) return;
+    state.AudioConfigList = ReadConfigBody(store.substr(e.tagEnd, e.bodyEnd - e.tagEnd)).Rows;
     state.Current = static_cast<int>(state.AudioConfigList.size()) - 1;
 }
 
@@ -337,13 +399,13 @@ VDJSettingsStore UpdateAudioConfig(VDJSettingsStore store, std::u16string_view n
     core::ProcedureTrace trace(false, u"UpdateAudioConfig");
     const AudioConfigState& state = AudioState();
     if (IsSafetyConfigName(name) && !state.AllowDefaultAudioConfigEdit) return store;
-    const std::u16string tag = StartTag(name);
     const Span block = BlockSpan(store);
-    std::size_t at = store.find(tag);
-    std::size_t end = at == npos ? npos : store.find(kSetupEnd, at + tag.size());
+    const SetupElement e = FindSetup(store, name);
     std::u16string other;
-    if (at != npos && end != npos) {
-        const std::u16string_view body = std::u16string_view(store).substr(at + tag.size(), end - at - tag.size());
+    std::u16string tag = StartTag(name);
+    if (e.start != npos) {
+        if (!e.Whole()) return store;  // a start tag without its end: nothing safe to replace
+        const std::u16string_view body = std::u16string_view(store).substr(e.tagEnd, e.bodyEnd - e.tagEnd);
         const ConfigBody old = ReadConfigBody(body);
         // Rows as read, in their order, leave the configuration as it is.
         if (old.Rows.size() == state.AudioConfigList.size() &&
@@ -354,17 +416,15 @@ VDJSettingsStore UpdateAudioConfig(VDJSettingsStore store, std::u16string_view n
             return store;
         }
         other = old.Other;
-    } else if (at != npos) {
-        return store;  // a start tag without its end: nothing safe to replace
+        tag = OpenStartTag(store, e);
     }
     std::u16string newBlock = tag + u"\r\n";
     for (const AudioConfigRow& row : state.AudioConfigList) newBlock += u"\t\t\t" + RowElement(row) + u"\r\n";
     newBlock += other;
     newBlock += u"\t\t</setup>";
-    if (at != npos) {
-        const std::size_t oldEnd = end + kSetupEnd.size();
-        if (std::u16string_view(store).substr(at, oldEnd - at) == newBlock) return store;
-        store.replace(at, oldEnd - at, newBlock);
+    if (e.start != npos) {
+        if (std::u16string_view(store).substr(e.start, e.end - e.start) == newBlock) return store;
+        store.replace(e.start, e.end - e.start, newBlock);
         return store;
     }
     // A new configuration goes after the last one, before the closing tag;
@@ -372,10 +432,11 @@ VDJSettingsStore UpdateAudioConfig(VDJSettingsStore store, std::u16string_view n
     if (!block.Found()) return store;
     const std::u16string_view content = block.Of(store);
     std::size_t insertAt = npos;
-    const std::size_t lastEnd = content.rfind(kSetupEnd);
-    if (lastEnd != npos) {
-        insertAt = block.start + lastEnd + kSetupEnd.size();
-    } else {
+    ForEachSetup(content, [&](const SetupElement& el) {
+        if (el.Whole()) insertAt = block.start + el.end;
+        return true;
+    });
+    if (insertAt == npos) {
         const std::size_t tagEnd = content.find(u'>');
         if (tagEnd == npos) return store;
         insertAt = block.start + tagEnd + 1;
@@ -391,16 +452,10 @@ VDJSettingsStore DeleteAudioConfig(VDJSettingsStore store, std::u16string_view n
     core::ProcedureTrace trace(true, u"DeleteAudioConfig");
     const Span block = BlockSpan(store);
     if (!block.Found()) return store;
-    const std::u16string tag = std::u16string(kSetupStart) + std::u16string(name) + u"\"";
-    const std::u16string_view content = block.Of(store);
-    const std::size_t at = content.find(tag);
-    if (at == npos) return store;
-    const std::size_t tailStart = at + tag.size();
-    const std::size_t end = content.find(kSetupEnd, tailStart);
-    // A configuration whose start tag is followed at once by its end stays.
-    if (end == npos || end - tailStart <= 2) return store;
-    std::size_t from = block.start + at;
-    std::size_t to = block.start + end + kSetupEnd.size();
+    const SetupElement e = FindSetup(block.Of(store), name);
+    if (e.start == npos || !e.Whole()) return store;
+    std::size_t from = block.start + e.start;
+    std::size_t to = block.start + e.end;
     // The element goes with the white space before it on its line and the
     // line end after it.
     while (from > 0 && (store[from - 1] == u'\t' || store[from - 1] == u' ')) --from;

@@ -8,7 +8,10 @@
 //     TAB TAB TAB <audio soundcard="VALUE" leftChannel="1" rightChannel="2" source="master" />
 //     TAB TAB </setup>
 //     TAB </audioConfig>
-// Every "<audio soundcard=" element of a configuration is a row. What the
+// A configuration without rows may also stand as one empty element,
+// TAB TAB <setup name="CONFIG" />; every operation takes both forms, reads a
+// name up to its closing quote and leaves the other configurations as they
+// stand. Every "<audio soundcard=" element of a configuration is a row. What the
 // program does not change stays as it was: a row the user did not touch is
 // written back as read, an edited row keeps the sound card it was read with
 // unless another device was chosen, and other text inside a configuration
@@ -43,6 +46,9 @@ struct AudioConfigRow {
     std::u16string SoundCard;     // the sound card value as it stands in the file
     std::u16string OriginalLine;  // the whole element as read
     std::int32_t SortIndex = 0;
+    // The place in VDJAudioDevices of the device the row was completed from
+    // in this run, -1 when it was read from the file.
+    int DetectedDevice = -1;
     bool operator==(const AudioConfigRow&) const = default;
 };
 

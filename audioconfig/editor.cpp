@@ -75,31 +75,37 @@ void EditRow(AudioEditorState& e) {
     if (Protected(e) || !TakeSelectedRow()) return;
     AudioConfigRow& row = CurrentRow();
     e.RememberedDevice = row.DeviceName;
-    e.RememberedDeviceIndex = -1;
+    // The row's own device is preselected: of two devices of one name, the
+    // row stays on its own unless the user chooses the other.
+    const int own = RowsDetectedDevice(row);
+    e.RememberedDeviceIndex = own;
     const std::u16string label = GetChannelChoiceLabel(row);
     if (!label.empty()) e.RememberedChannel = label;
+    bool deviceChanged = false;
+    bool channelChanged = false;
     if (!row.Source.empty()) {
         int device = -1;
-        const std::u16string chosen = AddorEditAudioDevice(2, e.RememberedDevice, row.Source, &device);
+        const std::u16string chosen = AddorEditAudioDevice(2, e.RememberedDevice, row.Source, &device, own);
         if (chosen.empty()) {
             platform::SetFocusedControl(kAudioConfigList);
             return;
         }
-        if (chosen != e.RememberedDevice) {
-            e.RememberedDevice = chosen;
-            e.Changed = true;
-        }
+        deviceChanged = own >= 0 ? device != own : chosen != e.RememberedDevice;
+        e.RememberedDevice = chosen;
         e.RememberedDeviceIndex = device;
         const std::u16string channel = AddorEditAudioDevice(3, e.RememberedChannel, u"");
         // A cancelled choice leaves the channels, and changes nothing.
         if (!channel.empty() && channel != e.RememberedChannel) {
             ApplyChannelChoice(CurrentRow(), channel);
-            e.Changed = true;
+            channelChanged = true;
         }
     }
-    if (e.Changed) {
+    if (deviceChanged) {
         const std::u16string source = CurrentRow().Source;
         PopulateCurrentAudioConfigWithAudioDeviceSettings(e.RememberedDevice, source, e.RememberedDeviceIndex);
+    }
+    if (deviceChanged || channelChanged) {
+        e.Changed = true;
         Resort();
     }
     platform::SetFocusedControl(kAudioConfigList);
@@ -110,7 +116,7 @@ void AddRow(AudioEditorState& e) {
     const std::u16string source = AddorEditAudioDevice(1, u"", u"");
     if (source.empty()) return;
     int device = -1;
-    const std::u16string chosen = AddorEditAudioDevice(2, e.RememberedDevice, source, &device);
+    const std::u16string chosen = AddorEditAudioDevice(2, e.RememberedDevice, source, &device, e.RememberedDeviceIndex);
     if (chosen.empty()) return;
     e.RememberedDevice = chosen;
     e.RememberedDeviceIndex = device;

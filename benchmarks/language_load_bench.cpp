@@ -18,7 +18,7 @@
 
 namespace {
 
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+void WriteLanguageFile(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -60,11 +60,11 @@ void BM_LoadLanguageWithOverrideFile(benchmark::State& state) {
     platform::OverrideKnownFolder(platform::KnownFolder::Program, u"C:\\Program");
     platform::OverrideKnownFolder(platform::KnownFolder::Documents, u"C:\\Documents");
     core::SetVDJDocsPathLookup([] { return std::u16string(u"C:\\Documents\\VirtualDJ"); });
-    WriteFile(platform::host::MapPath(u"C:\\Documents\\VirtualDJ\\Corvalen\\Speech.Corvalen"), OverrideText());
+    WriteLanguageFile(platform::host::MapPath(u"C:\\Documents\\VirtualDJ\\Corvalen\\Speech.Corvalen"), OverrideText());
 
     std::u16string language = u"es";
     if (embedded::Data("lang/es.lang").empty()) {
-        WriteFile(platform::host::MapPath(localization::TestLanguagePath()), FullLanguageText());
+        WriteLanguageFile(platform::host::MapPath(localization::TestLanguagePath()), FullLanguageText());
         language = u"test";
     }
     for (auto _ : state) {

@@ -53,9 +53,9 @@ void WriteBanks(const std::u16string& root) {
 }
 
 // A private folder tree for the run; its Windows path.
-class BenchFolder {
+class SamplerFolder {
 public:
-    BenchFolder() {
+    SamplerFolder() {
         native_ = std::filesystem::temp_directory_path() / ("vdjvlt-bench-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(native_);
 #ifndef _WIN32
@@ -67,7 +67,7 @@ public:
         path_ = std::u16string(native.begin(), native.end()) + u"\\";
 #endif
     }
-    ~BenchFolder() {
+    ~SamplerFolder() {
         std::error_code ec;
         std::filesystem::remove_all(native_, ec);
     }
@@ -90,7 +90,7 @@ BENCHMARK(BM_ReadAndFormatBank64)->Unit(benchmark::kMicrosecond);
 
 void BM_FillSampleList64(benchmark::State& state) {
     core::SetDebugMode(0);
-    BenchFolder folder;
+    SamplerFolder folder;
     sampler::SamplerEditorState editor;
     editor.SamplerRoot = folder.Path();
     editor.CurrentBank = sampler::NewBankEntry(u"Drums", true);
@@ -119,7 +119,7 @@ BENCHMARK(BM_FillSampleList64)->Unit(benchmark::kMillisecond);
 
 void BM_SharedFileCheckOfOneDelete(benchmark::State& state) {
     core::SetDebugMode(0);
-    BenchFolder folder;
+    SamplerFolder folder;
     WriteBanks(folder.Path());
     const sampler::SampleBankEntry open = sampler::NewBankEntry(u"Open", true);
     std::vector<sampler::SampleEntry> samples(20);
@@ -135,7 +135,7 @@ BENCHMARK(BM_SharedFileCheckOfOneDelete)->Unit(benchmark::kMillisecond);
 
 void BM_ListManagerBanks500(benchmark::State& state) {
     core::SetDebugMode(0);
-    BenchFolder folder;
+    SamplerFolder folder;
     WriteBanks(folder.Path());
     for (auto _ : state) benchmark::DoNotOptimize(sampler::ListManagerBanks(folder.Path()));
 }
@@ -159,7 +159,7 @@ void WriteLargeBank(const std::u16string& root) {
 
 void BM_ExportBank100MB(benchmark::State& state) {
     core::SetDebugMode(0);
-    BenchFolder folder;
+    SamplerFolder folder;
     WriteLargeBank(folder.Path());
     const sampler::SampleBankEntry bank = sampler::NewBankEntry(u"Big", true);
     const auto paths = sampler::PackSamplePaths(folder.Path(), bank);
@@ -171,7 +171,7 @@ BENCHMARK(BM_ExportBank100MB)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_ImportBank100MB(benchmark::State& state) {
     core::SetDebugMode(0);
-    BenchFolder folder;
+    SamplerFolder folder;
     WriteLargeBank(folder.Path());
     const sampler::SampleBankEntry bank = sampler::NewBankEntry(u"Big", true);
     sampler::WriteSampleBankPack(folder.Path(), bank, sampler::PackSamplePaths(folder.Path(), bank),
@@ -187,18 +187,27 @@ BENCHMARK(BM_ImportBank100MB)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_SaveHeaderOf50MBSample(benchmark::State& state) {
     core::SetDebugMode(0);
-    BenchFolder folder;
+    SamplerFolder folder;
     std::string bytes(50 * 1024 * 1024, 'x');
     bytes.replace(0, 6, std::string("VDJS\x54\x03", 6));
+    bytes.replace(8, 4, std::string("\x79\0\0\0", 4));  // a 121-byte header
+    bytes.replace(92, 8, std::string(8, '\0'));          // no stored text
     const std::u16string path = folder.Path() + u"kick.vdjsample";
     platform::WriteFileBytes(path, bytes);
     for (auto _ : state) {
         platform::ExclusiveFile held;
         held.Open(path);
         std::string header;
-        sampler::ReadHeldSampleHeader(held, header);
-        header[112] = static_cast<char>(header[112] == 3 ? 4 : 3);
-        benchmark::DoNotOptimize(sampler::SaveSampleHeader(path, held, header));
+        const auto read = sampler::ReadHeldSampleHeader(held, header);
+        if (!read) {
+            state.SkipWithError("the sample's header was not read");
+            break;
+        }
+        sampler::SampleHeaderChanges changes;
+        changes.Key = static_cast<std::int8_t>(read->Key == 3 ? 4 : 3);
+        sampler::PatchSampleHeader(header, changes, *read);
+        benchmark::DoNotOptimize(
+            sampler::SaveSampleHeader(path, held, header, sampler::ChangedSampleBytes(changes, *read)));
     }
 }
 BENCHMARK(BM_SaveHeaderOf50MBSample)->Unit(benchmark::kMillisecond)->Iterations(3);

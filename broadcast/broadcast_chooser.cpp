@@ -77,7 +77,7 @@ std::u16string AskInList(BroadcastState& state, std::u16string_view mode, std::u
     for (bool settled = false; !settled;) {
         const platform::Event event = platform::WaitEvent();
         if (event.kind == platform::EventKind::CloseWindow) {
-            settled = true;
+            settled = event.window == kBroadcastValueWindow;
         } else if (event.kind == platform::EventKind::Menu) {
             if (event.object == platform::kKeyReturn && platform::FocusedControl() == kBroadcastValueList) {
                 const int selected = platform::GetControlState(kBroadcastValueList);
@@ -183,6 +183,7 @@ std::u16string OpenBroadcastSettingsValueSelectionPanel(BroadcastState& state, s
         list.number = kBroadcastValueList;
         list.kind = platform::ControlKind::ListBox;
         list.x = 10, list.y = 10, list.width = 380, list.height = 280;
+        list.name = layout.title;
         platform::CreateControl(kBroadcastValueWindow, list);
         platform::SetControlFont(kBroadcastValueList, kFontInterface);
         for (int key : {platform::kKeyReturn, platform::kKeyDelete, platform::kKeyEscape, platform::kKeyF1}) {

@@ -1,5 +1,6 @@
 #include "broadcast/broadcast_editor.h"
 
+#include <optional>
 #include <string_view>
 
 #include "broadcast/broadcast_chooser.h"
@@ -26,6 +27,8 @@ constexpr std::u16string_view kModes[4] = {u"direct", u"video", u"server", u"pod
 struct Editor {
     BroadcastState& state = BroadcastModel();
     std::u16string opening;
+    // settings.xml as the working copy was read, or as the editor last wrote it.
+    std::u16string base;
     std::u16string working;
     std::u16string mode;
     bool quit = false;
@@ -49,8 +52,38 @@ bool Differs(std::u16string_view answer, std::u16string_view shown) { return Dec
 
 std::u16string Trimmed(std::u16string_view text) { return std::u16string(core::Trim(text)); }
 
-bool Save(const Editor& e) {
-    if (vdjsettings::WriteVDJSettings(e.working)) return true;
+constexpr std::u16string_view kBlockStart = u"<broadcast>";
+constexpr std::u16string_view kBlockEnd = u"</broadcast>";
+
+// `now` with its broadcast block replaced by the one of `working`; nothing
+// when either text lacks the block.
+std::optional<std::u16string> WithOwnBlock(std::u16string_view now, std::u16string_view working) {
+    const vdjsettings::BlockSpan theirs = vdjsettings::FindSettingsBlock(now, kBlockStart, kBlockEnd);
+    const vdjsettings::BlockSpan ours = vdjsettings::FindSettingsBlock(working, kBlockStart, kBlockEnd);
+    if (!theirs.Found() || !ours.Found()) return std::nullopt;
+    std::u16string text(now);
+    text.replace(theirs.start, theirs.length, working.substr(ours.start, ours.length));
+    return text;
+}
+
+// Writes the working copy, under the settings-file lock. When settings.xml
+// changed since the copy was read (another thread or editor wrote it), only
+// the broadcast block, which holds everything this editor changes, goes into
+// the file as it stands now; without that block there, nothing is written.
+bool Save(Editor& e) {
+    bool written = false;
+    {
+        const auto lock = vdjsettings::LockVDJSettingsFile();
+        const vdjsettings::VDJSettingsStore now = vdjsettings::ReadVDJSettings();
+        const std::optional<std::u16string> text =
+            now == e.base ? std::optional<std::u16string>(e.working) : WithOwnBlock(now, e.working);
+        if (text && vdjsettings::WriteVDJSettings(*text)) {
+            e.working = *text;
+            e.base = *text;
+            written = true;
+        }
+    }
+    if (written) return true;
     platform::ShowMessageBox(localization::LangError(), localization::LangVDJDocsWriteError(), platform::kBoxOk);
     return false;
 }
@@ -240,6 +273,7 @@ bool OpenEditorWindow(const Editor& e) {
                                  localization::LangSettingName(),
                                  platform::kFullRowSelect | platform::kAlwaysShowSelection};
     list.firstColumnWidth = 400;
+    list.name = localization::LangBroadcastWindow();
     platform::CreateControl(kBroadcastWindow, list);
     platform::AddColumn(kBroadcastSettingsList, localization::LangSettingValue(), 380);
     for (int control : {kBroadcastHelpLabel, kBroadcastModeLabel, kBroadcastModeList, kBroadcastSettingsList}) {
@@ -272,6 +306,7 @@ std::u16string OpenBroadcastSetting() {
     Editor e;
     e.working = vdjsettings::ReadVDJSettings();
     e.opening = e.working;
+    e.base = e.working;
     e.mode = GetBroadcastSettings(e.state, e.working);
     if (!OpenEditorWindow(e)) return u"";
 
@@ -292,7 +327,8 @@ std::u16string OpenBroadcastSetting() {
     while (!e.quit) {
         const platform::Event event = platform::WaitEvent();
         if (event.kind == platform::EventKind::CloseWindow) {
-            e.quit = true;
+            // Another window's close request is not the editor's.
+            if (event.window == kBroadcastWindow) e.quit = true;
         } else if (event.kind == platform::EventKind::Control) {
             if (event.object == kBroadcastModeList && event.type == platform::kEventChange) ChangeMode(e);
         } else if (event.kind == platform::EventKind::Menu) {

@@ -5,7 +5,9 @@
 //
 // The editor works on its own copy of settings.xml and writes it, through
 // the atomic settings writer, only after the user agrees at closing or
-// before a backup. It speaks nothing itself.
+// before a backup. It writes under the settings-file lock; when the file
+// changed meanwhile, only its broadcast block goes into the file as it
+// stands then. It speaks nothing itself.
 #pragma once
 
 #include <string>

@@ -50,12 +50,12 @@ std::u16string BrowserInfoScriptForMapper(std::u16string_view browserTags) {
             other += withoutQuotes[i++];
             continue;
         }
-        safe += vdjlink::EscapeAttributeText(other);
+        safe += vdjlink::QuotedScriptText(other);
         other.clear();
         safe += tag->Tag;
         i += tag->Tag.size();
     }
-    safe += vdjlink::EscapeAttributeText(other);
+    safe += vdjlink::QuotedScriptText(other);
     return BuildBrowserInfoScript(safe);
 }
 

@@ -36,9 +36,10 @@ std::vector<BrowserInfoItem> ReadBrowserInfoTable(std::string_view text);
 // searched again). Anything else in `tags` is copied unchanged.
 std::u16string BuildBrowserInfoScript(std::u16string_view tags);
 
-// The browser script as the device mapper takes it: double quotes dropped
-// from `browserTags`, whatever is not a tag of the table escaped for the
-// attribute value (a "<" of an unknown tag, a bare "&"), then built.
+// The browser script as the device mapper takes it, inside the quoted text of
+// a get_text: double quotes dropped from `browserTags`, whatever is not a tag
+// of the table made safe as vdjlink::QuotedScriptText makes it (entities
+// decoded, quotes of either kind dropped, everything escaped), then built.
 std::u16string BrowserInfoScriptForMapper(std::u16string_view browserTags);
 
 }  // namespace broadcast

@@ -28,12 +28,15 @@ constexpr int kNothingEvent = 3416;
 constexpr int kChooseEvent = 3417;
 constexpr int kChooserCancelEvent = 3418;
 
+constexpr std::u16string_view kEditorTitle = u"Browser Track Information Editor";
+constexpr std::u16string_view kChooserTitle = u"Select Browser Information Track Item";
+
 constexpr int kKeyNumpadPlus = 0x6B;
 constexpr std::size_t kMostPieces = 19;
 
 void Say(std::u16string_view text) { core::Speak(text, 1, u""); }
 
-void OpenToolWindow(int number, std::u16string_view title, int width, int height, int owner) {
+bool OpenToolWindow(int number, std::u16string_view title, int width, int height, int owner) {
     platform::WindowLayout layout;
     layout.number = number;
     layout.title = std::u16string(title);
@@ -41,10 +44,10 @@ void OpenToolWindow(int number, std::u16string_view title, int width, int height
     layout.height = height;
     layout.flags = platform::kWindowSystemMenu | platform::kWindowTool | platform::kWindowCentred;
     layout.ownerWindow = owner;
-    platform::OpenWindow(layout);
+    return platform::OpenWindow(layout);
 }
 
-void AddListAndDone(int window, int list, int done, int width, int height) {
+void AddListAndDone(int window, int list, int done, int width, int height, std::u16string_view name) {
     platform::ControlLayout box;
     box.number = list;
     box.kind = platform::ControlKind::ListBox;
@@ -53,6 +56,7 @@ void AddListAndDone(int window, int list, int done, int width, int height) {
     box.width = width - 20;
     box.height = height - 70;
     box.flags = platform::kAlwaysShowSelection;
+    box.name = std::u16string(name);
     platform::CreateControl(window, box);
     platform::ControlLayout button;
     button.number = done;
@@ -158,8 +162,12 @@ std::u16string BrowserInfoTagsOfLabels(const std::vector<std::u16string>& labels
 }
 
 std::u16string SelectBrowserInfoItem(std::u16string_view chosen) {
-    OpenToolWindow(kBrowserInfoChooserWindow, u"Select Browser Information Track Item", 400, 300, kBrowserInfoWindow);
-    AddListAndDone(kBrowserInfoChooserWindow, kBrowserInfoChooserList, kBrowserInfoChooserDone, 400, 300);
+    // A window that cannot open chooses nothing, at once.
+    if (!OpenToolWindow(kBrowserInfoChooserWindow, kChooserTitle, 400, 300, kBrowserInfoWindow)) {
+        return {};
+    }
+    AddListAndDone(kBrowserInfoChooserWindow, kBrowserInfoChooserList, kBrowserInfoChooserDone, 400, 300,
+                   kChooserTitle);
     for (const BrowserInfoItem& item : BrowserInfoTable()) {
         if (chosen.find(item.Tag) == std::u16string_view::npos) platform::AddItem(kBrowserInfoChooserList, item.Label);
     }
@@ -200,8 +208,11 @@ std::u16string SelectBrowserInfoItem(std::u16string_view chosen) {
 }
 
 std::u16string OpenBrowserInfoEditor(std::u16string_view tags) {
-    OpenToolWindow(kBrowserInfoWindow, u"Browser Track Information Editor", 800, 400, core::kMainWindow);
-    AddListAndDone(kBrowserInfoWindow, kBrowserInfoList, kBrowserInfoDone, 800, 400);
+    // A window that cannot open changes nothing, at once.
+    if (!OpenToolWindow(kBrowserInfoWindow, kEditorTitle, 800, 400, core::kMainWindow)) {
+        return std::u16string(tags);
+    }
+    AddListAndDone(kBrowserInfoWindow, kBrowserInfoList, kBrowserInfoDone, 800, 400, kEditorTitle);
     using platform::kShift;
     const struct {
         int key;

@@ -31,7 +31,8 @@ std::vector<std::u16string> BrowserInfoLabelsOfTags(std::u16string_view tags);
 std::u16string BrowserInfoTagsOfLabels(const std::vector<std::u16string>& labels);
 
 // Runs the editor on `tags` and returns the tags of its list when it closes
-// (never empty: closing with an empty list is refused).
+// (never empty: closing with an empty list is refused); `tags` unchanged when
+// its window cannot open.
 std::u16string OpenBrowserInfoEditor(std::u16string_view tags);
 
 // Runs the chooser of a field not yet in `chosen` (a tags text); the chosen

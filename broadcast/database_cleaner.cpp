@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/path_probe.h"
+#include "platform/threads.h"
 #include "shell/menu_enabling.h"
 #include "shell/program_body.h"
 #include "vdjsettings/vdj_install.h"
@@ -118,6 +119,9 @@ std::vector<DatabaseEntry> ListDatabases(std::u16string_view docsPath) {
     if (!docsPath.empty()) {
         add(std::u16string(docsPath) + u"\\database.xml", std::u16string(docsPath) + u"\\database.vltbackup", 0);
     }
+    // Every drive letter, empty card readers and DVD drives too: a drive
+    // without a medium fails instead of asking for a disk.
+    const platform::NoDiskBoxes noDiskBoxes;
     for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
         const std::u16string folder = std::u16string(1, letter) + u":\\VirtualDJ\\";
         if (platform::FileSize(folder + u"database.xml") > 0) {
@@ -152,9 +156,7 @@ void ProcessXNLData(const std::shared_ptr<DatabaseCleanJob>& job) {
 
 bool StartThread(const std::shared_ptr<DatabaseCleanJob>& job, std::thread& thread) {
     const core::ProcedureTrace trace(kTraceStartThread, u"StartThread");
-    try {
-        thread = std::thread([job] { ProcessXNLData(job); });
-    } catch (...) {
+    if (!platform::StartThread(thread, u"database cleaner", [job] { ProcessXNLData(job); })) {
         core::DebugLog(kTraceStartThread, u"No thread could be started for " + job->path);
         job->ended = true;
         return false;

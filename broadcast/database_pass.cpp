@@ -19,6 +19,7 @@ constexpr std::size_t kPieceSize = 256 * 1024;
 constexpr char kRootName[] = "VirtualDJ_Database";
 
 bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 char16_t UpperLetter(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 
 // The state of the first reading, handed to expat's callbacks.
@@ -36,11 +37,28 @@ struct Walk {
     bool runValid = false;
     std::uint64_t runStart = 0;
     std::uint64_t runEnd = 0;
-    // The song being removed.
+    // Since the last line break between the root's children there were only
+    // blanks, tabs and removed songs: the next song starts its line.
+    bool lineClear = false;
+    // The song being removed, and whether it started its line.
     bool removing = false;
+    bool removingLine = false;
     std::uint64_t removeBegin = 0;
     std::uint64_t startTagEnd = 0;
+    // A removed song that started its line, held back until what follows it
+    // shows whether its line ends with it: then its line break goes too.
+    bool pending = false;
+    bool pendingAfterCR = false;
+    ByteRange pendingRange;
 };
+
+// Puts the song held back into the list as it stands.
+void FinishPending(Walk& w) {
+    if (!w.pending) return;
+    w.ranges->push_back(w.pendingRange);
+    w.pending = false;
+    w.pendingAfterCR = false;
+}
 
 std::uint64_t EventStart(XML_Parser parser) {
     const XML_Index index = XML_GetCurrentByteIndex(parser);
@@ -66,14 +84,17 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attribut
         XML_StopParser(w.parser, XML_FALSE);
         return;
     }
-    if (w.depth == 1 && !w.cancelled) {
-        if (w.shared->cancelled != nullptr && w.shared->cancelled->load()) {
-            w.cancelled = true;
-        } else if (IsSongGone(FilePathOf(attributes), *w.probe)) {
+    if (w.depth == 1) {
+        FinishPending(w);
+        if (!w.cancelled && w.shared->cancelled != nullptr && w.shared->cancelled->load()) w.cancelled = true;
+        if (!w.cancelled && IsSongGone(FilePathOf(attributes), *w.probe)) {
             const std::uint64_t start = EventStart(w.parser);
             w.removing = true;
+            w.removingLine = w.lineClear;
             w.removeBegin = w.runValid && w.runEnd == start ? w.runStart : start;
             w.startTagEnd = start + EventBytes(w.parser);
+        } else {
+            w.lineClear = false;
         }
     }
     ++w.depth;
@@ -86,13 +107,58 @@ void XMLCALL OnEnd(void* data, const XML_Char*) {
     w.runValid = false;
     if (w.depth == 1 && w.removing) {
         const std::uint64_t end = std::max(EventStart(w.parser) + EventBytes(w.parser), w.startTagEnd);
-        w.ranges->push_back({w.removeBegin, end});
+        if (w.removingLine) {
+            w.pending = true;
+            w.pendingRange = {w.removeBegin, end};
+        } else {
+            w.ranges->push_back({w.removeBegin, end});
+        }
         w.removing = false;
+    } else if (w.depth == 0) {
+        FinishPending(w);
     }
 }
 
-// Text between the root's children: follows the run of blanks and tabs on
-// the raw bytes (so a character reference never counts as a blank).
+// One raw byte of the text between the root's children at `at`. A song held
+// back takes the blanks after it up to the end of its line with the line
+// break (CR LF, LF or CR); anything else on that line keeps the break.
+void TakeTextByte(Walk& w, char byte, std::uint64_t at) {
+    const bool blank = byte == ' ' || byte == '\t';
+    const bool lineBreak = byte == '\n' || byte == '\r';
+    if (w.pending) {
+        if (w.pendingAfterCR) {
+            if (byte == '\n') {
+                w.pendingRange.end = at + 1;
+                FinishPending(w);
+                return;
+            }
+            FinishPending(w);
+        } else if (lineBreak) {
+            w.pendingRange.end = at + 1;
+            if (byte == '\r') {
+                w.pendingAfterCR = true;
+            } else {
+                FinishPending(w);
+            }
+            w.lineClear = true;
+            w.runValid = false;
+            return;
+        } else if (!blank) {
+            FinishPending(w);
+        }
+    }
+    if (blank) {
+        if (!w.runValid || w.runEnd != at) w.runStart = at;
+        w.runEnd = at + 1;
+        w.runValid = true;
+        return;
+    }
+    w.runValid = false;
+    w.lineClear = lineBreak;
+}
+
+// Text between the root's children: follows the blanks, tabs and line breaks
+// on the raw bytes (so a character reference never counts as one).
 void XMLCALL OnText(void* data, const XML_Char*, int) {
     Walk& w = *static_cast<Walk*>(data);
     if (w.depth != 1) return;
@@ -103,23 +169,23 @@ void XMLCALL OnText(void* data, const XML_Char*, int) {
     const char* context = XML_GetInputContext(w.parser, &offset, &size);
     if (count == 0 || context == nullptr || offset < 0 || static_cast<std::uint64_t>(offset) + count >
                                                               static_cast<std::uint64_t>(size)) {
+        FinishPending(w);
         w.runValid = false;
+        w.lineClear = false;
         return;
     }
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const char byte = context[offset + i];
-        if (byte == ' ' || byte == '\t') {
-            if (!w.runValid || w.runEnd != start + i) w.runStart = start + i;
-            w.runEnd = start + i + 1;
-            w.runValid = true;
-        } else {
-            w.runValid = false;
-        }
-    }
+    for (std::uint64_t i = 0; i < count; ++i) TakeTextByte(w, context[offset + i], start + i);
 }
 
 // Comments, processing instructions, CDATA marks and the rest.
-void XMLCALL OnOther(void* data, const XML_Char*, int) { static_cast<Walk*>(data)->runValid = false; }
+void XMLCALL OnOther(void* data, const XML_Char*, int) {
+    Walk& w = *static_cast<Walk*>(data);
+    w.runValid = false;
+    if (w.depth == 1) {
+        FinishPending(w);
+        w.lineClear = false;
+    }
+}
 
 void XMLCALL OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
     Walk& w = *static_cast<Walk*>(data);
@@ -138,12 +204,15 @@ struct ParserOwner {
 }  // namespace
 
 bool IsSongGone(std::u16string_view filePath, const SongProbe& probe) {
-    if (filePath.size() < 4 || !IsLetter(filePath[0]) || filePath[1] != u':' || filePath[2] != u'\\') return false;
+    if (filePath.size() < 4 || !IsLetter(filePath[0]) || filePath[1] != u':' || !IsSeparator(filePath[2])) return false;
     if (!probe.probe) return false;
     const char16_t letter = probe.databaseDrive != 0 ? UpperLetter(probe.databaseDrive) : UpperLetter(filePath[0]);
     if (!IsLetter(letter) || !(probe.presentDrives & (1u << (letter - u'A')))) return false;
+    // Newer databases store "E:/Music/..."; Windows reads "/" as "\" in such
+    // a path (no name can hold either), and the probe gets it with "\" alone.
     std::u16string path(filePath);
     path[0] = letter;
+    std::replace(path.begin(), path.end(), u'/', u'\\');
     return probe.probe(path) == platform::PathProbe::NotFound;
 }
 

@@ -7,7 +7,10 @@
 // probe says is not there); then its bytes are copied, less those songs, into
 // a temporary file beside it that takes its place in one step. Everything
 // kept stays byte for byte as it was: a cleaned database differs from the old
-// one only by its removed songs, each with the blanks before it on its line.
+// one only by its removed songs. A song on lines of its own goes with those
+// whole lines (the blanks before it, the blanks after it and its line break),
+// so the cleaned database is the old one minus whole lines; a song that
+// shares a line with other markup goes with the blanks before it alone.
 // Nothing is written when nothing is removed.
 #pragma once
 
@@ -34,9 +37,11 @@ struct SongProbe {
     std::function<platform::PathProbe(std::u16string_view path)> probe;
 };
 
-// True only for a song surely gone: a drive path (letter, ":", "\") on a
-// present drive that the probe answers "not found". Empty, relative,
-// network and online paths, absent drives and unknown answers are kept.
+// True only for a song surely gone: a drive path (letter, ":", "\" or "/",
+// the two separators mixed as they come) on a present drive that the probe
+// answers "not found"; the probe gets the path with "\" alone. Empty,
+// relative, network and online paths, absent drives and unknown answers are
+// kept.
 bool IsSongGone(std::u16string_view filePath, const SongProbe& probe);
 
 enum class PassOutcome {

@@ -93,7 +93,7 @@ bool OpenChooserWindow(const std::vector<std::u16string>& files) {
     platform::CreateControl(kControllerChooserWindow, {.number = kControllerChooserList,
                                                        .kind = platform::ControlKind::ListBox, .x = 10, .y = 5,
                                                        .width = 580, .height = 290, .text = u"",
-                                                       .flags = platform::kAlwaysShowSelection});
+                                                       .flags = platform::kAlwaysShowSelection, .name = layout.title});
     for (const std::u16string& file : files) platform::AddItem(kControllerChooserList, WithoutExtension(file));
     platform::AddShortcut(kControllerChooserWindow, platform::kKeyReturn, 0, kControllerReturnEvent);
     platform::AddShortcut(kControllerChooserWindow, platform::kKeyEscape, 0, kControllerEscapeEvent);

@@ -19,6 +19,7 @@ constexpr std::u16string_view kExcludedDevices[] = {
 constexpr std::u16string_view kHelpModeMark = u"var $helpmode ";
 constexpr std::u16string_view kHelpModeEnd = u" : ";
 constexpr std::u16string_view kQuickSelectMark = u"^^QSPP";
+constexpr std::u16string_view kQuickSelectPagesMark = u"pad_pages &quot;%%PadPageQS";
 
 bool IsQuote(char16_t c) { return c == u'"' || c == u'\''; }
 
@@ -69,8 +70,10 @@ ActionPlace FindActionAttribute(std::u16string_view line, std::size_t from) {
     }
 }
 
-// Replaces every "prefix n" (n from 1 to 10, no digit after it) by macro n.
-std::u16string WithPagesAsMacros(std::u16string_view action, std::u16string_view prefix) {
+// Replaces every "prefix n" (n from 1 to 10, no digit after it) by
+// `replacement(n)`.
+template <typename Replacement>
+std::u16string WithPagesReplaced(std::u16string_view action, std::u16string_view prefix, Replacement replacement) {
     std::u16string out;
     std::size_t pos = 0;
     for (std::size_t p = action.find(prefix); p != std::u16string_view::npos; p = action.find(prefix, p + 1)) {
@@ -84,11 +87,18 @@ std::u16string WithPagesAsMacros(std::u16string_view action, std::u16string_view
         }
         if (page == 0) continue;
         out.append(action.substr(pos, p - pos));
-        out += QuickSelectPadPageMacro(page);
+        out += replacement(page);
         pos = digits;
     }
     out.append(action.substr(pos));
     return out;
+}
+
+// "pad_pages n" selects the page of the pads' page buttons; its quick-select
+// form keeps the verb and asks for the quick-select page by its setting, as
+// the quick-select macro itself expands to.
+std::u16string QuickSelectPadPagesAction(int n) {
+    return u"pad_pages &quot;%%PadPageQS" + core::NumberToText(n % 10) + u"%%&quot;";
 }
 
 std::u16string EscapedAction(std::u16string_view action) {
@@ -197,7 +207,7 @@ void RemoveControllerHelpMode(ControllerMapEntries& entries) {
 
 bool HasQuickSelectPadPages(const ControllerMapEntries& entries) {
     for (const ControllerMapEntry& e : entries) {
-        if (core::Contains(e.Action, kQuickSelectMark)) return true;
+        if (core::Contains(e.Action, kQuickSelectMark) || core::Contains(e.Action, kQuickSelectPagesMark)) return true;
     }
     return false;
 }
@@ -208,14 +218,17 @@ std::u16string QuickSelectPadPageMacro(int n) {
 
 void SwitchToQuickSelectPadPages(ControllerMapEntries& entries) {
     for (ControllerMapEntry& e : entries) {
-        e.Action = WithPagesAsMacros(WithPagesAsMacros(e.Action, u"pad_pages "), u"pad_page ");
+        e.Action = WithPagesReplaced(WithPagesReplaced(e.Action, u"pad_pages ", QuickSelectPadPagesAction), u"pad_page ",
+                                     QuickSelectPadPageMacro);
     }
 }
 
 void SwitchToDefaultPadPages(ControllerMapEntries& entries) {
     for (ControllerMapEntry& e : entries) {
-        for (int n = 1; n <= 10; ++n) {
+        // Page 10 first: the tenth setting's name ends in 0, the macro's in 10.
+        for (int n = 10; n >= 1; --n) {
             e.Action = core::ReplaceAll(e.Action, QuickSelectPadPageMacro(n), u"pad_page " + core::NumberToText(n));
+            e.Action = core::ReplaceAll(e.Action, QuickSelectPadPagesAction(n), u"pad_pages " + core::NumberToText(n));
         }
     }
 }

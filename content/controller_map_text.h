@@ -73,12 +73,18 @@ void AddControllerHelpMode(ControllerMapEntries& entries);
 // becomes what follows the first " : "; one without " : " stays as it is.
 void RemoveControllerHelpMode(ControllerMapEntries& entries);
 
-// Quick-select pad pages: present when an action holds "^^QSPP".
+// Quick-select pad pages: present when an action holds "^^QSPP" or a
+// quick-select "pad_pages" action.
 bool HasQuickSelectPadPages(const ControllerMapEntries& entries);
-// "pad_pages n" and "pad_page n" (n a whole number from 1 to 10, no digit
-// after it) become the quick-select macro of page n.
+// Each "pad_page n" (n a whole number from 1 to 10, no digit after it)
+// becomes the quick-select macro of page n, and each "pad_pages n" keeps its
+// verb with the quick-select page's setting as its value
+// ("pad_pages &quot;%%PadPageQS3%%&quot;", page 10 "...QS0..."), which is
+// what the macro expands to; so the way back knows each line's verb.
 void SwitchToQuickSelectPadPages(ControllerMapEntries& entries);
-// The quick-select macro of page n becomes "pad_page n".
+// The way back: the macro of page n becomes "pad_page n", the quick-select
+// "pad_pages" action of page n "pad_pages n". Switching on and off gives the
+// actions back as they were.
 void SwitchToDefaultPadPages(ControllerMapEntries& entries);
 // The macro that selects quick-select pad page n, as written in a map.
 std::u16string QuickSelectPadPageMacro(int n);

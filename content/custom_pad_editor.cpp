@@ -98,7 +98,7 @@ bool OpenEditorWindow() {
                             {.number = kPadEditorList, .kind = ControlKind::ReportList, .x = 10, .y = 10, .width = 780,
                              .height = 320, .text = localization::LangPadButton(),
                              .flags = platform::kFullRowSelect | platform::kAlwaysShowSelection,
-                             .firstColumnWidth = 200});
+                             .firstColumnWidth = 200, .name = layout.title});
     platform::AddColumn(kPadEditorList, localization::LangPadName(), 570);
     platform::CreateControl(kPadEditorWindow, {.number = kPadEditorDone, .kind = ControlKind::Button, .x = 10,
                                                .y = 350, .width = 780, .height = 40, .text = localization::LangDone()});
@@ -193,7 +193,8 @@ std::u16string SelectPadSlot(std::intptr_t owner) {
     }
     using platform::ControlKind;
     platform::CreateControl(kPadSlotWindow, {.number = kPadSlotList, .kind = ControlKind::ListBox, .x = 10, .y = 10,
-                                             .width = 380, .height = 230, .text = {}});
+                                             .width = 380, .height = 230, .text = {},
+                                             .name = localization::LangSelectPadToAdd()});
     platform::CreateControl(kPadSlotWindow, {.number = kPadSlotDone, .kind = ControlKind::Button, .x = 10, .y = 250,
                                              .width = 380, .height = 40, .text = localization::LangDone()});
     platform::SetControlFont(kPadSlotList, core::kProgramFont);

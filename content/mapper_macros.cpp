@@ -55,14 +55,7 @@ std::u16string PlainNumberOr(std::u16string_view value, std::u16string_view fall
     return std::u16string(value);
 }
 
-std::u16string MapSafeText(std::u16string_view value) {
-    std::u16string plain;
-    plain.reserve(value.size());
-    for (char16_t c : value) {
-        if (c != u'"' && c != u'`') plain += c;
-    }
-    return vdjlink::EscapeAttributeText(plain);
-}
+std::u16string MapSafeText(std::u16string_view value) { return vdjlink::QuotedScriptText(value); }
 
 MapperMacroInputs CurrentMapperMacroInputs() {
     MapperMacroInputs in;
@@ -90,8 +83,10 @@ MapperMacroInputs CurrentMapperMacroInputs() {
 std::u16string BuildInitScript(const MapperMacroInputs& in) {
     const std::u16string_view fallback = u"0";
     std::u16string script = u"set $rkeymode 6 & set $swdeckselect " + PlainNumberOr(in.swdeckselect, fallback);
+    // Each variable is spelt as the keyboard maps spell it (the setting
+    // PageKeyMode keeps $pagekeymode).
     const std::pair<std::u16string_view, const std::u16string*> others[] = {
-        {u"numrowmode", &in.numrowmode}, {u"PageKeyMode", &in.PageKeyMode}, {u"numpadmode", &in.numpadmode},
+        {u"numrowmode", &in.numrowmode}, {u"pagekeymode", &in.PageKeyMode}, {u"numpadmode", &in.numpadmode},
         {u"micmode", &in.micmode},       {u"metronome", &in.metronome},     {u"altnavmode", &in.altnavmode},
         {u"harmonickeymode", &in.harmonickeymode}};
     for (const auto& [name, value] : others) {

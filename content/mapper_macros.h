@@ -74,8 +74,9 @@ std::u16string ProcessMapperPlaceholders(std::u16string_view mapText);
 // A value fit to stand in a map as a number: an optional "-", digits, and at
 // most one "." between digits. Anything else gives `fallback`.
 std::u16string PlainNumberOr(std::u16string_view value, std::u16string_view fallback);
-// A text from outside fit to stand inside an attribute value of a map:
-// double and back quotes removed, then escaped for the attribute.
+// A text from outside fit to stand inside a quoted text of a map's script:
+// entities decoded, then double and back quotes removed, then every
+// character escaped for the attribute (vdjlink::QuotedScriptText).
 std::u16string MapSafeText(std::u16string_view value);
 
 }  // namespace content

@@ -52,7 +52,8 @@ bool OpenManagerWindow(bool manage, std::intptr_t parent) {
     if (!platform::OpenWindow(layout)) return false;
     using platform::ControlKind;
     platform::CreateControl(kPadManagerWindow, {.number = kPadManagerList, .kind = ControlKind::ListBox, .x = 10,
-                                                .y = 10, .width = 380, .height = 330, .text = {}});
+                                                .y = 10, .width = 380, .height = 330, .text = {},
+                                                .name = layout.title});
     platform::CreateControl(kPadManagerWindow, {.number = kPadManagerDone, .kind = ControlKind::Button, .x = 10,
                                                 .y = 350, .width = 380, .height = 40,
                                                 .text = localization::LangDone()});

@@ -171,6 +171,62 @@ std::size_t FindLastOutsideSections(std::string_view text, std::string_view what
     return last;
 }
 
+// True when the line holds the start tag of a `page` element outside
+// comments and CDATA sections (its attributes may follow on the next line).
+bool HoldsPageStart(const PadPageFile::Line& line) {
+    for (std::string_view start : {"<page>", "<page ", "<page\t", "<page/"}) {
+        if (FindLastOutsideSections(line.text, start, line.sectionAtStart) != std::string::npos) return true;
+    }
+    const std::size_t at = FindLastOutsideSections(line.text, "<page", line.sectionAtStart);
+    return at != std::string::npos && at + 5 == line.text.size();
+}
+
+// Where the first element of the bytes starts, past the byte-order mark, the
+// declaration, processing instructions, comments and a document type; the
+// size of the bytes when no element starts.
+std::size_t FirstElementStart(std::string_view bytes) {
+    std::size_t at = 0;
+    const auto skipPast = [&](std::string_view end, std::size_t from) {
+        const std::size_t found = bytes.find(end, from);
+        at = found == std::string_view::npos ? bytes.size() : found + end.size();
+    };
+    while ((at = bytes.find('<', at)) != std::string_view::npos) {
+        const std::string_view rest = bytes.substr(at);
+        if (rest.starts_with("<!--")) {
+            skipPast("-->", at + 4);
+        } else if (rest.starts_with("<![CDATA[")) {
+            skipPast("]]>", at + 9);
+        } else if (rest.starts_with("<?")) {
+            skipPast("?>", at + 2);
+        } else if (rest.starts_with("<!")) {
+            // A declaration such as the document type, with its internal
+            // subset in brackets and quoted texts that may hold ">".
+            int depth = 0;
+            char quote = 0;
+            for (++at; at < bytes.size(); ++at) {
+                const char c = bytes[at];
+                if (quote != 0) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '[') {
+                    ++depth;
+                } else if (c == ']') {
+                    if (depth > 0) --depth;
+                } else if (c == '>' && depth == 0) {
+                    break;
+                }
+            }
+            if (at < bytes.size()) ++at;
+        } else if (rest.size() > 1 && (IsNameChar(rest[1]) || static_cast<unsigned char>(rest[1]) >= 0x80)) {
+            return at;
+        } else {
+            ++at;
+        }
+    }
+    return bytes.size();
+}
+
 std::u16string DecodeBytes(std::string_view bytes) { return DecodePadText(core::FromUtf8KeepBytes(bytes)); }
 std::string EncodeBytes(std::u16string_view text) { return core::ToUtf8KeepBytes(EncodePadText(text)); }
 
@@ -329,12 +385,31 @@ std::string PadPageFileBytes(const PadPageFile& file, const std::vector<CustomPa
         out += lines[index].text + lines[index].end;
     }
     if (endLine == lines.size() && !insert.empty()) {
-        // No "</page>": the pads go at the end, each on a line of its own.
-        if (!lines.back().end.empty() || lines.back().text.empty()) {
-            out += insert;
-        } else {
-            out += lineEnd + insert;
+        const bool pageStarts = [&] {
+            for (std::size_t index = 0; index < lines.size(); ++index) {
+                if (!dropped[index] && HoldsPageStart(lines[index])) return true;
+            }
+            return false;
+        }();
+        const bool endsLine = out.empty() || out.back() == '\n' || out.back() == '\r';
+        if (pageStarts) {
+            // A page without "</page>": the pads go at the end, each on a
+            // line of its own.
+            out += (endsLine ? "" : lineEnd) + insert;
+            return out;
         }
+        // No page element at all: VirtualDJ would find no pad added after
+        // whatever the file holds, so a page element goes around it, from the
+        // line of its first element on (the declaration stays before it), and
+        // takes the new pads at its end.
+        std::size_t at = FirstElementStart(out);
+        while (at > 0 && IsSpace(out[at - 1])) --at;
+        if (at > 0 && out[at - 1] != '\n' && out[at - 1] != '\r') at = FirstElementStart(out);
+        std::string head = out.substr(0, at);
+        if (at == out.size() && !endsLine) head += lineEnd;
+        std::string body = out.substr(at);
+        if (!body.empty() && body.back() != '\n' && body.back() != '\r') body += lineEnd;
+        return head + "<page>" + lineEnd + body + insert + std::string(kPageEnd) + lineEnd;
     }
     return out;
 }

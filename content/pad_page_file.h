@@ -79,7 +79,8 @@ PadPageFile ParsePadPageFile(std::string_view bytes);
 // only when they changed (other attributes kept); a read pad that no entry
 // names loses its line; an added entry gets a line of its own before
 // "</page>". Without any change the bytes are those read. An empty file
-// becomes a page in the program's form.
+// becomes a page in the program's form; a file without a page element gets
+// one around what it holds, which takes the added entries at its end.
 std::string PadPageFileBytes(const PadPageFile& file, const std::vector<CustomPadEntry>& entries);
 
 // The slots in use: the entries' and the kept lines'.

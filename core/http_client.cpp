@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/gui.h"
+#include "platform/threads.h"
 
 namespace core {
 namespace {
@@ -312,9 +313,7 @@ HttpTransfer StartHttpGet(const HttpGet& request) {
     }
     InitCurlOnce();
     State* s = state.get();
-    try {
-        s->worker = std::thread([s] { RunTransfer(*s); });
-    } catch (const std::system_error&) {
+    if (!platform::StartThread(s->worker, u"download", [s] { RunTransfer(*s); })) {
         Finish(*s, HttpState::Failed, HttpFailure::NotStarted);
     }
     return HttpTransfer(std::move(state));

@@ -37,6 +37,7 @@ void ShowTextWindow(std::u16string_view title, std::u16string_view text, int par
     box.kind = platform::ControlKind::TextBox;
     box.x = 10, box.y = 10, box.width = 780, box.height = 540;
     box.flags = platform::kReadOnly | platform::kWordWrap;
+    box.name = std::u16string(title);
     platform::CreateControl(kModalWindow, box);
     platform::ControlLayout ok;
     ok.number = kModalButton;

@@ -111,12 +111,16 @@ struct Settings {
     bool SWTagBrowserMessage = true;
     bool SWSpeechHandler = true;
     std::u16string WebMessageString;
-    bool MidiLog = false;  // log the raw MIDI traffic
+    // 1 logs the raw MIDI traffic; any other number, as stored, logs nothing.
+    std::int64_t MidiLog = 0;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // The lock and the variables themselves; use WithSettings and SettingsSnapshot.
+// The raw MIDI traffic is logged only while MidiLog is exactly 1.
+inline bool MidiLogging(const Settings& s) { return s.MidiLog == 1; }
+
 std::mutex& SettingsLock();
 Settings& SettingsVariables();
 

@@ -169,7 +169,7 @@ void ReadDontSpeak(Settings& s) {
     s.SWSpeechHandler = ReadFlag(u"SWSpeechHandler", true);
     s.WebMessageString = QLReadPreferenceString(u"WebMessageString", u"");
     ApplyStoredDebugSwitch(QLReadPreferenceInteger(u"Quillon_Debug_Mode", 0));
-    s.MidiLog = ReadFlag(u"MidiLog", false);
+    s.MidiLog = QLReadPreferenceInteger(u"MidiLog", 0);
 }
 
 void WriteFlag(std::u16string_view key, bool on) { QLWritePreferenceInteger(key, on ? 1 : 0); }
@@ -253,7 +253,7 @@ void WriteDontSpeak(const Settings& s) {
     if (!s.SWSpeechHandler) WriteFlag(u"SWSpeechHandler", false);
     if (s.WebMessageString.size() > 1) QLWritePreferenceString(u"WebMessageString", s.WebMessageString);
     WriteFlag(u"Quillon_Debug_Mode", DebugModeRequested());
-    if (s.MidiLog) WriteFlag(u"MidiLog", true);
+    if (s.MidiLog != 0) QLWritePreferenceInteger(u"MidiLog", s.MidiLog);
 }
 
 }  // namespace

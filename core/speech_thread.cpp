@@ -190,8 +190,15 @@ void Start(std::function<void()> first, std::function<void()> cleanup) {
     w.accepting = true;
     w.alive = true;
     // The first task runs before any request; a caller that queues right away
-    // waits behind it.
-    w.thread = std::thread([first = std::move(first), cleanup = std::move(cleanup)] { Run(first, cleanup); });
+    // waits behind it. Without a thread the program goes on silent: nothing
+    // is queued, and no caller waits.
+    if (!platform::StartThread(w.thread, u"speech",
+                               [first = std::move(first), cleanup = std::move(cleanup)] { Run(first, cleanup); })) {
+        w.accepting = false;
+        w.alive = false;
+        w.idle.notify_all();
+        return;
+    }
     w.id = w.thread.get_id();
 }
 

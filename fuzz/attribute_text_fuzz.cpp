@@ -1,7 +1,9 @@
 // Any text on its way into an attribute value of a file that VirtualDJ reads
 // (a translation, the announced browser fields): the element around it must
 // still parse, and a text without "&" or characters XML forbids must read
-// back exactly as it went in.
+// back exactly as it went in. Made fit for a script's quoted text, it reads
+// back with no double quote and no back quote, and a text without "&",
+// quotes, line breaks or forbidden characters reads back as it went in.
 #include <expat.h>
 
 #include <cstddef>
@@ -30,12 +32,9 @@ bool Allowed(char32_t c) {
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::u16string text = core::FromWtf8(std::string(reinterpret_cast<const char*>(data), size));
-    const std::string element = "<map value=\"" + core::ToUtf8(vdjlink::EscapeAttributeText(text)) + "\" />";
-
+// The attribute value of one element holding `value`, as expat reads it.
+std::string ReadBack(const std::u16string& value) {
+    const std::string element = "<map value=\"" + core::ToUtf8(value) + "\" />";
     Read read;
     XML_Parser parser = XML_ParserCreate("UTF-8");
     XML_SetUserData(parser, &read);
@@ -43,6 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool parsed = XML_Parse(parser, element.data(), static_cast<int>(element.size()), 1) == XML_STATUS_OK;
     XML_ParserFree(parser);
     if (!parsed || read.elements != 1) std::abort();
+    return read.value;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::u16string text = core::FromWtf8(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string value = ReadBack(vdjlink::EscapeAttributeText(text));
 
     bool plain = true;
     for (std::size_t i = 0; i < text.size() && plain; ++i) {
@@ -54,6 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (!Allowed(c)) plain = false;
     }
-    if (plain && read.value != core::ToUtf8(text)) std::abort();
+    if (plain && value != core::ToUtf8(text)) std::abort();
+
+    const std::string quoted = ReadBack(vdjlink::QuotedScriptText(text));
+    if (quoted.find('"') != std::string::npos || quoted.find('`') != std::string::npos) std::abort();
+    bool simple = plain;
+    for (char16_t c : text) {
+        if (c == u'"' || c == u'`' || c == u'\t' || c == u'\r' || c == u'\n') simple = false;
+    }
+    if (simple && quoted != core::ToUtf8(text)) std::abort();
     return 0;
 }

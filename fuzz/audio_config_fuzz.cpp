@@ -3,8 +3,11 @@
 // Input: a settings text. Checks, for the current configuration and every
 // configuration the block names: reading it and writing it back unedited
 // gives the same text; writing its rows with changed channels and reading
-// them again gives rows equal to those written; every other operation ends
-// (libFuzzer's time-out catches one that does not).
+// them again gives rows equal to those written; deleting a configuration
+// removes one piece of the text and keeps the configurations listed before
+// it; every other operation ends (libFuzzer's time-out catches one that does
+// not).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -68,7 +71,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)DoesAudioConfigExist(store, u"Corvalen 1");
     (void)GetNextAvailableConfigNumber(store);
-    (void)DeleteAudioConfig(store, names.empty() ? u"" : names.front());
+    // Deleting a listed configuration takes out one piece of the text and
+    // leaves every other configuration listed.
+    const std::vector<std::u16string> listed = AudioConfigNames(store);
+    for (const std::u16string& name : listed) {
+        const std::u16string without = DeleteAudioConfig(store, name);
+        Check(without.size() <= store.size());
+        std::size_t prefix = 0;
+        while (prefix < without.size() && without[prefix] == store[prefix]) ++prefix;
+        std::size_t suffix = 0;
+        while (suffix < without.size() - prefix &&
+               without[without.size() - 1 - suffix] == store[store.size() - 1 - suffix]) {
+            ++suffix;
+        }
+        Check(prefix + suffix == without.size());
+        const std::vector<std::u16string> left = AudioConfigNames(without);
+        for (const std::u16string& other : listed) {
+            if (other == name) break;  // the listing stops where it stopped before
+            Check(std::find(left.begin(), left.end(), other) != left.end());
+        }
+    }
     (void)SetCurrentAudioConfigNumber(store, u"Corvalen 1");
     state.AllowDefaultAudioConfigEdit = false;
     return 0;

@@ -1,6 +1,7 @@
 // Any bytes as a controller map: the listing of its map lines, the edits and
 // the save always end; a save without change gives the text back; an edit
-// changes only the edited action's value; every line that a strict XML
+// changes only the edited action's value; quick-select pad pages switched on
+// and off give every action back; every line that a strict XML
 // reader took before an edit it still takes after; and the deployment's
 // assembly ends with at most one note, also when assembled again.
 #include <expat.h>
@@ -61,6 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     text.substr(edited.ActionEnd);
     if (changed != (edited.Action != edited.OriginalAction) || (changed && saved != expected)) std::abort();
     CheckLines(one);
+
+    // Quick-select pad pages on and off give every action back as it was.
+    if (!content::HasQuickSelectPadPages(entries)) {
+        content::ControllerMapEntries pages = entries;
+        content::SwitchToQuickSelectPadPages(pages);
+        content::SwitchToDefaultPadPages(pages);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (pages[i].Action != entries[i].Action) std::abort();
+        }
+    }
 
     // The whole-map operations, there and back.
     content::ControllerMapEntries all = entries;

@@ -51,12 +51,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string out;
     std::uint64_t from = 0;
     for (const broadcast::ByteRange& r : ranges) {
-        // In order, apart, inside the input; each a whole element after blanks.
+        // In order, apart, inside the input; each a whole element after blanks,
+        // with the blanks after it and its line break when it stood alone.
         if (r.begin < from || r.end <= r.begin || r.end > bytes.size()) std::abort();
         std::size_t tag = r.begin;
         while (bytes[tag] == ' ' || bytes[tag] == '\t') ++tag;
         if (bytes[tag] != '<' || !Parses(bytes.substr(tag, r.end - tag))) std::abort();
         out += bytes.substr(from, r.begin - from);
+        // A range that takes a line break takes a whole line: what is kept
+        // before it ends a line, and a CR LF goes whole.
+        const char last = bytes[r.end - 1];
+        if ((last == '\n' || last == '\r') && (out.empty() || (out.back() != '\n' && out.back() != '\r'))) {
+            std::abort();
+        }
+        if (last == '\r' && r.end < bytes.size() && bytes[r.end] == '\n') std::abort();
         from = r.end;
     }
     out += bytes.substr(from);

@@ -66,7 +66,9 @@ enum class EntryKind { File, Folder };
 struct FolderEntry {
     std::u16string name;  // without its folder
     EntryKind kind = EntryKind::File;
-    bool isLink = false;  // a folder link (junction or symbolic link)
+    // A folder link: a junction, a symbolic link or a mount point, never a
+    // real folder that Windows marks for another reason (a synced folder).
+    bool isLink = false;
 };
 
 // The entries of one folder that match a pattern ("*" and "?" wildcards,

@@ -110,6 +110,10 @@ struct ControlLayout {
     int minimum = 0;             // Slider, ProgressBar
     int maximum = 100;
     int firstColumnWidth = 0;    // ReportList: width of the column named by text
+    // The name a screen reader gives a control that no label created just
+    // before it names (a list, an edit field): on Windows a hidden label
+    // just before it in the tab order, where screen readers look for one.
+    std::u16string name = {};
 };
 
 // Creates the control in an open window with the default font. False when the
@@ -226,6 +230,11 @@ struct WindowMessage {
     std::intptr_t lParam = 0;
 };
 constexpr unsigned kMessageHotKey = 0x0312;  // a system-wide hot key was pressed
+// Windows asks whether the session may end (log off, shut down); the toolkit
+// answers yes. Then it says whether the session ends (wParam non-zero: it
+// ends, and the process may be ended as soon as the message returns).
+constexpr unsigned kMessageQueryEndSession = 0x0011;
+constexpr unsigned kMessageEndSession = 0x0016;
 
 // The callback sees every message of the program's top-level windows and of
 // the GUI thread before the toolkit handles it; messages then go on unchanged.

@@ -5,7 +5,8 @@
 //
 // The Windows side is RegisterHotKey and UnregisterHotKey. The Linux side
 // keeps a record of the registrations (platform/host/hotkeys_host.h) and lets
-// tests press keys.
+// tests press keys; the program's own keystrokes reach its hot keys there as
+// on Windows.
 #pragma once
 
 #include <cstdint>
@@ -28,5 +29,26 @@ bool RegisterSystemHotKey(std::intptr_t window, std::int64_t id, std::int64_t mo
 
 // Gives the registration up; false when there was none.
 bool UnregisterSystemHotKey(std::intptr_t window, std::int64_t id);
+
+// The program's own keystrokes (KeyboardSendKeys of platform/window_automation.h)
+// reach a registered hot key as the user's would. While a watch lives, the
+// presses they cause are told apart: TakeOwnHotKeyPress is true once for
+// each press of that key that the program typed while the watch lived. The
+// watch belongs to the thread that registered the hot keys (the GUI thread),
+// whose message dispatch serves it. The Windows side marks the program's
+// input (dwExtraInfo) and reads the mark in a low-level keyboard hook, which
+// sees a key before the system turns it into a hot key message.
+class OwnKeyWatch {
+public:
+    OwnKeyWatch();
+    ~OwnKeyWatch();
+    OwnKeyWatch(const OwnKeyWatch&) = delete;
+    OwnKeyWatch& operator=(const OwnKeyWatch&) = delete;
+};
+
+// True, once, for a hot key press of `virtualKey` that the program's own
+// keystrokes caused while a watch lived; false for the user's presses and
+// when no watch lives.
+bool TakeOwnHotKeyPress(std::int64_t virtualKey);
 
 }  // namespace platform

@@ -388,6 +388,9 @@ void SaveSampleBank(SamplerEditorState& e) {
             platform::EnableControl(kStemSwapBox, false);
         }
     }
+    // A new sample takes its place on the pads with its first save and keeps
+    // it when it is moved in the list later.
+    PlaceNewSamples(e.Samples);
     SamplerBankFile bank = e.Kept;
     bank.Locked = e.CurrentBank.Locked != 0;
     bank.StemSwap = e.CurrentBank.StemSwap != 0;

@@ -1,5 +1,7 @@
 #include "sampler/bank_file.h"
 
+#include <algorithm>
+
 #include "core/text.h"
 #include "platform/file_replace.h"
 #include "platform/files.h"
@@ -161,7 +163,7 @@ void KeepAttribute(std::vector<std::u16string>& kept, bool& lastBare, const Attr
 
 SampleEntry SampleFromAttributes(const std::vector<Attribute>& attributes) {
     SampleEntry sample;
-    bool path = false, group = false, color = false, size = false, slot = false, col = false;
+    bool path = false, group = false, color = false, size = false;
     bool lastBare = false;
     for (const Attribute& a : attributes) {
         auto once = [](bool& seen) {
@@ -179,10 +181,6 @@ SampleEntry SampleFromAttributes(const std::vector<Attribute>& attributes) {
             if (once(color)) sample.Color = DecodeBankAttribute(a.value);
         } else if (a.name == u"filesize") {
             if (once(size)) sample.FileSize = DecodeBankAttribute(a.value);
-        } else if (a.name == u"slot") {
-            once(slot);  // a sample's slot is its place in the list
-        } else if (a.name == u"col") {
-            once(col);
         } else {
             KeepAttribute(sample.OtherAttributes, lastBare, a);
         }
@@ -198,7 +196,122 @@ void AddAttribute(std::u16string& out, std::u16string_view name, std::u16string_
     out += u'"';
 }
 
+// A place number: decimal digits only, below a bound that keeps the grid's
+// arithmetic small; -1 for anything else.
+long long PlaceNumber(std::u16string_view text) {
+    if (text.empty() || text.size() > 9) return -1;
+    long long n = 0;
+    for (char16_t c : text) {
+        if (c < u'0' || c > u'9') return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// A sample's place on VirtualDJ's pads as its own attributes give it (the
+// first of each name); -1 where an attribute is missing or holds no number.
+struct PadPlace {
+    bool any = false;  // the sample has a slot, col or row attribute at all
+    bool slot = false, col = false, row = false;
+    long long slotNumber = -1, colNumber = -1, rowNumber = -1;
+};
+
+PadPlace PlaceOf(const SampleEntry& sample) {
+    PadPlace place;
+    for (const std::u16string& raw : sample.OtherAttributes) {
+        // A kept attribute reads as it was read from the file.
+        std::size_t pos = 0;
+        bool selfClosing = false;
+        const std::vector<Attribute> read = ReadAttributes(raw, pos, selfClosing);
+        if (read.empty()) continue;
+        const Attribute& a = read.front();
+        auto take = [&](bool& seen, long long& number) {
+            place.any = true;
+            if (seen) return;
+            seen = true;
+            number = PlaceNumber(DecodeBankAttribute(a.value));
+        };
+        if (a.name == u"slot") {
+            take(place.slot, place.slotNumber);
+        } else if (a.name == u"col") {
+            take(place.col, place.colNumber);
+        } else if (a.name == u"row") {
+            take(place.row, place.rowNumber);
+        }
+    }
+    return place;
+}
+
+std::u16string PlaceAttribute(std::u16string_view name, long long number) {
+    return std::u16string(name) + u"=\"" + core::NumberToText(static_cast<std::int64_t>(number)) + u"\"";
+}
+
 }  // namespace
+
+void PlaceNewSamples(std::vector<SampleEntry>& samples) {
+    std::vector<PadPlace> places;
+    places.reserve(samples.size());
+    bool anyNew = false;
+    bool usesSlot = false, usesCol = false, usesRow = false;
+    for (const SampleEntry& s : samples) {
+        places.push_back(PlaceOf(s));
+        const PadPlace& p = places.back();
+        anyNew = anyNew || !p.any;
+        usesSlot = usesSlot || p.slot;
+        usesCol = usesCol || p.col;
+        usesRow = usesRow || p.row;
+    }
+    if (!anyNew) return;
+    // A bank that names no place yet gets the writer's own numbering.
+    if (!usesSlot && !usesCol && !usesRow) usesSlot = usesCol = true;
+
+    // The places taken: numbers in a row of pads, cells of a grid. The first
+    // free place lies among the first samples.size() + 1, so larger numbers
+    // need no room.
+    const long long bound = static_cast<long long>(samples.size()) + 1;
+    auto take = [bound](std::vector<bool>& taken, long long n) {
+        if (n < 0 || n > bound) return;
+        if (static_cast<std::size_t>(n) >= taken.size()) taken.resize(static_cast<std::size_t>(n) + 1);
+        taken[static_cast<std::size_t>(n)] = true;
+    };
+    auto firstFree = [](std::vector<bool>& taken) {
+        std::size_t n = 0;
+        while (n < taken.size() && taken[n]) ++n;
+        if (n >= taken.size()) taken.resize(n + 1);
+        taken[n] = true;
+        return static_cast<long long>(n);
+    };
+    // A grid (col and row) is as wide as its widest row.
+    long long width = 1;
+    if (usesRow) {
+        for (const PadPlace& p : places) {
+            if (p.colNumber >= 0 && p.rowNumber >= 0) width = std::max(width, p.colNumber + 1);
+        }
+    }
+    std::vector<bool> takenNumbers;
+    std::vector<bool> takenCells;
+    for (const PadPlace& p : places) {
+        take(takenNumbers, p.slotNumber);
+        if (!usesRow) take(takenNumbers, p.colNumber);
+        if (usesRow && p.colNumber >= 0 && p.rowNumber >= 0) take(takenCells, p.rowNumber * width + p.colNumber);
+    }
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (places[i].any) continue;
+        std::vector<std::u16string> own;
+        if (usesRow) {
+            if (usesSlot) own.push_back(PlaceAttribute(u"slot", firstFree(takenNumbers)));
+            const long long cell = firstFree(takenCells);
+            own.push_back(PlaceAttribute(u"col", cell % width));
+            own.push_back(PlaceAttribute(u"row", cell / width));
+        } else {
+            const long long n = firstFree(takenNumbers);
+            if (usesSlot) own.push_back(PlaceAttribute(u"slot", n));
+            if (usesCol) own.push_back(PlaceAttribute(u"col", n));
+        }
+        std::vector<std::u16string>& kept = samples[i].OtherAttributes;
+        kept.insert(kept.begin(), own.begin(), own.end());
+    }
+}
 
 std::u16string NormalizeSamplePath(std::u16string_view path) { return core::ReplaceAll(path, u"/", u"\\"); }
 
@@ -392,16 +505,20 @@ std::u16string FormatSamplerBankFile(const SamplerBankFile& bank) {
     if (!bank.BankAttributes.empty() && bank.BankAttributes.back().ends_with(u'/')) out += u' ';
     out += u'>';
     out += kLineEnd;
-    for (std::size_t i = 0; i < bank.Samples.size(); ++i) {
-        const SampleEntry& s = bank.Samples[i];
+    // Samples without a place of their own get one here too.
+    std::vector<SampleEntry> placed;
+    const bool allPlaced = std::all_of(bank.Samples.begin(), bank.Samples.end(),
+                                       [](const SampleEntry& s) { return PlaceOf(s).any; });
+    if (!allPlaced) {
+        placed = bank.Samples;
+        PlaceNewSamples(placed);
+    }
+    for (const SampleEntry& s : allPlaced ? bank.Samples : placed) {
         out += u"\t<sample";
         AddAttribute(out, u"path", s.Folder + s.FileName);
         if (!s.Group.empty()) AddAttribute(out, u"group", s.Group);
         if (!s.Color.empty()) AddAttribute(out, u"color", s.Color);
         if (!s.FileSize.empty()) AddAttribute(out, u"filesize", s.FileSize);
-        const std::u16string slot = core::NumberToText(static_cast<std::int64_t>(i));
-        AddAttribute(out, u"slot", slot);
-        AddAttribute(out, u"col", slot);
         for (const auto& a : s.OtherAttributes) {
             out += u' ';
             out += a;

@@ -13,6 +13,12 @@
 // byte for byte and in their order, and the bank's other elements. The writer
 // puts them back after its own, so a bank that is read and written again
 // loses nothing, and a file in the writer's own form stays byte for byte.
+//
+// A sample's place on VirtualDJ's pads is its own: `slot` and `col` (a row of
+// pads) or `col` and `row` (a grid, as in VirtualDJ's instruments bank) are
+// kept attributes like any other, so a sample keeps its pad whatever the list
+// order, which is only the order of the elements. Only a sample without any
+// of them gets a place, the first free one in the layout the bank uses.
 #pragma once
 
 #include <cstdint>
@@ -84,9 +90,17 @@ std::u16string EscapeBankAttribute(std::u16string_view value);
 // references decoded; a "&" that begins neither stays as it is.
 std::u16string DecodeBankAttribute(std::u16string_view value);
 
+// Gives each sample that has no slot, col or row attribute the first free
+// place, in list order, in the layout the other samples use: a grid when any
+// sample has a row (its width that of the widest row), else a row of pads
+// numbered from 0 with the names the bank uses (slot and col when it uses
+// none). The new attributes go first among the sample's kept ones.
+void PlaceNewSamples(std::vector<SampleEntry>& samples);
+
 // Reads the text of a bank file (a byte-order mark is passed over).
 SamplerBankFile ParseSamplerBankFile(std::u16string_view text);
-// The text of the bank file for the content, every line ended by CR LF.
+// The text of the bank file for the content, every line ended by CR LF; the
+// samples without a place are placed as PlaceNewSamples does.
 std::u16string FormatSamplerBankFile(const SamplerBankFile& bank);
 
 // Reads and parses the bank file; nothing when it cannot be read or is over

@@ -132,7 +132,8 @@ std::int32_t SampleBanksManagerList(std::int32_t mode, SampleBankEntry& entry, s
     layout.ownerHandle = owner;
     if (!platform::OpenWindow(layout)) return 0;
     platform::CreateControl(kBankManagerWindow, {.number = kBankManagerList, .kind = platform::ControlKind::ListBox,
-                                                 .x = 10, .y = 10, .width = 580, .height = 290});
+                                                 .x = 10, .y = 10, .width = 580, .height = 290, .text = {},
+                                                 .name = layout.title});
     platform::AddShortcut(kBankManagerWindow, platform::kKeyReturn, 0, kManagerReturnEvent);
     platform::AddShortcut(kBankManagerWindow, platform::kKeyEscape, 0, kManagerEscapeEvent);
     platform::AddShortcut(kBankManagerWindow, platform::kKeyDelete, 0, kManagerDeleteEvent);

@@ -33,6 +33,13 @@ void Fill(int list, std::initializer_list<std::u16string> texts) {
     for (const std::u16string& text : texts) platform::AddItem(list, text);
 }
 
+// A field the sample's header does not hold: its one "Not Set" entry,
+// selected, and the list disabled, so it can be read but not changed.
+void NotAvailable(int list) {
+    platform::AddItem(list, kSampleKeyTexts[0]);
+    platform::EnableControl(list, false);
+}
+
 bool OpenDialog(const VDJSampleHeader& header, const SampleHeaderChoices& shown) {
     using platform::ControlKind;
     platform::WindowLayout layout;
@@ -48,14 +55,22 @@ bool OpenDialog(const VDJSampleHeader& header, const SampleHeaderChoices& shown)
     Fill(kSamplePlayModeList,
          {localization::LangSample_VDJSamplePlayMode_Drop(), localization::LangSample_VDJSamplePlayMode_Loop()});
     Row(1, localization::LangSample_VDJSampleKey(), kSampleKeyList, ControlKind::DropDown);
-    for (const char16_t* key : kSampleKeyTexts) platform::AddItem(kSampleKeyList, key);
+    if (header.HasKey) {
+        for (const char16_t* key : kSampleKeyTexts) platform::AddItem(kSampleKeyList, key);
+    } else {
+        NotAvailable(kSampleKeyList);
+    }
     Row(2, localization::LangSample_VDJSampleBPM(), kSampleTempoField, ControlKind::Edit);
     Row(3, localization::LangSample_VDJSample_KeyMatchMode(), kSampleKeyMatchList, ControlKind::DropDown);
-    Fill(kSampleKeyMatchList, {localization::LangSample_VDJSample_KeyMatchMode_DoNotMatch(),
-                               localization::LangSample_VDJSample_KeyMatchMode_CompatibleKey(),
-                               localization::LangSample_VDJSample_KeyMatchMode_ExactKey()});
-    if (KeyMatchChoiceCount(header.Version) > 3) {
-        platform::AddItem(kSampleKeyMatchList, localization::LangSample_VDJSample_KeyMatchMode_CompatibleKeySemi());
+    if (header.HasKeyMatchMode) {
+        Fill(kSampleKeyMatchList, {localization::LangSample_VDJSample_KeyMatchMode_DoNotMatch(),
+                                   localization::LangSample_VDJSample_KeyMatchMode_CompatibleKey(),
+                                   localization::LangSample_VDJSample_KeyMatchMode_ExactKey()});
+        if (KeyMatchChoiceCount(header.Version) > 3) {
+            platform::AddItem(kSampleKeyMatchList, localization::LangSample_VDJSample_KeyMatchMode_CompatibleKeySemi());
+        }
+    } else {
+        NotAvailable(kSampleKeyMatchList);
     }
     Row(4, localization::LangSample_VDJSample_TempoSyncMode(), kSampleTempoSyncList, ControlKind::DropDown);
     Fill(kSampleTempoSyncList, {localization::LangSample_VDJSample_TempoSyncMode_Flat(),
@@ -76,9 +91,13 @@ bool OpenDialog(const VDJSampleHeader& header, const SampleHeaderChoices& shown)
             localization::LangSample_VDJSample_StemsToSwap_Vocal(), localization::LangSample_VDJSample_StemsToSwap_Instruments(),
             localization::LangSample_VDJSample_StemsToSwap_Bass(), localization::LangSample_VDJSample_StemsToSwap_HiHats(),
             localization::LangSample_VDJSample_StemsToSwap_Kick()};
-        for (int i = 0; i < 5; ++i) {
-            platform::AddItem(kSampleStemsList, stems[i]);
-            platform::SetItemChecked(kSampleStemsList, i, (shown.StemTicks & kStemBits[i]) != 0);
+        if (header.HasStems) {
+            for (int i = 0; i < 5; ++i) {
+                platform::AddItem(kSampleStemsList, stems[i]);
+                platform::SetItemChecked(kSampleStemsList, i, (shown.StemTicks & kStemBits[i]) != 0);
+            }
+        } else {
+            NotAvailable(kSampleStemsList);
         }
         platform::SetControlState(kSampleStemsList, 0);
     }
@@ -100,7 +119,7 @@ SampleHeaderChoices ChoicesNow(const VDJSampleHeader& header) {
     now.Tempo = platform::GetControlText(kSampleTempoField);
     now.KeyMatchMode = platform::GetControlState(kSampleKeyMatchList);
     now.TempoSyncMode = platform::GetControlState(kSampleTempoSyncList);
-    if (header.Version >= 850) {
+    if (header.HasStems) {
         for (int i = 0; i < 5; ++i) {
             if (platform::IsItemChecked(kSampleStemsList, i)) now.StemTicks |= kStemBits[i];
         }
@@ -132,8 +151,8 @@ void EditVDJSampleFile(std::u16string_view path) {
     if (changes.Any() &&
         platform::ShowMessageBox(localization::LangSample_SaveSample(), localization::LangSample_SaveSampleHasChanged(),
                                  platform::kBoxYesNo, platform::WindowHandle(kSampleHeaderWindow)) == platform::kAnswerYes) {
-        PatchSampleHeader(headerBytes, changes, header->Version);
-        if (!SaveSampleHeader(path, held, headerBytes)) {
+        PatchSampleHeader(headerBytes, changes, *header);
+        if (!SaveSampleHeader(path, held, headerBytes, ChangedSampleBytes(changes, *header))) {
             platform::ShowMessageBox(localization::LangError(), localization::LangSample_NoSaveSampleFile(),
                                      platform::kBoxOk, platform::WindowHandle(kSampleHeaderWindow));
         }

@@ -28,9 +28,12 @@ inline constexpr std::u16string_view kSampleOptionsTitle = u"Edit VDJ Sampler Op
 extern const char16_t* const kSampleKeyTexts[25];
 
 // Shows the dialog for the sample file at `path` and returns when it has
-// closed. A file that is missing, empty, shorter than a whole header, held
-// by another program, read-only, not beginning "VDJ" or of a version below
-// 800 opens nothing and shows nothing.
+// closed. A file that is missing, empty, held by another program, read-only,
+// not beginning "VDJ", of a version below 800 or whose header declares a
+// layout that cannot be trusted opens nothing and shows nothing. A field
+// that the header does not hold (the key, key-match mode or stems of a
+// short header, or where a stored name or path lies) shows one "Not Set"
+// entry in a disabled list and is never written.
 void EditVDJSampleFile(std::u16string_view path);
 
 }  // namespace sampler

@@ -61,26 +61,35 @@ void Activate(std::intptr_t window) { platform::WindowActivateBySpec(HandleText(
 
 void SetDialogActive(bool active) { announce::OCRDialogActive.store(active ? 1 : 0); }
 
-// The keystrokes of one call. Each goes only while the dialog exists and is,
-// or contains, the foreground window; after the first that cannot go, none
-// does.
+// True when keys typed now reach VirtualDJ: the foreground window belongs to
+// VirtualDJ's process and lies inside its main window (the main window itself
+// does not count). VirtualDJ may answer a key with a window of its own that
+// the dialog does not own, such as the question after Escape on the login
+// panel; the next key goes there. A window of another program never counts.
+bool VirtualDJPopUpInFront() {
+    const std::intptr_t vdjWindow = announce::VDJWindowHandle.load();
+    const std::uint32_t vdjProcess = announce::VDJProcessID.load();
+    if (vdjWindow == 0 || vdjProcess == 0) return false;
+    const std::intptr_t foreground = platform::ForegroundWindow();
+    if (foreground == 0 || foreground == vdjWindow || !platform::WindowExists(foreground)) return false;
+    return platform::WindowProcessId(foreground) == vdjProcess && IsWindowChildOf(foreground, vdjWindow);
+}
+
+// The keystrokes of one call. Each goes only while a pop-up window of
+// VirtualDJ is in front; after the first that cannot go, none does.
 class DialogKeys {
 public:
-    explicit DialogKeys(std::intptr_t dialog) : dialog_(dialog) {}
-
     void Send(std::u16string_view keys) {
         if (blocked_) return;
-        const std::intptr_t foreground = platform::ForegroundWindow();
-        if (!platform::WindowExists(dialog_) || (foreground != dialog_ && !IsWindowChildOf(foreground, dialog_))) {
+        if (!VirtualDJPopUpInFront()) {
             blocked_ = true;
-            core::DebugLog(kTraceCheckOCRWindow, u"    The dialog is no longer in front: no keys sent.");
+            core::DebugLog(kTraceCheckOCRWindow, u"    No window of VirtualDJ is in front: no keys sent.");
             return;
         }
         platform::KeyboardSendKeys(keys);
     }
 
 private:
-    std::intptr_t dialog_;
     bool blocked_ = false;
 };
 
@@ -178,7 +187,7 @@ void CheckOCRWindow(std::intptr_t window, bool clear) {
     if (match.sameAsLast) return;
     g_state.LastOCRText = match.processed;
 
-    DialogKeys keys(window);
+    DialogKeys keys;
     switch (match.dialog) {
         case DialogKind::SettingsPanel: core::DebugLog(kTrace, u"    Settings Panel Open. Doing Nothing."); break;
         case DialogKind::TagEditor: core::DebugLog(kTrace, u"    Tag Editor Opened."); break;

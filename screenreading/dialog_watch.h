@@ -13,9 +13,10 @@
 // dialog, OCRDialogActive holds the announcements back for the front of the
 // next question or choice. While VirtualDJ 8.1 runs, no dialog is answered.
 //
-// Keys go only to the dialog: right before each keystroke the dialog must
-// still exist and be, or contain, the foreground window; once that fails, no
-// further key of the call is sent. Every pause dispatches the GUI thread's
+// Keys go only to VirtualDJ: right before each keystroke the foreground
+// window must belong to VirtualDJ's process and lie inside its main window
+// (the dialog, a window inside it, or a window VirtualDJ shows in answer to a
+// key); once that fails, no further key of the call is sent. Every pause dispatches the GUI thread's
 // window messages, so the program's windows stay served.
 #pragma once
 

@@ -126,6 +126,9 @@ std::u16string GetKeys() {
 
 void HotKeyCallBack(const platform::WindowMessage& message) {
     if (message.message != platform::kMessageHotKey) return;
+    // A key the program typed itself is no answer of the user's.
+    const std::int64_t virtualKey = (static_cast<std::uint64_t>(message.lParam) >> 16) & 0xFFFF;
+    if (platform::TakeOwnHotKeyPress(virtualKey)) return;
     // The identifier travels in wParam with all its bits; one that no entry
     // has (the system's own -1 and -2 included) names no key.
     R().LastHotKeyPressed = HotkeyFriendlyName(static_cast<std::int64_t>(message.wParam));

@@ -59,8 +59,9 @@ void RemoveHotkey(std::int64_t selector);
 std::u16string GetKeys();
 
 // The window callback: a hot key message stores the name of its key for
-// GetKeys (an unknown identifier stores ""). Every message, hot key or not,
-// goes on to the toolkit unchanged.
+// GetKeys (an unknown identifier stores ""), unless the program's own
+// keystroke caused it (platform::TakeOwnHotKeyPress). Every message, hot key
+// or not, goes on to the toolkit unchanged.
 void HotKeyCallBack(const platform::WindowMessage& message);
 
 // ---- Names -------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "screenreading/menu_search.h"
 
 #include <atomic>
+#include <utility>
 
 #include "core/diagnostics.h"
 #include "core/settings.h"
@@ -56,9 +57,9 @@ std::int32_t FindMenuEntryLine(const std::vector<std::u16string>& alternatives, 
     }
 }
 
-std::int32_t GetPositionOfTextInOCRList(std::u16string_view StringEN, std::u16string_view /*text2*/,
-                                        std::u16string_view /*text3*/, std::u16string_view /*text4*/,
-                                        std::u16string_view /*text5*/) {
+std::int32_t GetPositionOfTextInOCRList(std::u16string_view StringEN, std::u16string_view text2,
+                                        std::u16string_view text3, std::u16string_view text4,
+                                        std::u16string_view text5) {
     constexpr bool kTrace = kTraceGetPositionOfTextInOCRList;
     const core::ProcedureTrace trace(kTrace, u"GetPositionOfTextInOCRList");
     const SearchRunning running;
@@ -72,7 +73,11 @@ std::int32_t GetPositionOfTextInOCRList(std::u16string_view StringEN, std::u16st
     } else if (!lower.empty()) {
         core::DebugLog(kTrace, u"    Single Item in StringEN");
     }
-    const std::vector<std::u16string> alternatives = MenuEntryAlternatives(lower);
+    // The names of the entry in every language the caller gives, in order.
+    std::vector<std::u16string> alternatives = MenuEntryAlternatives(lower);
+    for (const std::u16string_view text : {text2, text3, text4, text5}) {
+        for (std::u16string& alternative : MenuEntryAlternatives(text)) alternatives.push_back(std::move(alternative));
+    }
     if (alternatives.empty()) core::DebugLog(kTrace, u"    No List Items.");
     for (const std::u16string& alternative : alternatives) {
         core::DebugLog(kTrace, [&] { return u"    ListOfStringItem: " + alternative; });

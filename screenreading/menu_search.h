@@ -23,9 +23,11 @@ std::vector<std::u16string> MenuEntryAlternatives(std::u16string_view StringEN);
 // entry.
 std::int32_t FindMenuEntryLine(const std::vector<std::u16string>& alternatives, std::u16string_view ocrText);
 
-// Reads the foreground window's text and finds the entry named by `StringEN`
-// in it: its line number, or 0. The four further texts are accepted and not
-// read. Traced, on the MIDI thread. While it reads the screen the dialog
+// Reads the foreground window's text and finds the entry in it: its line
+// number, or 0. Each of the five texts names the entry as `StringEN` does
+// (one per language of VirtualDJ's interface, say); the alternatives of all
+// five are searched, in order, and the first line that equals any of them
+// wins. Traced, on the MIDI thread. While it reads the screen the dialog
 // watch leaves VirtualDJ's windows alone (MenuSearchesRunning), and when the
 // setting OCR is on it first gives the menu 100 ms to open.
 std::int32_t GetPositionOfTextInOCRList(std::u16string_view StringEN, std::u16string_view text2 = u"",

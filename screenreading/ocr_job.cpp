@@ -48,7 +48,7 @@ std::u16string GetOCRTextOfForegroundWindow() {
     // once must not push the caller's deadline out.
     const std::int64_t deadline = platform::NowMs() + kOcrJobLimitMs;
     // Without a worker the record, and with it the bitmap, goes with this call.
-    if (!platform::StartDetachedThread([job] { OcrJob(job); })) return u"";
+    if (!platform::StartDetachedThread(u"text recognition", [job] { OcrJob(job); })) return u"";
 
     std::unique_lock<std::mutex> lock(job->lock);
     while (!job->done) {

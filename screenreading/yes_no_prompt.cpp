@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "localization/named_texts.h"
 #include "platform/gui.h"
+#include "platform/hotkeys.h"
 #include "platform/processes.h"
 #include "platform/window_automation.h"
 #include "screenreading/hotkeys.h"
@@ -21,16 +22,26 @@ constexpr bool kTraceVirtualMessage = true;
 // How long one turn of the question waits for window messages.
 constexpr std::int64_t kTurnWaitMs = 10;
 
-// The question's keys go again to the focused program however the question ends.
+// The question's keys go again to the focused program however the question
+// ends. While they are the program's, the engine types no keys (they would
+// reach the question), and a key the program types all the same is told from
+// the user's and not taken as an answer.
 class PromptKeys {
 public:
     PromptKeys() {
+        announce::QuestionWaiting.store(1);
         SetHotKeyFromFriendlyName(core::kMainWindow, u"TAB", kPromptHotKeyGroup);
         SetHotKeyFromFriendlyName(core::kMainWindow, u"RETURN", kPromptHotKeyGroup);
     }
-    ~PromptKeys() { RemoveHotkey(kPromptHotKeyGroup); }
+    ~PromptKeys() {
+        RemoveHotkey(kPromptHotKeyGroup);
+        announce::QuestionWaiting.store(0);
+    }
     PromptKeys(const PromptKeys&) = delete;
     PromptKeys& operator=(const PromptKeys&) = delete;
+
+private:
+    platform::OwnKeyWatch ownKeys_;
 };
 
 // "^" marks a line break in the program's texts; a screen reader would say

@@ -21,7 +21,7 @@
 #   scripts/gui-smoke.sh <gui_smoke.exe> <output folder>
 #
 # Run it inside a Wine session (scripts/wine-session.sh) or with a Wine
-# prefix of your own.
+# prefix of your own; it is the test "gui_smoke" of the Windows build.
 set -uo pipefail
 [ $# -eq 2 ] || { echo "usage: gui-smoke.sh <gui_smoke.exe> <output folder>" >&2; exit 2; }
 exe=$(realpath "$1")
@@ -37,23 +37,16 @@ fail() {
   exit 1
 }
 
-# A free display for the virtual X screen.
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
-done
-[ -n "${display:-}" ] || fail "no free X display"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+# A virtual X screen of its own, so that the screenshots show this run alone.
+. "$(dirname "$0")/wine-common.sh"
 program=
 cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
+  vdj_stop_display
   wait 2>/dev/null
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "the virtual X screen did not start"
+vdj_start_display || fail "the virtual X screen did not start"
 
 # Waits until the event log has the line (first start of Wine may be slow).
 wait_line() {
@@ -72,14 +65,27 @@ wait_window() {
   fail "no window titled \"$1\""
 }
 shot() { sleep 0.5; import -window root "$out/$1" || fail "no screenshot $1"; }
+# Presses the key until the event log has the line: it answers a box that
+# comes up after work of unknown length (a press before the box is there goes
+# to the check window under it, which has no use for it).
+press_until() {
+  for _ in $(seq 20); do
+    xdotool key "$1"
+    for _ in $(seq 30); do
+      grep -qx -- "$2" "$log" 2>/dev/null && return 0
+      sleep 0.1
+    done
+  done
+  fail "the window did not log \"$2\""
+}
 
 # In a Wine desktop of its own, so that Wine draws the title bars that the
 # screenshots show; keys go to the desktop, which hands them to the active window.
-wine explorer "/desktop=vdjvlt-smoke,1024x768" "$exe" "Z:${log//\//\\}" \
+wine explorer "/desktop=vdjvlt-gui-smoke,1024x768" "$exe" "Z:${log//\//\\}" \
   > "$out/gui-smoke-wine.txt" 2>&1 &
 program=$!
 wait_line ready
-desktop=$(wait_window "vdjvlt-smoke - Wine desktop")
+desktop=$(wait_window "vdjvlt-gui-smoke - Wine desktop")
 xdotool windowfocus --sync "$desktop" 2>/dev/null || true
 
 xdotool type --delay 60 "Alice"
@@ -168,8 +174,7 @@ sleep 2
 xdotool type --delay 40 "Z:${out//\//\\}\\controller-maps\\smoke_deck.xml"
 xdotool key Return
 sleep 1
-xdotool key Return
-wait_line "import done registered play_pause"
+press_until Return "import done registered play_pause"
 xdotool key F6
 wait_line "menu 178"
 sleep 1

@@ -27,13 +27,13 @@ fixture=${VDJ_TEST_HTTPS_DIR:-}
 port=$(cat "$fixture/https-port")
 rm -f "$out"/updater-*.png
 
+. "$(dirname "$0")/wine-common.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/vdjvlt-updater.XXXXXX")
-xvfb=
 program=
 published=()
 cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  vdj_stop_display
   wait 2>/dev/null
   for f in "${published[@]}"; do rm -f "$f"; done
   rm -rf "$work"
@@ -46,19 +46,9 @@ fail() {
   exit 1
 }
 
-# A virtual screen unless the Wine session has one.
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 141 170); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-      xvfb=$!
-      export DISPLAY=:$n
-      break
-    fi
-  done
-  [ -n "$xvfb" ] || fail "no free X display"
-  for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-fi
+# A virtual X screen of its own, so that the screenshots show this run alone
+# and no other window takes the keys.
+vdj_start_display || fail "the virtual X screen did not start"
 
 windows_path() { echo "Z:${1//\//\\}"; }
 

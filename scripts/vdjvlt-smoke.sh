@@ -86,7 +86,7 @@ settings_add() {
 }
 
 # The steps and their fixtures.
-steps=${VDJVLT_SMOKE_STEPS-keymap pads sampler samplebanks audio broadcast}
+steps=${VDJVLT_SMOKE_STEPS-keymap pads sampler samplebanks audio broadcast endsession}
 for step in $steps; do
   [ -f "$root/scripts/smoke/$step.sh" ] || fail "no smoke step $step"
   # shellcheck source=/dev/null
@@ -110,23 +110,16 @@ spoken=$program_dir/nvda-spoken.txt
 calls=$program_dir/winmm-calls.txt
 rm -f "$spoken" "$program_dir/winmm-calls.txt"
 
-# A free display for the virtual X screen.
-for n in $(seq 141 190); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
-done
-[ -n "${display:-}" ] || fail "no free X display"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+# A virtual X screen of its own, so that the screenshots show this run alone.
+. "$root/scripts/wine-common.sh"
 program=
 cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
+  vdj_stop_display
   wait 2>/dev/null
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "the virtual X screen did not start"
+vdj_start_display || fail "the virtual X screen did not start"
 
 wait_spoken() {
   for _ in $(seq 600); do

@@ -17,6 +17,7 @@
 #include "shell/about_links_settings.h"
 #include "shell/main_menu.h"
 #include "shell/program_body.h"
+#include "shell/startup.h"
 #include "updates_build_settings.h"
 
 namespace shell {
@@ -74,13 +75,14 @@ void OpenLink(std::u16string_view link) {
 }
 
 void AddControl(int number, platform::ControlKind kind, int x, int y, int width, int height, std::u16string text,
-                int font, unsigned flags = 0) {
+                int font, unsigned flags = 0, std::u16string name = {}) {
     platform::ControlLayout layout;
     layout.number = number;
     layout.kind = kind;
     layout.x = x, layout.y = y, layout.width = width, layout.height = height;
     layout.text = std::move(text);
     layout.flags = flags;
+    layout.name = std::move(name);
     if (platform::CreateControl(kAboutWindow, layout)) platform::SetControlFont(number, font);
 }
 
@@ -130,8 +132,8 @@ void OpenAboutWindow(std::intptr_t ownerHandle) {
     // Core's text and progress windows use the same number.
     if (platform::IsWindowOpen(core::kModalWindow)) return;
     const ProgramLinks links = Links();
-    platform::LoadFont(kTitleFont, u"Ariel", 18, platform::kFontBold);
-    platform::LoadFont(kTextFont, u"Ariel", 16, platform::kFontBold);
+    platform::LoadFont(kTitleFont, kProgramFontFace, 18, platform::kFontBold);
+    platform::LoadFont(kTextFont, kProgramFontFace, 16, platform::kFontBold);
 
     platform::WindowLayout window;
     window.number = kAboutWindow;
@@ -157,8 +159,9 @@ void OpenAboutWindow(std::intptr_t ownerHandle) {
         const ContactLine& line = links.contacts[static_cast<std::size_t>(n)];
         if (!SafeLink(line.openLink)) continue;  // a line without its address is left out
         const int y = 240 + 35 * n;
+        // The field is named by its label ("Email:"), which it also shows.
         AddControl(AboutContactField(n), ControlKind::Edit, 10, y, 600, 30, FieldText(line), kTextFont,
-                   platform::kReadOnly);
+                   platform::kReadOnly, line.label);
         AddControl(AboutContactOpen(n), ControlKind::Button, 640, y, 70, 30, L::LangAboutOpen(), kTextFont);
         AddControl(AboutContactCopy(n), ControlKind::Button, 720, y, 70, 30, L::LangAboutCopy(), kTextFont);
     }

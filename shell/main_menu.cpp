@@ -384,12 +384,16 @@ void OpenLoopBeMonitor(bool&) {
     if (!monitor.empty() && platform::FileSize(monitor) > 0) platform::StartProcess(monitor);
 }
 
+// The two option shortcuts ask first, then apply the answer to settings.xml
+// as it stands, read afresh under its lock, so that a change another thread
+// makes meanwhile stays.
 void AddDontShowAgainCode(bool&) {
     const std::u16string code = platform::InputBox(L::LangDontShowAgainTitle(), L::LangDontShowAgainMessage(), u"");
     if (code.empty()) return;
-    const std::u16string store =
-        seams::AddItemToVDJSettingsList(seams::ReadVDJSettings(), u"dontShowAgain", code);
-    if (store.size() > 20) seams::WriteVDJSettings(store);
+    seams::EditVDJSettings([&code](const std::u16string& fresh) {
+        std::u16string store = seams::AddItemToVDJSettingsList(fresh, u"dontShowAgain", code);
+        return store.size() > 20 ? store : fresh;
+    });
 }
 
 void ChangeOneOption(bool&) {
@@ -403,9 +407,13 @@ void ChangeOneOption(bool&) {
     const std::u16string newValue =
         platform::InputBox(core::ReplaceAll(L::LangGetVDJSettingValueTitle(), u"@@", name),
                            core::ReplaceAll(L::LangGetVDJSettingValueMessage(), u"@@", name), value);
-    if (newValue.empty()) return;
-    const std::u16string store = seams::SetValueInTags(u"", name, newValue);
-    if (store.size() > 1000) seams::WriteVDJSettings(store);
+    // OK on what the box offered, the "Not Set" of an empty option included,
+    // changes nothing.
+    if (newValue.empty() || newValue == value) return;
+    seams::EditVDJSettings([&name, &newValue](const std::u16string& fresh) {
+        std::u16string store = seams::SetValueInTags(fresh, name, newValue);
+        return store.size() > 1000 ? store : fresh;
+    });
 }
 
 void SwitchDiagnostics(bool&) {
@@ -433,9 +441,10 @@ void SwitchDiagnostics(bool&) {
 }
 
 void SwitchMidiLog(bool&) {
+    // Any value that does not log (0, or another number stored) becomes 1.
     const bool on = core::WithSettings([](core::Settings& s) {
-        s.MidiLog = !s.MidiLog;
-        return s.MidiLog;
+        s.MidiLog = core::MidiLogging(s) ? 0 : 1;
+        return core::MidiLogging(s);
     });
     Say(on ? u"Midi Log Output Enabled." : u"Midi Log Output Disabled.");
 }
@@ -462,6 +471,12 @@ void SwitchVerbosity(bool&) {
 void OpenDocumentsFolder(bool&) {
     const std::u16string docs = DocsPath();
     if (!docs.empty()) platform::ShellOpen(docs);
+}
+
+// A download or installation that fails is said, as at start-up.
+void DownloadVDJOrSayItFailed(std::u16string_view version) {
+    if (!Available(seams::DownloadVDJ)) return;
+    if (seams::DownloadVDJ(version) == 0) Tell(L::LangError(), L::LangErrorDownloadingVDJ());
 }
 
 // ---- The tables ----------------------------------------------------------------------
@@ -495,8 +510,8 @@ constexpr std::array kActions = {
     Action{FirstUseItem, [](bool&) { VDJHelpHTML(u"FirstUse"); }},
     Action{SupportPageItem, [](bool&) { VDJHelpHTML(u"SupportPage"); }},
     Action{SupportPageSpanishItem, [](bool&) { VDJHelpHTML(u"SupportPageSpanish"); }},
-    Action{DownloadVDJItem, [](bool&) { if (Available(seams::DownloadVDJ)) seams::DownloadVDJ(u"latest"); }},
-    Action{DownloadVDJ81Item, [](bool&) { if (Available(seams::DownloadVDJ)) seams::DownloadVDJ(u"81"); }},
+    Action{DownloadVDJItem, [](bool&) { DownloadVDJOrSayItFailed(u"latest"); }},
+    Action{DownloadVDJ81Item, [](bool&) { DownloadVDJOrSayItFailed(u"81"); }},
     Action{InstallLoopMidiItem, [](bool&) { vdjlink::InstallMidiDriver(u"LoopMidi"); }},
     Action{InstallLoopBe1Item, [](bool&) { vdjlink::InstallMidiDriver(u"LoopBe1"); }},
     Action{VDJOptionsItem, [](bool&) { RunSeamOrTell(VDJOptionsItem); }},

@@ -282,8 +282,12 @@ int MainWindowAndEvent() {
     if (!platform::OpenWindow(window)) return 0;
 
     // Every message of the program's windows passes the screen reading's
-    // hot-key callback first.
-    platform::SetWindowCallback([](const platform::WindowMessage& message) { seams::HotKeyCallBack(message); });
+    // hot-key callback first. When Windows ends the session, the program
+    // ends as after a quit.
+    platform::SetWindowCallback([](const platform::WindowMessage& message) {
+        if (message.message == platform::kMessageEndSession && message.wParam != 0) EndSession();
+        seams::HotKeyCallBack(message);
+    });
     AddMainWindowShortcuts();
     BuildMainMenu();  // without a menu bar the shortcuts still work
 

@@ -5,10 +5,11 @@
 // speech controls for the Windows speech engine and the information text in
 // their place for a screen reader.
 //
-// The announcement engine calls them on the MIDI thread when VirtualDJ links
-// and unlinks; the main window and the menu call them on the GUI thread. They
-// only enable, disable, show and hide what exists (the toolkit queues a
-// change from another thread for the GUI thread), and read file sizes.
+// The announcement engine disables them on the MIDI thread when VirtualDJ
+// links (the toolkit queues a change from another thread for the GUI
+// thread); the enabling when it unlinks is queued for the GUI thread
+// (shell/services.cpp), since it reads VirtualDJ's settings.xml. The main
+// window and the menu call both on the GUI thread.
 #pragma once
 
 #include <string>

@@ -1,5 +1,7 @@
 #include "shell/program_body.h"
 
+#include <atomic>
+
 #include "announce/engine_state.h"
 #include "core/crash_report.h"
 #include "core/diagnostics.h"
@@ -18,7 +20,9 @@
 #include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/message_box.h"
 #include "platform/sound.h"
+#include "platform/threads.h"
 #include "shell/change_log.h"
 #include "shell/main_window.h"
 #include "shell/shell_seams.h"
@@ -33,6 +37,23 @@ namespace {
 constexpr bool kTraceProgramMain = true;
 
 void Log(std::u16string_view line) { core::DebugLog(kTraceProgramMain, line); }
+
+// Set while the exit sequence runs for the end of the Windows session (GUI
+// thread).
+bool g_sessionEnding = false;
+
+// Whether this run has shown the box about a thread the system refused.
+std::atomic<bool> g_refusedThreadShown{false};
+
+// A thread that the system would not start: a line in the diagnostics log
+// each time, and the box once per run (a starved system refuses many). Any
+// thread; the box has no owner.
+void ReportRefusedThread(std::u16string_view what) {
+    core::DebugLog(kTraceProgramMain, u"    No thread could be started for: " + std::u16string(what));
+    if (g_refusedThreadShown.exchange(true)) return;
+    platform::ShowSystemMessageBox(localization::LangError(), localization::LangErrorStartingThread(),
+                                   platform::kMessageBoxOk | platform::kMessageBoxIconError);
+}
 
 std::u16string DocumentsFile(std::u16string_view name) {
     return platform::JoinPath(platform::GetKnownFolder(platform::KnownFolder::Documents), name);
@@ -128,6 +149,10 @@ void FreeNotificationSounds() {
 void SetupProgram() {
     ProgramState& program = Program();
     program = ProgramState{};
+    // From the first thread on (the speech thread), a refused start is the
+    // program's own error, not an exception.
+    g_refusedThreadShown = false;
+    platform::SetThreadStartFailureReporter(ReportRefusedThread);
 
     // Identity and modes.
     core::SetupProgramIdentity();
@@ -168,12 +193,13 @@ void SetupProgram() {
 // ---- Exit -------------------------------------------------------------------
 
 void RunExitSequence() {
+    const bool sessionEnding = g_sessionEnding;
     // VirtualDJ started by the program more than 10 seconds ago and never
     // heard from in this run: the virtual MIDI port is likely muted.
     Log(u"    Check if received any midi data from VDJ.");
     const std::int64_t sessionStart = announce::VDJSessionStart.load();
-    if (announce::VDJConnected.load() == 0 && announce::VDJWasConnected.load() == 0 && sessionStart > 0 &&
-        platform::NowMs() > sessionStart + 10000) {
+    if (!sessionEnding && announce::VDJConnected.load() == 0 && announce::VDJWasConnected.load() == 0 &&
+        sessionStart > 0 && platform::NowMs() > sessionStart + 10000) {
         Log(u"    Error. VDJ was Started, but no Midi Data was received.");
         announce::VDJSessionStart = 0;
         core::Speak(localization::LangNoMidiDataReceived(), 1, u"");
@@ -190,7 +216,7 @@ void RunExitSequence() {
     Log(u"    Midi Ports Closed.");
 
     core::Speak(localization::LangSpeechSystemClosed(), 1, u"");
-    platform::SleepMs(2000);
+    if (!sessionEnding) platform::SleepMs(2000);
     core::ShutdownSpeech();
 
     if (SoundAvailable) FreeNotificationSounds();
@@ -209,6 +235,21 @@ void RunExitSequence() {
     Log(u"    Now Exiting!");
     core::WriteDebugReport(u"");
     seams::RemoveVDJMappingFiles();
+}
+
+void EndSession() {
+    // Windows sends the message to each of the program's top-level windows:
+    // one that comes while the exit sequence runs returns at once, and the
+    // first one ends the program.
+    if (g_sessionEnding) return;
+    g_sessionEnding = true;
+    struct Ended {
+        // Only where the end of the program is observed (tests) does it return.
+        ~Ended() { g_sessionEnding = false; }
+    } ended;
+    Log(u"    Windows ends the session.");
+    RunExitSequence();
+    core::EndProgram();
 }
 
 }  // namespace shell

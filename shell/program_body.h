@@ -3,7 +3,8 @@
 // sequence after the user quits.
 //
 // Every end of the program reaches one final step, core::EndProgram (exit
-// code 0). Only a quit from the main loop runs the exit sequence first; the
+// code 0). Only a quit from the main loop and the end of the Windows session
+// run the exit sequence first; the
 // refusals of start-up, fatal errors, the crash handler and the hand-over to
 // the updater end at once and save nothing they did not save themselves.
 #pragma once
@@ -55,13 +56,17 @@ void OnCrashCleanUp();
 
 // ---- The steps of ProgramMain, for tests ------------------------------------
 
-// Start-up steps 1 to 20: identity and modes (with the portable edition's
-// import offer), sounds, speech, diagnostics and crash handler, the process
-// status library, the start state of the other modules, the change log and
-// the deletion of the logs of the previous run.
+// The program's start before InitApplication: identity and modes (with the
+// portable edition's import offer), sounds, speech, diagnostics and crash
+// handler, the process status library, the start state of the other modules,
+// the change log and the deletion of the logs of the previous run.
 void SetupProgram();
 
-// The exit sequence, steps 1 to 9; the final step is the caller's.
+// The exit sequence: a warning when VirtualDJ was started but never heard
+// from, settings saved, MIDI ports closed, speech shut down after the closing
+// announcement, sounds freed, VirtualDJ's large log deleted, the diagnostics
+// log written and the program's files taken out of VirtualDJ's folders.
+// Ending the process is the caller's.
 void RunExitSequence();
 
 // ---- Sounds ---------------------------------------------------------------------
@@ -77,7 +82,18 @@ void PlayNotificationSound(int sound);
 // 100 ms (silence when sounds are not available; the pauses stay).
 void PlayRefusalSignal();
 
-// Frees both sounds (exit step 5).
+// Frees both sounds (part of the exit sequence).
 void FreeNotificationSounds();
+
+// ---- The end of the Windows session --------------------------------------------
+
+// Windows ends the session (log off, shut down; GUI thread, from the window
+// callback, also while an editor or a box is open): the exit sequence runs as
+// for a quit from the menu, without a question and without the pauses that
+// only serve the ear (the warning about a silent VirtualDJ is not given, and
+// the closing announcement is not waited for), so that it ends well within
+// the time Windows gives; then the program ends. A call that comes while the
+// first runs returns at once.
+void EndSession();
 
 }  // namespace shell

@@ -1,6 +1,8 @@
 #include "shell/services.h"
 
+#include "announce/engine_state.h"
 #include "announce/services.h"
+#include "core/gui_thread_work.h"
 #include "shell/menu_enabling.h"
 #include "shell/menu_events.h"
 #include "shell/seams.h"
@@ -10,7 +12,15 @@ namespace shell {
 
 void RegisterServices() {
     announce::SetDisableMenusAndControls(&DisableMenusAndControls);
-    announce::SetEnableMenusAndControls(&EnableMenusAndControls);
+    // VirtualDJ's exit message arrives on the engine thread, but the
+    // enabling reads VirtualDJ's settings.xml (where the sampler folder is),
+    // which happens on the GUI thread alone: it waits for the main loop's next
+    // turn, and is left out when VirtualDJ has connected again meanwhile.
+    announce::SetEnableMenusAndControls([] {
+        core::QueueGuiThreadWork([] {
+            if (!announce::IsVDJConnected()) EnableMenusAndControls();
+        });
+    });
     RegisterUpdateServices();
     // The menu items whose whole work lies in a higher subsystem.
     NameMenuSeam(ImportControllerMapItem, u"ImportCustomControllerMap");

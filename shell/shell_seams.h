@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,12 @@ inline Seam<std::u16string(std::u16string_view bits)> GetVDJexePath{u"GetVDJexeP
 inline Seam<void(std::u16string_view exe, std::u16string_view exe32)> SetVDJexePaths{u"SetVDJexePaths"};
 inline Seam<std::u16string()> VDJexePath{u"VDJexePath"};
 inline Seam<std::u16string()> VDJexePath32{u"VDJexePath32"};
-// The whole text of VirtualDJ's settings.xml. Empty: "".
+// The whole text of VirtualDJ's settings.xml; "" when there is none. Empty: "".
 inline Seam<std::u16string()> ReadVDJSettings{u"ReadVDJSettings"};
+// Puts the built-in settings.xml in place when VirtualDJ has none (GUI
+// thread; a folder where none can be written ends the program). Empty:
+// nothing is written.
+inline Seam<void()> EnsureVDJSettingsFile{u"EnsureVDJSettingsFile"};
 // One named edit of VirtualDJ's options. Empty: nothing changes.
 inline Seam<void(std::u16string_view action)> ChangeVDJSettings{u"ChangeVDJSettings"};
 // Starts VirtualDJ ("64" or "32") with the program's files in place.
@@ -37,17 +42,22 @@ inline Seam<void()> RemoveVDJMappingFiles{u"RemoveVDJMappingFiles"};
 // Downloads and runs VirtualDJ's installer ("81" or "latest"): 1 when the
 // installer ran. Empty: 0, which start-up reports as a failed download.
 inline Seam<std::int32_t(std::u16string_view version)> DownloadVDJ{u"DownloadVDJ"};
-// The list and tag operations on a settings.xml text ("" reads the file), and
-// the write of a whole text, which the main window's option shortcuts use so
-// that what the user types is escaped as VirtualDJ's file needs. Empty: the
-// store comes back unchanged, "Not Available" and 0 (nothing written).
+// The list and tag operations on a settings.xml text ("" reads the file),
+// which the main window's option shortcuts use so that what the user types is
+// escaped as VirtualDJ's file needs. Empty: the store comes back unchanged,
+// and "Not Available".
 inline Seam<std::u16string(std::u16string_view store, std::u16string_view option, std::u16string_view item)>
     AddItemToVDJSettingsList{u"AddItemToVDJSettingsList"};
 inline Seam<std::u16string(std::u16string_view store, std::u16string_view name)> GetValueFromTags{
     u"GetValueFromTags", u"Not Available"};
 inline Seam<std::u16string(std::u16string_view store, std::u16string_view name, std::u16string_view value)>
     SetValueInTags{u"SetValueInTags"};
-inline Seam<std::int32_t(std::u16string_view store)> WriteVDJSettings{u"WriteVDJSettings"};
+// Applies an edit to settings.xml as it stands, read afresh under the lock
+// that every writer of the file holds, and writes the result when it changed:
+// non-zero when the file holds the edit (written, or nothing to change). The
+// edit asks the user nothing. Empty: 0, nothing read or written.
+inline Seam<std::int32_t(const std::function<std::u16string(const std::u16string&)>& edit)> EditVDJSettings{
+    u"EditVDJSettings"};
 
 // ---- Hotkeys and screen reading --------------------------------------------
 

@@ -51,8 +51,8 @@ std::u16string WithLineBreaks(std::u16string_view text) { return core::ReplaceAl
 
 std::u16string DocumentsFolder() { return platform::GetKnownFolder(platform::KnownFolder::Documents); }
 
-// Steps 11 and 13: the executables, the 32-bit one emptied when it names the
-// same file (Windows paths do not tell case apart).
+// VirtualDJ's executables, the 32-bit one emptied when it names the same file
+// (Windows paths do not tell case apart).
 void FindVDJExecutables() {
     const std::u16string exe = seams::GetVDJexePath(u"");
     std::u16string exe32 = seams::GetVDJexePath(u"32");
@@ -94,17 +94,18 @@ void InitApplication() {
     core::ProcedureTrace trace(kTraceInitApplication, u"InitApplication");
     ProgramState& program = Program();
 
-    // 1. The program's font, the default of every control made from now on.
+    // The program's font, the default of every control made from now on.
     platform::LoadFont(core::kProgramFont, kProgramFontFace, kProgramFontPoints);
     platform::SetDefaultFont(core::kProgramFont);
 
-    // 2. One copy at a time: the refusal signal alone says so.
+    // One copy at a time: the refusal signal alone says so.
     if (core::IsAppRunning(ProgramTitle, 0, u"") != 0) {
         Log(u"    App is already running. closing.");
         Refuse();
     }
 
-    // 3. to 5.
+    // The settings (which also choose the speech output), then the update
+    // check and the language files.
     core::LoadSettings();
     // The update check runs on a thread of its own; start-up does not wait
     // for it.
@@ -112,7 +113,8 @@ void InitApplication() {
     StartUpdateCheck();
     localization::ExtractLanguageFiles(1, 0);
 
-    // 6. and 7. The language's error log goes before the language loads.
+    // The language's error log goes before the language loads; a language
+    // that fails to load leaves English.
     const std::u16string appFolder = core::GetVDJAppFolder();
     if (!appFolder.empty()) platform::DeleteFileAt(appFolder + u"VDJ Speech Errors.log");
     const std::u16string language = core::WithSettings([](core::Settings& s) { return s.LanguageID; });
@@ -120,7 +122,7 @@ void InitApplication() {
         core::WithSettings([](core::Settings& s) { s.LanguageID = u"en"; });
     }
 
-    // 8. and 9. VirtualDJ must start after the program.
+    // VirtualDJ must start after the program.
     core::Identity().VDJDocsPath = core::GetVDJDocsPath();
     if (announce::IsVDJRunning() != 0) {
         Log(u"    VDJ is Currently Open. Display Warning, and exit.");
@@ -129,7 +131,9 @@ void InitApplication() {
         Refuse();
     }
 
-    // 10. to 13.
+    // The user hears that updates are checked; VirtualDJ's executables are
+    // looked for, and without any trace of VirtualDJ the user is offered to
+    // download and install it.
     core::Speak(localization::LangCheckingForUpdates(), 1, u"");
     FindVDJExecutables();
     const std::u16string settingsXml =
@@ -152,7 +156,7 @@ void InitApplication() {
     Log(u"    VDJ Exe Path: " + exe);
     Log(u"    VDJ Docs Path: " + docs);
 
-    // 14. Without VirtualDJ there is nothing to do.
+    // Without VirtualDJ there is nothing to do.
     if (exe.empty() && exe32.empty() && docs.empty()) {
         platform::ShowMessageBox(u"", localization::LangNoVDJInstalled());
         EndStartUp();
@@ -162,7 +166,7 @@ void InitApplication() {
         EndStartUp();
     }
 
-    // 15. and 16. The command table before the ports and VirtualDJ's files.
+    // The command table before the ports and VirtualDJ's files.
     if (!vdjlink::SetupCommandData()) {
         platform::ShowMessageBox(localization::LangError(), u"Cannot create Command data. please try to run again.");
         EndStartUp();
@@ -171,14 +175,17 @@ void InitApplication() {
     seams::CustomMapperFolder();
     vdjlink::MIDIinit(0);
 
-    // 17. VirtualDJ that has met the program before.
+    // VirtualDJ that has met the program before. A VirtualDJ that has not
+    // written its settings yet gets the built-in ones first: start-up is one
+    // of the two places that make them.
+    seams::EnsureVDJSettingsFile();
     if (IsOwnMapperInVDJSettings()) {
         seams::ChangeVDJSettings(u"createMidiLogON");
         seams::ExtractPadPages(1);
         DeleteOldDebugLogs();
     }
 
-    // 18. Keyboard maps, once the keyboard-map subsystem is in the build.
+    // Keyboard maps, once the keyboard-map subsystem is in the build.
     if (seams::GetIDFromCustomKeymap.Filled()) {
         if (announce::GetCurrentKeymapName() == u"Not Set") {
             Log(u"    Current Keyboard Map Not Set.");
@@ -189,7 +196,8 @@ void InitApplication() {
         if (keymapId == u"thpkm") seams::UpdateCustomKeymapFromServer(u"thpkm");
     }
 
-    // 19. and 20.
+    // The command table's speech templates in the user's language, VirtualDJ's
+    // options that the program needs, and the audio devices VirtualDJ logged.
     localization::LoadLanguageCommandData(core::WithSettings([](core::Settings& s) { return s.LanguageID; }));
     if (!RunsWindowsWithTextRecognition()) {
         seams::ChangeVDJSettings(u"loadSecurity");
@@ -201,7 +209,7 @@ void InitApplication() {
     }
     seams::UpdateStoredAudioDevicesFromDebugLog(u"");
 
-    // 21. The first run of a new build.
+    // The first run of a new build.
     const std::int64_t lastVersion = core::WithSettings([](core::Settings& s) { return s.LastVersion; });
     if (lastVersion < core::Identity().CurrentBuild) {
         seams::ChangeVDJSettings(u"createMidiLogON");
@@ -217,12 +225,13 @@ void InitApplication() {
         core::WithSettings([](core::Settings& s) { s.WarningNotifications = true; });
     }
 
-    // 22. The program's files in VirtualDJ's folders; without them VirtualDJ
+    // The program's files in VirtualDJ's folders; without them VirtualDJ
     // cannot reach the program, and the failure has been shown.
     if (!vdjlink::XtractVDJFiles(false, false)) EndStartUp();
 
-    // 23. and 24.
-    const bool midiLog = core::WithSettings([](core::Settings& s) { return s.MidiLog; });
+    // The version text names the logs that run, and a known update is
+    // downloaded before the main window opens.
+    const bool midiLog = core::WithSettings([](core::Settings& s) { return core::MidiLogging(s); });
     program.CurrentAppVersion += LoggingSuffix(core::DebugMode() != 0, midiLog);
     if (UpdateAvailable()) DownloadUpdate();
 }

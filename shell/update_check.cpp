@@ -14,6 +14,7 @@
 #include "core/text_extraction.h"
 #include "platform/clock.h"
 #include "platform/local_time.h"
+#include "platform/threads.h"
 #include "shell/machine_id.h"
 #include "updates_build_settings.h"
 
@@ -321,7 +322,8 @@ void StartUpdateCheck() {
     std::lock_guard<std::mutex> lock(check.lock);
     if (check.thread.joinable()) return;
     check.stop.store(false);
-    check.thread = std::thread([] { CheckForUpdate(); });
+    // Without its thread there is no check in this run: nothing is offered.
+    platform::StartThread(check.thread, u"update check", [] { CheckForUpdate(); });
 }
 
 void StopUpdateCheck() { Check().Stop(); }

@@ -329,7 +329,7 @@ void HandleSysEx(SysExAssembly& assembly, std::span<const unsigned char> chunk) 
         core::DebugLog(kTraceMIDIIn, [&] { return u"    Dropped: " + message.SysExHeader; });
         return;
     }
-    if (core::WithSettings([](const core::Settings& s) { return s.MidiLog; })) AppendTrafficLog(chunk);
+    if (core::WithSettings([](const core::Settings& s) { return core::MidiLogging(s); })) AppendTrafficLog(chunk);
     HandMidiMessage(message.SysExHeader, message.SysExText, static_cast<std::int64_t>(message.SysExText.size()));
 }
 
@@ -409,15 +409,21 @@ void EngineThread(std::shared_ptr<Run> run) {
     R().idleChanged.notify_all();
 }
 
-void StartThreads() {
+// False when the system refused a thread (reported); the caller then stops
+// the one that started.
+bool StartThreads() {
     auto run = std::make_shared<Run>();
     R().current.store(run.get());
     {
         std::lock_guard<std::mutex> hold(R().idleLock);
         R().run = run;
     }
-    R().engine = std::thread(EngineThread, run);
-    R().returner = std::thread(BufferThread, run);
+    if (!platform::StartThread(R().engine, u"MIDI engine", [run] { EngineThread(run); })) {
+        std::lock_guard<std::mutex> hold(R().idleLock);
+        run->engineAlive.store(false);
+        return false;
+    }
+    return platform::StartThread(R().returner, u"MIDI buffer return", [run] { BufferThread(run); });
 }
 
 void StopBufferThread() {
@@ -497,7 +503,12 @@ std::uint32_t OpenMidiInput(std::uint32_t device) {
     R().closing = false;
     R().withDriver = 0;
     R().deafSpoken = false;
-    StartThreads();
+    if (!StartThreads()) {
+        R().closing = true;
+        StopBufferThread();
+        StopEngineThread();
+        return platform::kMidiNoMemory;
+    }
 
     platform::MidiHandle input = 0;
     std::uint32_t result = platform::MidiInOpen(&input, device, &MIDIIn, 0);

@@ -74,7 +74,7 @@ std::uint32_t OpenMidiOutput(std::uint32_t device);
 void CloseMidiPorts();
 
 // "Corvalen Midi.log" in the user's Documents folder: the raw bytes of every
-// message handed on while the setting MidiLog is on.
+// message handed on while the setting MidiLog is 1.
 std::u16string MidiTrafficLogPath();
 
 // Test support: waits until every message posted so far has been handled

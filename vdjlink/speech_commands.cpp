@@ -98,8 +98,21 @@ NameVerdict CheckCommandName(std::u16string_view name, int editedIndex, const Co
     }
     if (!core::IsAlphaNumeric(name)) return NameVerdict::NotLettersAndDigits;
     const std::u16string tableName = u"@" + std::u16string(name) + u"@";
+    // A rename that changes only letter case meets the edited command's own
+    // entry in the table (the first user entry spelt as the command is now):
+    // that one entry is no other command.
+    std::u16string ownEntry;
+    if (editing) {
+        const std::u16string& current = userCommands[static_cast<std::size_t>(editedIndex)].ShowTextCommand;
+        if (core::EqualsNoCase(current, name)) ownEntry = u"@" + current + u"@";
+    }
     for (const VDJDataEntry& command : table.VDJData) {
-        if (core::EqualsNoCase(command.ShowTextCommand, tableName)) return NameVerdict::AlreadyUsed;
+        if (!core::EqualsNoCase(command.ShowTextCommand, tableName)) continue;
+        if (!ownEntry.empty() && command.IsCustomCommand == 1 && command.ShowTextCommand == ownEntry) {
+            ownEntry.clear();
+            continue;
+        }
+        return NameVerdict::AlreadyUsed;
     }
     for (std::size_t i = 0; i < userCommands.size(); ++i) {
         // The command being edited may take its own name in other case.

@@ -75,7 +75,8 @@ enum class NameVerdict {
 // compared without regard to case: the engine finds a command asked for by
 // name without regard to case, so "automix" beside "@Automix@" could never be
 // asked for. The table is the one in force, which still holds the user
-// commands as they were when the editor opened.
+// commands as they were when the editor opened; the edited command's own
+// entry there does not stop a change of its name's letter case.
 NameVerdict CheckCommandName(std::u16string_view name, int editedIndex, const CommandTable& table,
                              const std::vector<core::UserSpeechCommand>& userCommands);
 

@@ -52,15 +52,6 @@ void Set(Function Registrations::*member, Function value) {
     r.*member = std::move(value);
 }
 
-std::u16string WithoutBackQuotes(std::u16string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (char16_t c : text) {
-        if (c != u'`') out += c;
-    }
-    return out;
-}
-
 // ---- Files and folders -----------------------------------------------------
 
 std::u16string PathIn(std::u16string_view docs, std::u16string_view folder, std::u16string_view name = {}) {
@@ -161,7 +152,7 @@ std::u16string MapperTextWithCommands(std::u16string_view presetMapperText, std:
             if (close != std::u16string::npos) {
                 const std::u16string_view key = std::u16string_view(searched).substr(i + 2, close - i - 2);
                 if (const auto* entry = textOf(key)) {
-                    out += EscapeAttributeText(WithoutBackQuotes(entry->Text));
+                    out += QuotedScriptText(entry->Text);
                     i = close + 2;
                     continue;
                 }

@@ -15,6 +15,7 @@
 #include "platform/file_io.h"
 #include "platform/processes.h"
 #include "vdjlink/vdj_files.h"
+#include "vdjsettings/settings_text.h"
 #include "vdjsettings/update_check_81.h"
 #include "vdjsettings/vdj_install.h"
 
@@ -91,6 +92,9 @@ int LaunchVDJ(std::u16string_view mode) {
         return 0;
     }
     if (exe.empty() && exe32.empty()) return 0;
+    // VirtualDJ is about to start: a settings.xml it lacks is put in place
+    // now, while it does not run.
+    EnsureVDJSettingsFile();
 
     std::u16string launch(mode);
     if (!exe.empty() && !exe32.empty() && launch == u"32") {

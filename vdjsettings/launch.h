@@ -10,7 +10,8 @@ namespace vdjsettings {
 // Starts VirtualDJ for a run, on the GUI thread: the screen reading takes
 // VirtualDJ's interface language, VirtualDJ's pending update and change list
 // are cleared from its cache folder, and unless VirtualDJ already runs or no
-// executable is known: the start is announced, the program's device and
+// executable is known: a missing settings.xml gets the built-in one
+// (EnsureVDJSettingsFile), the start is announced, the program's device and
 // mapper files are written, VirtualDJ 8.1's own update check is suspended,
 // and the executable ("64": VDJexePath, or the 32-bit one when it is the
 // only one known; "32": the 32-bit one, or the only one) starts in VirtualDJ's

@@ -15,16 +15,6 @@ bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' &
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsHexDigit(char16_t c) { return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
-// Options whose values are secrets (stream keys, proxy log-in, service keys):
-// their values never reach the diagnostics log.
-bool IsSecretOption(std::u16string_view name) {
-    for (std::u16string_view secret : {u"broadcastVideoKey", u"internetProxyPassword", u"internetProxyUsername",
-                                       u"geminiKey"}) {
-        if (core::EqualsNoCase(name, secret)) return true;
-    }
-    return false;
-}
-
 // Length of the entity or character reference at `at` ("&name;", "&#123;",
 // "&#x1F;"), or 0 when none begins there.
 std::size_t ReferenceLength(std::u16string_view text, std::size_t at) {
@@ -152,6 +142,14 @@ std::u16string FillEmptyForms(const std::u16string& text, const TagTexts& tags, 
 }
 
 }  // namespace
+
+bool IsSecretOption(std::u16string_view name) {
+    for (std::u16string_view secret : {u"broadcastVideoKey", u"internetProxyPassword", u"internetProxyUsername",
+                                       u"geminiKey"}) {
+        if (core::EqualsNoCase(name, secret)) return true;
+    }
+    return false;
+}
 
 bool IsPlainOptionName(std::u16string_view name) {
     if (name.empty() || !(IsAsciiLetter(name[0]) || name[0] == u'_')) return false;

@@ -35,6 +35,10 @@ std::u16string GetValueFromTags(std::u16string_view store, std::u16string_view n
 // and returned with the change.
 VDJSettingsStore SetValueInTags(std::u16string_view store, std::u16string_view name, std::u16string_view value);
 
+// Options whose values are secrets (stream keys, proxy log-in, service keys):
+// their values never reach the diagnostics log, the screen or speech.
+bool IsSecretOption(std::u16string_view name);
+
 // True for a name that the two operations look for.
 bool IsPlainOptionName(std::u16string_view name);
 

@@ -44,6 +44,13 @@ std::u16string* OwnSetting(core::Settings& s, std::u16string_view name) {
 
 void Speak(std::u16string_view text) { core::Speak(text, 1, u""); }
 
+// The value as the list shows and the speech says it: a secret option's value
+// as one asterisk per character ("Not Set" stays readable).
+std::u16string Listed(std::u16string_view name, std::u16string_view shown) {
+    if (!IsSecretOption(name) || shown == kNotSet) return std::u16string(shown);
+    return std::u16string(shown.size(), u'*');
+}
+
 std::u16string Row(std::u16string_view name, std::u16string_view value) {
     std::u16string row(name);
     row += u'\n';
@@ -67,17 +74,23 @@ struct PanelState {
 void ChangeSelectedOption(PanelState& state) {
     const int row = platform::GetControlState(kOptionsList);
     const std::u16string name = row < 0 ? u"" : platform::GetItemText(kOptionsList, row, 0);
-    const std::u16string shown = row < 0 ? u"" : platform::GetItemText(kOptionsList, row, 1);
+    // A secret's row is masked: its real value comes from the working text.
+    const std::u16string shown = row < 0              ? u""
+                                 : IsSecretOption(name) ? ShownOptionValue(GetValueFromTags(state.working, name))
+                                                        : platform::GetItemText(kOptionsList, row, 1);
     const std::u16string chosen =
         OpenSettingsValueSelectionPanel(name, shown, platform::WindowHandle(kOptionsWindow));
     platform::ActivateWindow(kOptionsWindow);
-    const std::u16string chosenShown = ShownOptionValue(chosen);
-    if (chosenShown == shown) {
+    // The chooser answers in the form the list shows with each apostrophe as
+    // "&apos;": compared in that form, a shown value that holds "&apos;"
+    // itself comes back unchanged too.
+    if (chosen == EscapeApostrophes(shown)) {
         Speak(localization::LangOptionsWindowNoChangesMade());
         return;
     }
+    const std::u16string chosenShown = core::ReplaceAll(chosen, u"&apos;", u"'");
     const std::u16string said = localization::LangOptionsWidowsUpdated() + u" " + name + u" " +
-                                localization::LangOptionsWindowTo() + u" " + chosenShown;
+                                localization::LangOptionsWindowTo() + u" " + Listed(name, chosenShown);
     if (IsOwnOption(name)) {
         platform::SetItemText(kOptionsList, row, chosen, 1);
         if (name != u"talkoverLevel" && name != u"talkoverTime") {
@@ -86,11 +99,12 @@ void ChangeSelectedOption(PanelState& state) {
         Speak(said);
         return;
     }
-    VDJSettingsStore candidate = SetValueInTags(state.working, name, chosen);
+    const std::u16string stored = StoredOptionValue(chosenShown);
+    VDJSettingsStore candidate = SetValueInTags(state.working, name, stored);
     if (candidate == state.working || candidate.size() <= 200) return;
     state.working = std::move(candidate);
-    state.changes.push_back({name, chosen});
-    platform::SetItemText(kOptionsList, row, ShownOptionValue(GetValueFromTags(state.working, name)), 1);
+    state.changes.push_back({name, stored});
+    platform::SetItemText(kOptionsList, row, Listed(name, ShownOptionValue(GetValueFromTags(state.working, name))), 1);
     Speak(said);
 }
 
@@ -127,20 +141,21 @@ void SpeakHelp() {
 }
 
 // The kept changes, one by one in order, on a fresh read of settings.xml.
-void WriteChanges(const PanelState& state) {
+// False when they could not be stored: the file could not be read or written.
+bool WriteChanges(const PanelState& state) {
     if (state.changes.empty()) {
         core::DebugLog(kTraceOpenSettingsPanel, u"    No Changes detected. exiting without saving.");
-        return;
+        return true;
     }
     core::DebugLog(kTraceOpenSettingsPanel, u"    VDJ Settings have changed. Saving Settings.");
-    auto lock = LockVDJSettingsFile();
-    const VDJSettingsStore fresh = ReadVDJSettings();
-    VDJSettingsStore text = fresh;
-    for (const OptionChange& change : state.changes) {
-        VDJSettingsStore next = SetValueInTags(text, change.name, change.value);
-        if (next.size() > 200) text = std::move(next);
-    }
-    if (text != fresh) WriteVDJSettings(text);
+    return EditVDJSettings([&state](const VDJSettingsStore& fresh) {
+        VDJSettingsStore text = fresh;
+        for (const OptionChange& change : state.changes) {
+            VDJSettingsStore next = SetValueInTags(text, change.name, change.value);
+            if (next.size() > 200) text = std::move(next);
+        }
+        return text;
+    }) != 0;
 }
 
 }  // namespace
@@ -178,7 +193,7 @@ int PopulateVDJSettingsList(std::u16string_view filter, std::u16string_view work
         } else {
             value = GetValueFromTags(working, entry.name);
             if (value == kNotAvailable) continue;
-            value = ShownOptionValue(value);
+            value = Listed(entry.name, ShownOptionValue(value));
         }
         platform::AddItem(kOptionsList, Row(entry.name, value));
         ++rows;
@@ -239,6 +254,7 @@ void OpenSettingsPanel() {
         platform::ControlLayout list{kOptionsList, platform::ControlKind::ReportList, 10, 70, 780, 280, u"Setting Name",
                                      platform::kFullRowSelect | platform::kAlwaysShowSelection};
         list.firstColumnWidth = 400;
+        list.name = layout.title;
         platform::CreateControl(kOptionsWindow, list);
         platform::AddColumn(kOptionsList, u"Current Value", 380);
         platform::SetControlFont(kOptionsList, kFontInterface);
@@ -259,14 +275,15 @@ void OpenSettingsPanel() {
         while (!state.quit) {
             const platform::Event event = platform::WaitEvent();
             if (event.kind == platform::EventKind::CloseWindow) {
-                state.quit = true;
+                state.quit = event.window == kOptionsWindow;
             } else if (event.kind == platform::EventKind::Control) {
                 if (event.object == kOptionsDone && event.type == platform::kEventLeftClick) state.quit = true;
             } else if (event.kind == platform::EventKind::Menu) {
                 switch (event.object) {
                     case kOptionsResetEvent:
-                        ResetVDJSettings(u"");
-                        state.reset = true;
+                        // Only a reset that wrote the file replaces the
+                        // window's changes; declined or failed, they stay.
+                        state.reset = ResetVDJSettings(u"") == 1;
                         state.quit = true;
                         break;
                     case kOptionsSearchEvent: platform::SetFocusedControl(kOptionsFilter); break;
@@ -297,7 +314,9 @@ void OpenSettingsPanel() {
     Speak(localization::LangOptionsWindowClosed());
     // After a reset the file holds the reset settings: the window's changes
     // would overwrite them.
-    if (!state.reset) WriteChanges(state);
+    if (!state.reset && !WriteChanges(state)) {
+        platform::ShowMessageBox(localization::LangError(), localization::LangVDJDocsWriteError(), platform::kBoxOk);
+    }
     UpdateMapperTalkoverScripts();
 }
 

@@ -28,6 +28,7 @@ void RegisterServices() {
     seams::VDJexePath.Fill(&VDJexePath);
     seams::VDJexePath32.Fill(&VDJexePath32);
     seams::ReadVDJSettings.Fill(&ReadVDJSettings);
+    seams::EnsureVDJSettingsFile.Fill(&EnsureVDJSettingsFile);
     seams::ChangeVDJSettings.Fill(&ChangeVDJSettings);
     // The start buttons do not look at whether VirtualDJ's window came up:
     // the announcement engine reports the link when it does.
@@ -37,7 +38,7 @@ void RegisterServices() {
     seams::AddItemToVDJSettingsList.Fill(&AddItemToVDJSettingsList);
     seams::GetValueFromTags.Fill(&GetValueFromTags);
     seams::SetValueInTags.Fill(&SetValueInTags);
-    seams::WriteVDJSettings.Fill(&WriteVDJSettings);
+    seams::EditVDJSettings.Fill(&EditVDJSettings);
     shell::FillMenuSeam(shell::VDJOptionsItem, &OpenSettingsPanel);
 
     MarkGuiThread();

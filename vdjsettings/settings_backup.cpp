@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "announce/services.h"
 #include "core/settings.h"
@@ -51,8 +52,16 @@ void Backup(const BlockKind& kind, VDJSettingsStore store) {
     }
     std::u16string escaped = EscapeSettingsBlock(std::u16string_view(store).substr(span.start, span.length));
     if (!AskYes(localization::LangBackup(), kind.backupQuestion())) return;
-    core::WithSettings([&](core::Settings& s) { s.*kind.backup = std::move(escaped); });
-    core::SaveSettings();
+    std::u16string earlier =
+        core::WithSettings([&](core::Settings& s) { return std::exchange(s.*kind.backup, escaped); });
+    if (!core::SaveSettings()) {
+        // Not stored: the earlier backup stays the one in force, as it is on disk.
+        core::WithSettings([&](core::Settings& s) {
+            if (s.*kind.backup == escaped) s.*kind.backup = std::move(earlier);
+        });
+        ShowError(localization::LangBackupFailed());
+        return;
+    }
     platform::ShowMessageBox(localization::LangInfo(), localization::LangBackupSuccess(), platform::kBoxOk);
 }
 

@@ -37,7 +37,8 @@ BlockSpan FindSettingsBlock(std::u16string_view text, std::u16string_view startM
 
 // The backups ask before storing (Yes/No) and store the escaped block in the
 // settings AudiosettingsBackup or BroadcastSettingsBackup, saving the program's
-// settings at once. An empty store is read from settings.xml.
+// settings at once. A save that fails says "Backup failed." and keeps the
+// earlier backup. An empty store is read from settings.xml.
 void AudioSettingsBackup(VDJSettingsStore store);
 void BroadcastSettingsBackup(VDJSettingsStore store);
 

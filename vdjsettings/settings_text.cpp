@@ -50,6 +50,13 @@ bool ReplaceWithStore(const std::u16string& path, std::u16string_view store) {
     return true;
 }
 
+// An empty file that another program holds is being written: it is read
+// like a held file rather than taken for a missing one.
+bool IsMissingOrEmpty(const std::u16string& path) {
+    const std::int64_t size = path.empty() ? -1 : platform::FileSize(path);
+    return size < 0 || (size == 0 && platform::IsFileFree(path));
+}
+
 [[noreturn]] void ReportMissingSettingsAndEnd() {
     platform::ShowMessageBox(localization::LangError(),
                              core::ReplaceAll(localization::LangErrorNoSettingsXMLFile(), u"^", u"\r"),
@@ -109,6 +116,10 @@ bool IsCompleteSettingsText(std::u16string_view text) {
     return trimmed.size() >= kEnd.size() && trimmed.substr(trimmed.size() - kEnd.size()) == kEnd;
 }
 
+namespace {
+
+// Writes the built-in default settings as settings.xml when the documents
+// folder exists and no other program holds the file.
 void CreateDefaultVDJSettings() {
     const auto lock = LockVDJSettingsFile();
     const std::u16string& docs = core::Identity().VDJDocsPath;
@@ -121,17 +132,26 @@ void CreateDefaultVDJSettings() {
     }
 }
 
+}  // namespace
+
+void EnsureVDJSettingsFile() {
+    if (std::this_thread::get_id() != g_guiThread.load()) return;
+    {
+        const auto lock = LockVDJSettingsFile();
+        const std::u16string path = VDJSettingsPath();
+        if (!IsMissingOrEmpty(path)) return;
+        CreateDefaultVDJSettings();
+        if (!IsMissingOrEmpty(path)) return;
+        core::DebugLog(kLogSettingsFileFailures, u"    settings.xml is missing and could not be created.");
+    }
+    ReportMissingSettingsAndEnd();
+}
+
 VDJSettingsStore ReadVDJSettings() {
     const auto lock = LockVDJSettingsFile();
     const std::u16string path = VDJSettingsPath();
-    if (path.empty() || platform::FileSize(path) < 1) CreateDefaultVDJSettings();
-    const std::int64_t size = path.empty() ? -1 : platform::FileSize(path);
-    // An empty file that another program holds is being written: read it
-    // like a held file rather than give up on it.
-    const bool heldWhileEmpty = size == 0 && !platform::IsFileFree(path);
-    if (size < 1 && !heldWhileEmpty) {
-        core::DebugLog(kLogSettingsFileFailures, u"    settings.xml is missing and could not be created.");
-        if (std::this_thread::get_id() == g_guiThread.load()) ReportMissingSettingsAndEnd();
+    if (IsMissingOrEmpty(path)) {
+        core::DebugLog(kLogSettingsFileFailures, u"    settings.xml is missing or empty: nothing read.");
         return {};
     }
 
@@ -166,6 +186,15 @@ int WriteVDJSettings(std::u16string_view store) {
     const std::u16string path = VDJSettingsPath();
     if (path.empty()) return 0;
     return ReplaceWithStore(path, store) ? 1 : 0;
+}
+
+int EditVDJSettings(const std::function<VDJSettingsStore(const VDJSettingsStore&)>& edit) {
+    const auto lock = LockVDJSettingsFile();
+    const VDJSettingsStore fresh = ReadVDJSettings();
+    if (fresh.size() <= kUsableLength) return 0;
+    const VDJSettingsStore changed = edit(fresh);
+    if (changed == fresh) return 1;
+    return WriteVDJSettings(changed);
 }
 
 }  // namespace vdjsettings

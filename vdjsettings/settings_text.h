@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -29,16 +30,21 @@ using VDJSettingsStore = std::u16string;
 // settings.xml files larger than this are not read.
 inline constexpr std::int64_t kMaxSettingsFileBytes = 16 * 1024 * 1024;
 
-// settings.xml in VirtualDJ's documents folder as a store. A missing or empty
-// file is first replaced by the built-in default. The file is read without
-// sharing, up to 20 times 100 ms apart (on the program's clock, the pause
-// after every try) until the text is longer than 100 characters; the last
-// try's text is returned, possibly short or empty. Bytes that are not UTF-8
-// survive as U+DC80..U+DCFF; a byte-order mark is dropped. The first complete
-// read is kept as settings.bak when that file is missing or empty.
-// When settings.xml is missing and cannot be created, the GUI thread shows
-// the error and ends the program; any other thread gets "".
+// settings.xml in VirtualDJ's documents folder as a store. The file is read
+// without sharing, up to 20 times 100 ms apart (on the program's clock, the
+// pause after every try) until the text is longer than 100 characters; the
+// last try's text is returned, possibly short or empty. Bytes that are not
+// UTF-8 survive as U+DC80..U+DCFF; a byte-order mark is dropped. The first
+// complete read is kept as settings.bak when that file is missing or empty.
+// A missing or empty file (one that no other program holds) gives "" at once
+// and nothing is written: VirtualDJ may be about to write its own.
 VDJSettingsStore ReadVDJSettings();
+
+// Start-up and the launch of VirtualDJ, on the GUI thread: when settings.xml
+// is missing or empty (and no other program holds it), the built-in default
+// is written; when it still is, the error is shown and the program ends. On
+// any other thread it does nothing.
+void EnsureVDJSettingsFile();
 
 // Replaces settings.xml by the store (CR LF added only when it does not end
 // with one). Nothing is written, and the result is 0, when the text is shorter
@@ -47,9 +53,12 @@ VDJSettingsStore ReadVDJSettings();
 // file then stays as it was. Non-zero when written.
 int WriteVDJSettings(std::u16string_view store);
 
-// Writes the built-in default settings as settings.xml when the documents
-// folder exists and no other program holds the file.
-void CreateDefaultVDJSettings();
+// Applies `edit` to a fresh read of settings.xml under the settings-file
+// lock and writes what it gives when that differs from the read. Non-zero
+// when the file holds the edit (written, or nothing to change); 0 when the
+// read gave 100 characters or fewer (the edit is not called) or the write
+// failed. The edit runs while the lock is held: it asks the user nothing.
+int EditVDJSettings(const std::function<VDJSettingsStore(const VDJSettingsStore&)>& edit);
 
 // The path of settings.xml; "" when VirtualDJ's documents folder is unknown.
 std::u16string VDJSettingsPath();
@@ -58,9 +67,9 @@ std::u16string VDJSettingsPath();
 // and writes inside take it again.
 std::unique_lock<std::recursive_mutex> LockVDJSettingsFile();
 
-// The thread on which a missing settings.xml may end the program: the thread
-// that calls this (start-up calls it through RegisterServices on the GUI
-// thread). Until it is called, no thread ends the program from a read.
+// The thread on which EnsureVDJSettingsFile works: the thread that calls
+// this (start-up calls it through RegisterServices on the GUI thread). Until
+// it is called, no thread writes the default or ends the program.
 void MarkGuiThread();
 
 // Conversions between the file's bytes and a store, as the read and the

@@ -12,6 +12,7 @@
 #include "localization/named_texts.h"
 #include "platform/dialogs.h"
 #include "platform/gui.h"
+#include "vdjsettings/option_tags.h"
 
 namespace vdjsettings {
 
@@ -55,6 +56,18 @@ std::u16string ShownOptionValue(std::u16string_view raw) {
 }
 
 std::u16string EscapeApostrophes(std::u16string_view text) { return core::ReplaceAll(text, u"'", u"&apos;"); }
+
+std::u16string StoredOptionValue(std::u16string_view shown) {
+    std::u16string out;
+    out.reserve(shown.size() + shown.size() / 8);
+    for (const char16_t c : shown) {
+        if (c == u'&') out += u"&amp;";
+        else if (c == u'<') out += u"&lt;";
+        else if (c == u'\'') out += u"&apos;";
+        else out += c;
+    }
+    return out;
+}
 
 std::int64_t ReadTypedWholeNumber(std::u16string_view text) {
     std::size_t i = 0;
@@ -119,7 +132,7 @@ InputPrompt InputPromptFor(const SettingEntry& entry, std::u16string_view curren
             break;
         case SettingKind::String:
             prompt.message = localization::LangEnterNewValueFor() + u" " + entry.name;
-            prompt.defaultText = current;
+            if (!IsSecretOption(entry.name)) prompt.defaultText = current;  // a secret is never shown
             break;
         case SettingKind::Corvalen:
             prompt.message =
@@ -253,7 +266,9 @@ std::u16string OpenSettingsValueSelectionPanel(std::u16string_view name, std::u1
     layout.ownerHandle = owner;
     const bool open = platform::OpenWindow(layout);
     if (open) {
-        platform::CreateControl(kValueWindow, {kValueList, platform::ControlKind::ListBox, 10, 10, 380, 230});
+        platform::CreateControl(kValueWindow, {.number = kValueList, .kind = platform::ControlKind::ListBox, .x = 10,
+                                               .y = 10, .width = 380, .height = 230, .text = {},
+                                               .name = layout.title});
         platform::SetControlFont(kValueList, kFontInterface);
         platform::CreateControl(kValueWindow, {kValueDone, platform::ControlKind::Button, 10, 248, 380, 40, u"Done"});
         platform::SetControlFont(kValueDone, kFontInterface);
@@ -311,6 +326,7 @@ std::u16string OpenSettingsValueSelectionPanel(std::u16string_view name, std::u1
                 }
                 break;
             case platform::EventKind::CloseWindow:
+                if (event.window != kValueWindow) break;  // another window's request
                 result = current;
                 settled = true;
                 break;

@@ -27,6 +27,11 @@ std::u16string ShownOptionValue(std::u16string_view raw);
 // Every apostrophe as "&apos;".
 std::u16string EscapeApostrophes(std::u16string_view text);
 
+// A value as the list shows it, in the form settings.xml stores it: every
+// "&" as "&amp;", every "<" as "&lt;" and every apostrophe as "&apos;", so
+// that ShownOptionValue gives back exactly the same text.
+std::u16string StoredOptionValue(std::u16string_view shown);
+
 // A whole number as the chooser reads a typed answer: blanks and tabs
 // skipped, an optional sign, then "$" and hexadecimal digits, "%" and binary
 // digits, or decimal digits, up to the first other character; no digits give

@@ -72,12 +72,21 @@ void SetDownloadSourcesForTests(std::optional<VDJDownloadSources> sources) {
 }
 
 std::u16string InstallerPath() {
-    return platform::JoinPath(platform::GetKnownFolder(platform::KnownFolder::Downloads), kInstallerFileName);
+    std::u16string folder = platform::GetKnownFolder(platform::KnownFolder::Downloads);
+    // Never a bare name, which would land in whatever folder is current.
+    if (folder.empty()) folder = platform::GetKnownFolder(platform::KnownFolder::Temp);
+    if (folder.empty()) return u"";
+    return platform::JoinPath(folder, kInstallerFileName);
 }
 
 std::int32_t DownloadVDJ(std::u16string_view version) {
     Log(u"    Version: " + std::u16string(version));
     const std::u16string installer = InstallerPath();
+    if (installer.empty()) {
+        Log(u"    No folder for the installer.");
+        Log(u"    Return Result: 0");
+        return 0;
+    }
     // What an earlier call left is never run.
     platform::DeleteFileForced(installer);
     platform::DeleteFileForced(installer + u".part");

@@ -2,7 +2,7 @@
 // can install VirtualDJ without sighted help.
 //
 // The installer streams to "TempSetup_VirtualDJ.msi.part" in the Downloads
-// folder and takes its final name only when it arrived whole (HTTPS only, a
+// folder (or the temporary folder) and takes its final name only when it arrived whole (HTTPS only, a
 // 2xx status, at most 1 GB, the HTTP client's stall rule). It runs only when it
 // is larger than 30,000 bytes and signed by an accepted publisher, and it is
 // held open, with writes and deletes denied, from that check until the
@@ -33,7 +33,9 @@ struct VDJDownloadSources {
 VDJDownloadSources DownloadSources();
 void SetDownloadSourcesForTests(std::optional<VDJDownloadSources> sources);
 
-// The installer's path in the Downloads folder.
+// The installer's path in the Downloads folder, or in the temporary folder
+// when the system cannot tell the Downloads folder; "" when it can tell
+// neither.
 std::u16string InstallerPath();
 
 // Downloads and runs the installer of "81" or "latest" (compared exactly).

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -14,6 +15,7 @@
 
 #include "platform/file_replace.h"
 #include "platform/host/code_signature_host.h"
+#include "platform/host/file_replace_host.h"
 #include "platform/host/host_root.h"
 
 namespace platform {
@@ -123,7 +125,51 @@ bool MoveFileWriteThrough(std::u16string_view from, std::u16string_view to) {
     return true;
 }
 
+namespace {
+
+struct CopyHold {
+    std::mutex lock;
+    std::condition_variable lifted;
+    bool held = false;
+    std::size_t waiting = 0;
+};
+CopyHold& Hold() {
+    static auto* hold = new CopyHold;  // never destroyed: a copy may still wait while the tests end
+    return *hold;
+}
+
+void WaitWhileHeld() {
+    CopyHold& h = Hold();
+    std::unique_lock<std::mutex> lock(h.lock);
+    if (!h.held) return;
+    ++h.waiting;
+    h.lifted.wait(lock, [&h] { return !h.held; });
+    --h.waiting;
+}
+
+}  // namespace
+
+namespace host {
+
+void HoldFileCopies(bool hold) {
+    CopyHold& h = Hold();
+    {
+        std::lock_guard<std::mutex> lock(h.lock);
+        h.held = hold;
+    }
+    h.lifted.notify_all();
+}
+
+std::size_t FileCopiesWaiting() {
+    std::lock_guard<std::mutex> lock(Hold().lock);
+    // Once the hold is lifted, a copy still waking counts as going on.
+    return Hold().held ? Hold().waiting : 0;
+}
+
+}  // namespace host
+
 bool CopyFileWhole(std::u16string_view from, std::u16string_view to, bool replace) {
+    WaitWhileHeld();
     const std::filesystem::path source = host::MapPath(from);
     const std::filesystem::path target = host::MapPath(to);
     if (host::IsHeldAgainstChange(target)) return false;

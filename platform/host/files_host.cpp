@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/host/code_signature_host.h"
 #include "platform/host/host_root.h"
+#include "platform/host/path_probe_host.h"
 
 namespace platform {
 
@@ -73,7 +74,7 @@ bool WriteFileBytes(std::u16string_view path, std::string_view bytes) {
 
 std::int64_t FileSize(std::u16string_view path) {
     while (!path.empty() && (path.back() == u'\\' || path.back() == u'/')) path.remove_suffix(1);
-    if (path.empty()) return -1;
+    if (path.empty() || host::LooksAtDriveWithoutMedium(path)) return -1;
     std::error_code ec;
     const std::filesystem::path mapped = host::MapPath(path);
     const auto status = std::filesystem::status(mapped, ec);

@@ -23,6 +23,8 @@ namespace {
 std::mutex g_lock;
 std::filesystem::path g_root;
 std::u16string g_programFile = u"C:\\Program Files\\Corvalen VDJ Vellisto\\VDJvlt.exe";
+// Known folders the stand-in's system cannot tell (a bit per folder).
+std::uint32_t g_unknownFolders = 0;
 
 std::filesystem::path DefaultRoot() {
     if (const char* env = std::getenv("VDJVLT_HOST_ROOT"); env && *env) return env;
@@ -251,6 +253,17 @@ std::u16string ProgramFile() {
     return g_programFile;
 }
 
+void SetSystemFolderUnknown(KnownFolder folder, bool unknown) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    const std::uint32_t bit = 1u << static_cast<unsigned>(folder);
+    g_unknownFolders = unknown ? (g_unknownFolders | bit) : (g_unknownFolders & ~bit);
+}
+
+bool SystemFolderUnknown(KnownFolder folder) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return (g_unknownFolders >> static_cast<unsigned>(folder)) & 1u;
+}
+
 }  // namespace platform::host
 
 namespace platform {
@@ -258,6 +271,7 @@ namespace platform {
 std::u16string ProgramFilePath() { return host::ProgramFile(); }
 
 std::u16string SystemKnownFolder(KnownFolder folder) {
+    if (host::SystemFolderUnknown(folder)) return {};
     switch (folder) {
         case KnownFolder::Documents: return u"C:\\Users\\User\\Documents";
         case KnownFolder::AppData: return u"C:\\Users\\User\\AppData\\Roaming";

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/folders.h"
+
 namespace platform::host {
 
 // The folder that holds every mapped drive. Defaults to $VDJVLT_HOST_ROOT, or
@@ -25,6 +27,11 @@ std::filesystem::path MapPath(std::u16string_view windowsPath);
 // alike, where matching each new name against a large folder would cost a
 // reading of that folder per file.
 std::filesystem::path MapPathAsSpelt(std::u16string_view windowsPath);
+
+// While set, the stand-in's system cannot tell the folder: GetKnownFolder
+// gives "" for it unless a test overrides it (OverrideKnownFolder).
+void SetSystemFolderUnknown(KnownFolder folder, bool unknown);
+bool SystemFolderUnknown(KnownFolder folder);
 
 // The path that the stand-in reports as the running executable.
 void SetProgramFilePath(std::u16string_view windowsPath);

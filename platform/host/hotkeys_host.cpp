@@ -1,5 +1,6 @@
 // Linux stand-in for the system-wide hot keys.
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 #include "platform/gui.h"
@@ -16,6 +17,9 @@ struct Table {
     std::vector<host::HotKeyRegistration> registrations;
     std::vector<std::pair<std::int64_t, std::int64_t>> takenByOthers;  // modifiers, key
     std::size_t requests = 0;
+    // The watch of the program's own keystrokes, and their presses not yet taken.
+    int watches = 0;
+    std::map<std::int64_t, int> ownPresses;
 };
 
 Table& T() {
@@ -47,6 +51,24 @@ bool RegisterSystemHotKey(std::intptr_t window, std::int64_t id, std::int64_t mo
     return true;
 }
 
+OwnKeyWatch::OwnKeyWatch() {
+    std::lock_guard<std::mutex> lock(T().lock);
+    if (T().watches++ == 0) T().ownPresses.clear();
+}
+
+OwnKeyWatch::~OwnKeyWatch() {
+    std::lock_guard<std::mutex> lock(T().lock);
+    if (--T().watches == 0) T().ownPresses.clear();
+}
+
+bool TakeOwnHotKeyPress(std::int64_t virtualKey) {
+    std::lock_guard<std::mutex> lock(T().lock);
+    const auto it = T().ownPresses.find(virtualKey);
+    if (it == T().ownPresses.end() || it->second == 0) return false;
+    --it->second;
+    return true;
+}
+
 bool UnregisterSystemHotKey(std::intptr_t window, std::int64_t id) {
     std::lock_guard<std::mutex> lock(T().lock);
     auto& all = T().registrations;
@@ -64,6 +86,7 @@ void ResetHotKeys() {
     T().registrations.clear();
     T().takenByOthers.clear();
     T().requests = 0;
+    T().ownPresses.clear();
 }
 
 std::size_t HotKeyRequests() {
@@ -95,6 +118,17 @@ bool PressHotKey(std::int64_t virtualKey, std::int64_t modifiers) {
     QueueWindowMessage(WindowMessage{found.window, kMessageHotKey, static_cast<std::uintptr_t>(found.id),
                                      static_cast<std::intptr_t>((virtualKey << 16) | Combination(modifiers))});
     return true;
+}
+
+bool PressHotKeyAsProgram(std::int64_t virtualKey, std::int64_t modifiers) {
+    {
+        std::lock_guard<std::mutex> lock(T().lock);
+        const bool registered = std::any_of(T().registrations.begin(), T().registrations.end(), [&](const auto& r) {
+            return Combination(r.modifiers) == Combination(modifiers) && r.virtualKey == virtualKey;
+        });
+        if (registered && T().watches > 0) ++T().ownPresses[virtualKey];
+    }
+    return PressHotKey(virtualKey, modifiers);
 }
 
 }  // namespace host

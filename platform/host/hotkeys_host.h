@@ -33,4 +33,9 @@ void TakeHotKey(std::int64_t modifiers, std::int64_t virtualKey);
 // result is true; otherwise the key goes to the focused program: false.
 bool PressHotKey(std::int64_t virtualKey, std::int64_t modifiers = 0);
 
+// The program's own keystroke (the stand-in of KeyboardSendKeys calls it for
+// each key it types): reaches a registered hot key as the user's press would
+// (PressHotKey), and counts as the program's own while an OwnKeyWatch lives.
+bool PressHotKeyAsProgram(std::int64_t virtualKey, std::int64_t modifiers);
+
 }  // namespace platform::host

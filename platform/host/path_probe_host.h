@@ -24,4 +24,16 @@ void SetPresentLocalDrives(std::optional<std::uint32_t> drives);
 std::uint64_t PathProbeCount();
 void ResetPathProbes();
 
+// Drives that are there without a medium (bit 0 for A:), as an empty card
+// reader or DVD drive: they count as present local drives, and a look at a
+// path on one fails (FileSize -1, ReadFileStamp nothing, ProbePath
+// "unknown"). A look made while the calling thread holds no
+// platform::NoDiskBoxes counts as a "no disk" box that Windows would have
+// shown the user. Setting them resets the count.
+void SetDrivesWithoutMedium(std::uint32_t drives);
+std::uint64_t DiskBoxesShown();
+// For the stand-in's file functions: true when `path` lies on a drive
+// without a medium (and the look failed), counting the box as above.
+bool LooksAtDriveWithoutMedium(std::u16string_view path);
+
 }  // namespace platform::host

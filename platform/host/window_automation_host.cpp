@@ -5,7 +5,9 @@
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/host/gui_host.h"
+#include "platform/host/hotkeys_host.h"
 #include "platform/host/window_automation_host.h"
+#include "platform/hotkeys.h"
 #include "platform/processes.h"
 #include "platform/window_automation.h"
 
@@ -63,7 +65,18 @@ bool KeyboardSendKeys(std::u16string_view keys) {
         call.done = !call.strokes.empty();
     }
     const bool done = call.done;
+    const std::vector<KeyStroke> strokes = call.strokes;
     Add(std::move(call));
+    // As on Windows, a typed key that is a registered hot key goes to the hot
+    // key, not to the focused window.
+    for (const KeyStroke& stroke : strokes) {
+        if (stroke.virtualKey == 0) continue;
+        std::int64_t modifiers = 0;
+        if (stroke.modifiers & kAlt) modifiers |= kHotKeyAlt;
+        if (stroke.modifiers & kControl) modifiers |= kHotKeyControl;
+        if (stroke.modifiers & kShift) modifiers |= kHotKeyShift;
+        host::PressHotKeyAsProgram(stroke.virtualKey, modifiers);
+    }
     return done;
 }
 

@@ -1,7 +1,9 @@
 // Linux stand-in: what the window automation was asked to do.
 //
 // Keystrokes, activations and self-closing boxes are recorded in call order,
-// each with the program's clock and the foreground window of the moment. An
+// each with the program's clock and the foreground window of the moment; a
+// typed key that is a registered hot key reaches the hot key, as on Windows
+// (platform/host/hotkeys_host.h). An
 // activation of an existing window makes it the foreground (a toolkit window
 // also becomes the toolkit's active window). A self-closing box is also a
 // dialog of platform/host/gui_host.h: with an answer queued there it returns

@@ -11,6 +11,7 @@
 
 #include "core/text.h"
 #include "platform/dialogs.h"
+#include "platform/threads.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
@@ -220,8 +221,13 @@ std::u16string FolderChooser(std::u16string_view title, std::u16string_view star
     // own meanwhile.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     if (com == RPC_E_CHANGED_MODE) {
+        // Without that thread the chooser reads as cancelled.
         std::u16string chosen;
-        std::thread([&chosen, title, startFolder] { chosen = FolderChooser(title, startFolder); }).join();
+        std::thread thread;
+        if (StartThread(thread, u"folder chooser",
+                        [&chosen, title, startFolder] { chosen = FolderChooser(title, startFolder); })) {
+            thread.join();
+        }
         return chosen;
     }
     std::wstring start = Wide(startFolder);

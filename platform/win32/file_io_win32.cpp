@@ -6,9 +6,19 @@
 #include <string>
 
 #include "platform/file_io.h"
+#include "platform/win32/folder_links.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
+namespace win32 {
+
+bool IsFolderLink(unsigned long attributes, unsigned long reparseTag) {
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    return reparseTag == 0 || IsReparseTagNameSurrogate(reparseTag);
+}
+
+}  // namespace win32
+
 namespace {
 
 using win32::Wide;
@@ -54,7 +64,7 @@ bool FolderListing::Next(FolderEntry& entry) {
     const WIN32_FIND_DATAW& d = state_->pending;
     entry.name = win32::FromWide(d.cFileName);
     entry.kind = (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
-    entry.isLink = entry.kind == EntryKind::Folder && (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    entry.isLink = win32::IsFolderLink(d.dwFileAttributes, d.dwReserved0);
     state_->havePending = FindNextFileW(state_->find, &state_->pending) != 0;
     return true;
 }

@@ -190,8 +190,9 @@ bool CreateControl(int window, const ControlLayout& layout) {
     std::wstring text = Wide(layout.text);
     switch (layout.kind) {
         case ControlKind::Button:
+            // A caption keeps its line breaks, and one too long for a line wraps.
             cls = L"BUTTON";
-            style |= WS_TABSTOP | ((layout.flags & kDefaultButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+            style |= WS_TABSTOP | BS_MULTILINE | ((layout.flags & kDefaultButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
             break;
         case ControlKind::CheckBox:
             cls = L"BUTTON";
@@ -240,10 +241,22 @@ bool CreateControl(int window, const ControlLayout& layout) {
             text.clear();
             break;
     }
+    // A control that no visible label names gets a hidden one just before it:
+    // screen readers take the static text that precedes a control in the tab
+    // order as its name.
+    HWND nameLabel = nullptr;
+    if (!layout.name.empty()) {
+        nameLabel = CreateWindowExW(0, L"STATIC", Wide(layout.name).c_str(), WS_CHILD | SS_NOPREFIX, 0, 0, 0, 0,
+                                    parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(-1)),
+                                    GetModuleHandleW(nullptr), nullptr);
+    }
     HWND hwnd = CreateWindowExW(ex, cls, text.c_str(), style, 0, 0, 10, 10, parent,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.number)),
                                 GetModuleHandleW(nullptr), nullptr);
-    if (!hwnd) return false;
+    if (!hwnd) {
+        if (nameLabel) DestroyWindow(nameLabel);
+        return false;
+    }
     ControlRec rec;
     UINT dpi = 96;
     {
@@ -251,6 +264,7 @@ bool CreateControl(int window, const ControlLayout& layout) {
         Lock lock(t.lock);
         rec.window = window;
         rec.hwnd = hwnd;
+        rec.nameLabel = nameLabel;
         rec.layout = layout;
         rec.font = t.defaultFont;
         if (layout.kind == ControlKind::ReportList) rec.columnWidths.push_back(layout.firstColumnWidth);
@@ -300,15 +314,18 @@ void RemoveControl(int control) {
     kept::RunQueuedChanges();
     kept::ForgetControl(control);
     HWND hwnd = nullptr;
+    HWND nameLabel = nullptr;
     {
         Toolkit& t = T();
         Lock lock(t.lock);
         auto it = t.controls.find(control);
         if (it == t.controls.end()) return;
         hwnd = it->second.hwnd;
+        nameLabel = it->second.nameLabel;
         t.controls.erase(it);
     }
     DestroyWindow(hwnd);
+    if (nameLabel) DestroyWindow(nameLabel);
 }
 
 bool ControlExists(int control) { return ControlOf(control).first != nullptr; }

@@ -39,6 +39,7 @@ using win32::Wide;
 struct ControlRec {
     int window = 0;
     HWND hwnd = nullptr;
+    HWND nameLabel = nullptr;  // the hidden label that names it, if any
     ControlLayout layout;
     int font = 0;
     std::vector<int> columnWidths;  // report list, in units

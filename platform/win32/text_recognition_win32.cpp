@@ -159,45 +159,71 @@ HRESULT GetActivationFactory(std::u16string_view className, std::u16string_view 
     return C().table.RoGetActivationFactory(name.Get(), iid, factory);
 }
 
+namespace {
+
+bool Complete(const OcrFactorySet& f) { return f.language && f.decoder && f.engine && f.preferences; }
+
+// A reference of the caller's to each factory of a complete set (under the lock).
+OcrFactorySet AddRefAll(const OcrFactorySet& f) {
+    f.language->AddRef();
+    f.decoder->AddRef();
+    f.engine->AddRef();
+    f.preferences->AddRef();
+    return f;
+}
+
+// The four activations, in their order; a set with one missing is released
+// whole, so nothing half-obtained is kept.
+OcrFactorySet ActivateFactories() {
+    OcrFactorySet fresh;
+    GetActivationFactory(reinterpret_cast<const char16_t*>(kLanguageClass),
+                         reinterpret_cast<const char16_t*>(kLanguageFactoryId),
+                         reinterpret_cast<void**>(&fresh.language));
+    GetActivationFactory(reinterpret_cast<const char16_t*>(kBitmapDecoderClass),
+                         reinterpret_cast<const char16_t*>(kBitmapDecoderStaticsId),
+                         reinterpret_cast<void**>(&fresh.decoder));
+    GetActivationFactory(reinterpret_cast<const char16_t*>(kOcrEngineClass),
+                         reinterpret_cast<const char16_t*>(kOcrEngineStaticsId),
+                         reinterpret_cast<void**>(&fresh.engine));
+    GetActivationFactory(reinterpret_cast<const char16_t*>(kGlobalizationPreferencesClass),
+                         reinterpret_cast<const char16_t*>(kGlobalizationPreferencesStaticsId),
+                         reinterpret_cast<void**>(&fresh.preferences));
+    if (!Complete(fresh)) ReleaseFactories(fresh);
+    return fresh;
+}
+
+}  // namespace
+
 bool TakeOcrFactories(ComRef<ILanguageFactory>& language, ComRef<IBitmapDecoderStatics>& decoder,
                       ComRef<IOcrEngineStatics>& engine, ComRef<IGlobalizationPreferencesStatics>& preferences) {
     Cache& c = C();
-    std::lock_guard<std::mutex> lock(c.lock);
-    if (!LoadUnderLock(c)) return false;
-    OcrFactorySet& f = c.factories;
-    if (!f.language || !f.decoder || !f.engine || !f.preferences) {
-        OcrFactorySet fresh;
-        GetActivationFactory(reinterpret_cast<const char16_t*>(kLanguageClass),
-                             reinterpret_cast<const char16_t*>(kLanguageFactoryId),
-                             reinterpret_cast<void**>(&fresh.language));
-        GetActivationFactory(reinterpret_cast<const char16_t*>(kBitmapDecoderClass),
-                             reinterpret_cast<const char16_t*>(kBitmapDecoderStaticsId),
-                             reinterpret_cast<void**>(&fresh.decoder));
-        GetActivationFactory(reinterpret_cast<const char16_t*>(kOcrEngineClass),
-                             reinterpret_cast<const char16_t*>(kOcrEngineStaticsId),
-                             reinterpret_cast<void**>(&fresh.engine));
-        GetActivationFactory(reinterpret_cast<const char16_t*>(kGlobalizationPreferencesClass),
-                             reinterpret_cast<const char16_t*>(kGlobalizationPreferencesStaticsId),
-                             reinterpret_cast<void**>(&fresh.preferences));
-        if (!fresh.language || !fresh.decoder || !fresh.engine || !fresh.preferences) {
-            // Nothing half-obtained is kept: the next recognition asks again.
-            ReleaseFactories(fresh);
-            return false;
-        }
-        ReleaseFactories(f);
-        f = fresh;
+    OcrFactorySet mine;  // the caller's references
+    {
+        std::lock_guard<std::mutex> lock(c.lock);
+        if (!LoadUnderLock(c)) return false;
+        if (Complete(c.factories)) mine = AddRefAll(c.factories);
     }
-    f.language->AddRef();
-    *language.Out() = f.language;
-    f.decoder->AddRef();
-    *decoder.Out() = f.decoder;
-    f.engine->AddRef();
-    *engine.Out() = f.engine;
-    f.preferences->AddRef();
-    *preferences.Out() = f.preferences;
+    if (!Complete(mine)) {
+        // The activations run without the lock: one that blocks holds up
+        // only its own worker, never a later recognition.
+        OcrFactorySet fresh = ActivateFactories();
+        if (!Complete(fresh)) return false;
+        std::lock_guard<std::mutex> lock(c.lock);
+        if (Complete(c.factories)) {
+            // Another worker published its set meanwhile: that one stays.
+            ReleaseFactories(fresh);
+        } else {
+            c.factories = fresh;
+        }
+        mine = AddRefAll(c.factories);
+    }
+    *language.Out() = mine.language;
+    *decoder.Out() = mine.decoder;
+    *engine.Out() = mine.engine;
+    *preferences.Out() = mine.preferences;
     if (c.maxImageDimension.load() == 0) {
         UINT32 dimension = 0;
-        f.engine->get_MaxImageDimension(&dimension);
+        mine.engine->get_MaxImageDimension(&dimension);
         c.maxImageDimension.store(dimension);
     }
     return true;

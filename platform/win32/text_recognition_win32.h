@@ -5,8 +5,10 @@
 // objects of their own.
 //
 // Cached for the rest of the run: the seven entry points, the four activation
-// factories and the engine's largest image size. Loading them runs under one
-// lock; a failed load is tried again by the next recognition.
+// factories and the engine's largest image size. The entry points load under
+// one lock; the factories are activated outside it and published under it, so
+// an activation that blocks holds up no other recognition. A failed load is
+// tried again by the next recognition.
 #pragma once
 
 #include <windows.h>
@@ -83,9 +85,11 @@ HRESULT CreateHString(std::u16string_view text, HString& string);
 // form; its HRESULT. Success is judged by whether `factory` was set.
 HRESULT GetActivationFactory(std::u16string_view className, std::u16string_view interfaceId, void** factory);
 
-// Obtains the four factories when one is missing (all four, in their order,
-// kept only when all four arrived) and gives the caller a reference to each.
-// False when the Windows Runtime or one factory is missing.
+// Obtains the four factories when they are not cached (all four, in their
+// order, without holding the cache's lock; kept only when all four arrived,
+// and when two workers activate at once, the set published first stays) and
+// gives the caller a reference to each. False when the Windows Runtime or one
+// factory is missing.
 bool TakeOcrFactories(ComRef<winrt::ILanguageFactory>& language, ComRef<winrt::IBitmapDecoderStatics>& decoder,
                       ComRef<winrt::IOcrEngineStatics>& engine,
                       ComRef<winrt::IGlobalizationPreferencesStatics>& preferences);

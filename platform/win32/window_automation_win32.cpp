@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/gui.h"
 #include "platform/window_automation.h"
+#include "platform/win32/own_input.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
@@ -34,6 +35,7 @@ INPUT KeyInput(WORD vk, bool up) {
     input.ki.wVk = vk;
     input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
     input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (IsExtendedKey(vk) ? KEYEVENTF_EXTENDEDKEY : 0);
+    input.ki.dwExtraInfo = win32::kOwnInputMark;
     return input;
 }
 
@@ -42,6 +44,7 @@ INPUT CharacterInput(char16_t c, bool up) {
     input.type = INPUT_KEYBOARD;
     input.ki.wScan = c;
     input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+    input.ki.dwExtraInfo = win32::kOwnInputMark;
     return input;
 }
 

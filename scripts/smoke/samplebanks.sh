@@ -36,20 +36,22 @@ import os, struct, sys, wave, zipfile
 
 sample_path, packs = sys.argv[1], sys.argv[2]
 
-# A version-852 .vdjsample: "VDJ", the version at byte 4, play mode "loop" at
-# 24, tempo-sync mode 1 at 28, half a second a beat (120 BPM) at 32, key 5 at
-# 112, key-match mode 1 at 116 and all five stems to swap (0x3E) at 120, then
-# sample data.
+# A version-852 .vdjsample: "VDJ", the version at byte 4, a 124-byte header
+# (its length at 8) without a stored name or path (0 at 92 and 96), play mode
+# "loop" at 24, tempo-sync mode 1 at 28, half a second a beat (120 BPM) at 32,
+# key 5 at 112, key-match mode 1 at 116 and all five stems to swap (0x3E) at
+# 120, then sample data.
 sample = bytearray(4096)
 sample[0:4] = b"VDJS"
 struct.pack_into("<h", sample, 4, 852)
+struct.pack_into("<I", sample, 8, 124)
 sample[24] = 1
 sample[28] = 1
 struct.pack_into("<f", sample, 32, 0.5)
 sample[112] = 5
 sample[116] = 1
 sample[120] = 0x3E
-for i in range(121, len(sample)):
+for i in range(124, len(sample)):
     sample[i] = (i * 7 + 3) % 251
 with open(sample_path, "wb") as f:
     f.write(sample)

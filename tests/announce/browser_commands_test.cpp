@@ -2,12 +2,18 @@
 // keystrokes and the menu search, and the copy of the browsed song.
 #ifndef _WIN32
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "announce/browser_commands.h"
 #include "announce/tag_cleaner.h"
 #include "engine_fixture.h"
+#include "core/gui_thread_work.h"
 #include "localization/language_load.h"
+#include "localization/named_texts.h"
+#include "platform/host/file_replace_host.h"
+#include "platform/host/path_probe_host.h"
 #include "platform/host/window_automation_host.h"
 
 namespace enginetest {
@@ -87,7 +93,7 @@ TEST_F(BrowserCommandTest, KeysGoOnlyToVirtualDJ) {
             EXPECT_EQ(clock.Now() - start, 500);
         } else {
             EXPECT_TRUE(Keys(start).empty());
-            EXPECT_TRUE(Record().empty());
+            EXPECT_EQ(Record(), Lines({u"speak " + localization::LangSorryCommandNotAvailable()}));
         }
         Forget();
     }
@@ -183,6 +189,44 @@ TEST_F(BrowserCommandTest, MenuEntryKeysStopWhenVirtualDJLosesTheFocus) {
     EXPECT_EQ(Record(), Lines({u"speak Sorry, this command is not currently availble for this track"}));
 }
 
+// While the screen reading's spoken question waits, its hot keys would take
+// the keys: the menu commands type none and say that they failed, also when
+// the question comes while the menu is read.
+TEST_F(BrowserCommandTest, NoKeysWhileTheSpokenQuestionWaits) {
+    bool questionDuringSearch = false;
+    announce::SetGetPositionOfTextInOCRList(
+        [&](std::u16string_view, std::u16string_view, std::u16string_view, std::u16string_view, std::u16string_view) {
+            if (questionDuringSearch) announce::QuestionWaiting = 1;
+            return 2;
+        });
+    struct Case {
+        const char* what;
+        std::u16string_view token;
+        bool questionFirst;
+        std::vector<std::u16string> keys;
+        std::vector<std::u16string> record;
+    };
+    const Case cases[] = {
+        {"a menu entry", u"@HideFolder@", true, {}, Lines({u"speak Sorry, this folder could Not be hidden."})},
+        {"the context menu", u"@ContextMenu@", true, {},
+         Lines({u"speak Sorry, this command is not currently availble for this track"})},
+        {"a question while the menu is read", u"@HideFolder@", false, Lines({u"0 {APPSKEY}"}),
+         Lines({u"speak Sorry, this folder could Not be hidden."})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::ResetAutomation();
+        announce::QuestionWaiting = c.questionFirst ? 1 : 0;
+        questionDuringSearch = !c.questionFirst;
+        const std::int64_t start = clock.Now();
+        Token(c.token);
+        EXPECT_EQ(Keys(start), c.keys);
+        EXPECT_EQ(Record(), c.record);
+        Forget();
+    }
+    announce::QuestionWaiting = 0;
+}
+
 // Without the screen reading registered the search finds nothing.
 TEST_F(BrowserCommandTest, WithoutTheMenuSearchTheMenuIsClosed) {
     const std::int64_t start = clock.Now();
@@ -229,8 +273,35 @@ class CopyFileTest : public BrowserCommandTest {
 protected:
     void SetUp() override {
         BrowserCommandTest::SetUp();
+        // A copy of an earlier test may have left the drive it tried for the
+        // next request; a request outside the songs list takes it over
+        // without a dialog, so each test starts from what it browses.
+        Browse(u"", u"");
+        Copy();
         host::ClearShownDialogs();
         Browse(u"PA:Songs List", u"FP:\\Music\\a.mp3");
+    }
+
+    void TearDown() override {
+        host::HoldFileCopies(false);
+        GuiThreadTurns();
+        BrowserCommandTest::TearDown();
+    }
+
+    // The command as the program runs it: the engine's part, then the GUI
+    // thread's turns until the copy has shown its result.
+    static void Copy() {
+        Token(u"@CopyFile@");
+        GuiThreadTurns();
+    }
+    static void GuiThreadTurns() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            core::RunQueuedGuiThreadWork();
+            if (!announce::FileCopiesUnfinished() || host::FileCopiesWaiting() > 0) return;
+            ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the copy did not end";
+            std::this_thread::yield();
+        }
     }
 
     static void Browse(std::u16string_view panel, std::u16string_view path) {
@@ -278,13 +349,16 @@ TEST_F(CopyFileTest, FindsTheSongOnADriveAndCopiesItWithItsCompanion) {
     folders.Write(u"E:\\Music\\a.mp3", "other drive");
     host::QueueAnswer(u"C:\\Target");
     std::filesystem::create_directories(folders.Native(u"C:\\Target"));
-    Token(u"@CopyFile@");
+    Copy();
     EXPECT_EQ(Dialogs(), Lines({u"folder Select Location To copy to | " + Music(),
                                 u"box " + core::NumberToText(kOkBox) + u"  | file successfully copied."}));
     EXPECT_EQ(Files(u"C:\\Target"), Lines({u"a.cdg=graphics", u"a.mp3=song"}));
-    EXPECT_EQ(announce::TagCleaner().BrowserFilePath, u"D:\\Music\\a.mp3");
     EXPECT_TRUE(Record().empty());
     EXPECT_FALSE(Engine().LastMidiHeader == announce::NOSPEECHREQUIRED);
+    // The drive where the song was found is the browsed path from the next
+    // request on (this one cancelled).
+    Copy();
+    EXPECT_EQ(announce::TagCleaner().BrowserFilePath, u"D:\\Music\\a.mp3");
 
     // An empty companion stays behind; a path given with its drive is taken
     // as it stands.
@@ -292,7 +366,7 @@ TEST_F(CopyFileTest, FindsTheSongOnADriveAndCopiesItWithItsCompanion) {
     Browse(u"PA:Songs List", u"FP:E:\\Music\\a.mp3");
     host::QueueAnswer(u"C:\\Second\\");
     std::filesystem::create_directories(folders.Native(u"C:\\Second"));
-    Token(u"@CopyFile@");
+    Copy();
     EXPECT_EQ(Files(u"C:\\Second"), Lines({u"a.mp3=other drive"}));
 }
 
@@ -306,13 +380,13 @@ TEST_F(CopyFileTest, NothingHappensOutsideTheSongsList) {
     };
     for (const auto& [panel, path] : cases) {
         Browse(panel, path);
-        Token(u"@CopyFile@");
+        Copy();
     }
     EXPECT_TRUE(Dialogs().empty());
     EXPECT_TRUE(Record().empty());
 
     Browse(u"PA:Songs List", u"ONLINE");
-    Token(u"@CopyFile@");
+    Copy();
     EXPECT_TRUE(Dialogs().empty());
     EXPECT_EQ(Record(),
               Lines({u"speak Sorry. This file appears to be on an online content provider, and cannot be copied."}));
@@ -326,10 +400,10 @@ TEST_F(CopyFileTest, ReplacesOnlyWithTheUsersConsent) {
     folders.Write(u"C:\\Target\\a.cdg", "old graphics");
 
     // Cancelled chooser, then No: nothing changes and nothing more is shown.
-    Token(u"@CopyFile@");
+    Copy();
     host::QueueAnswer(u"C:\\Target\\");
     host::QueueAnswer(platform::kAnswerNo);
-    Token(u"@CopyFile@");
+    Copy();
     EXPECT_EQ(Dialogs(), Lines({u"folder Select Location To copy to | " + Music(),
                                 u"folder Select Location To copy to | " + Music(),
                                 u"box " + core::NumberToText(kQuestion) + u"  | File already exists, Do you want to replace?"}));
@@ -338,7 +412,7 @@ TEST_F(CopyFileTest, ReplacesOnlyWithTheUsersConsent) {
     host::ClearShownDialogs();
     host::QueueAnswer(u"C:\\Target\\");
     host::QueueAnswer(platform::kAnswerYes);
-    Token(u"@CopyFile@");
+    Copy();
     EXPECT_EQ(Files(u"C:\\Target"), Lines({u"a.cdg=new graphics", u"a.mp3=new song"}));
     EXPECT_EQ(Dialogs().back(), u"box " + core::NumberToText(kOkBox) + u"  | file successfully copied.");
 
@@ -347,7 +421,7 @@ TEST_F(CopyFileTest, ReplacesOnlyWithTheUsersConsent) {
     folders.Write(u"C:\\Third\\a.cdg", "kept");
     host::QueueAnswer(u"C:\\Third\\");
     Browse(u"PA:Songs List", u"FP:\\Music\\a.mp3");
-    Token(u"@CopyFile@");
+    Copy();
     EXPECT_EQ(Files(u"C:\\Third"), Lines({u"a.cdg=kept", u"a.mp3=new song"}));
 }
 
@@ -363,7 +437,7 @@ TEST_F(CopyFileTest, NeverCopiesASongOntoItself) {
         host::ClearShownDialogs();
         host::QueueAnswer(chosen);
         host::QueueAnswer(platform::kAnswerYes);
-        Token(u"@CopyFile@");
+        Copy();
         EXPECT_EQ(Dialogs(),
                   Lines({u"folder Select Location To copy to | " + Music(),
                          u"box " + core::NumberToText(kQuestion) + u"  | File already exists, Do you want to replace?",
@@ -372,6 +446,20 @@ TEST_F(CopyFileTest, NeverCopiesASongOntoItself) {
         EXPECT_EQ(folders.Read(u"D:\\Music\\a.mp3"), "song");
     }
     EXPECT_EQ(Files(u"D:\\Music"), Lines({u"a.mp3=song"}));
+}
+
+// Empty card readers and DVD drives before the song's drive: the search asks
+// for no disk and copies the song from the drive that has it.
+TEST_F(CopyFileTest, TheDriveSearchShowsNoDiskBoxes) {
+    folders.Write(u"E:\\Music\\a.mp3", "song");
+    std::filesystem::create_directories(folders.Native(u"C:\\Target"));
+    host::SetDrivesWithoutMedium((1u << 3) | (1u << 5));  // D: and F:
+    host::QueueAnswer(u"C:\\Target");
+    Copy();
+    const std::uint64_t boxes = host::DiskBoxesShown();
+    host::SetDrivesWithoutMedium(0);
+    EXPECT_EQ(boxes, 0u);
+    EXPECT_EQ(Files(u"C:\\Target"), Lines({u"a.mp3=song"}));
 }
 
 // Paths that name no song, or that must never be opened, fail without
@@ -392,24 +480,65 @@ TEST_F(CopyFileTest, BadPathsFailAndWriteNothing) {
         Browse(u"PA:Songs List", path);
         host::ClearShownDialogs();
         host::QueueAnswer(u"C:\\Target\\");
-        Token(u"@CopyFile@");
+        Copy();
         const std::vector<std::u16string> dialogs = Dialogs();
         ASSERT_EQ(dialogs.size(), 2u) << core::ToUtf8(path.substr(0, 40));
         EXPECT_EQ(dialogs.back(), u"box " + core::NumberToText(kOkBox) + u"  | File copy failed.");
     }
     EXPECT_TRUE(Files(u"C:\\Target").empty());
-    // The last drive tried stays as the browsed path.
+    // The last drive tried stays as the browsed path (taken over at the next
+    // request, whose chooser is cancelled).
     Browse(u"PA:Songs List", u"FP:\\Nowhere\\a.mp3");
     host::QueueAnswer(u"C:\\Target\\");
-    Token(u"@CopyFile@");
+    Copy();
+    Copy();
     EXPECT_EQ(announce::TagCleaner().BrowserFilePath, u"Z:\\Nowhere\\a.mp3");
 
     // A relative path is looked for from each drive's root.
     Browse(u"PA:Songs List", u"FP:Music\\a.mp3");
     host::ClearShownDialogs();
     host::QueueAnswer(u"C:\\Target\\");
-    Token(u"@CopyFile@");
+    Copy();
     EXPECT_EQ(Files(u"C:\\Target"), Lines({u"a.mp3=song"}));
+}
+
+// The engine hands the copy on and goes on with VirtualDJ's next messages;
+// the song copied is the one browsed when the command came, a second request
+// waits for the first copy, and a song browsed meanwhile stays the browsed
+// path.
+TEST_F(CopyFileTest, TheEngineGoesOnWhileTheSongIsCopied) {
+    folders.Write(u"D:\\Music\\a.mp3", "song");
+    folders.Write(u"D:\\Music\\b.mp3", "other song");
+    host::HoldFileCopies(true);
+    host::QueueAnswer(u"C:\\Target\\");
+    std::filesystem::create_directories(folders.Native(u"C:\\Target"));
+    std::filesystem::create_directories(folders.Native(u"C:\\Second"));
+    Copy();
+    ASSERT_EQ(host::FileCopiesWaiting(), 1u);
+    // VirtualDJ browses to another song meanwhile.
+    Browse(u"PA:Songs List", u"FP:\\Music\\b.mp3");
+    Copy();
+    EXPECT_EQ(Dialogs().size(), 1u) << "the second chooser waits for the first copy";
+    EXPECT_TRUE(Files(u"C:\\Target").empty());
+
+    // The dialogs' answers in the order they come: the first copy's result,
+    // then the second chooser.
+    host::QueueAnswer(platform::kAnswerOk);
+    host::QueueAnswer(u"C:\\Second\\");
+    host::HoldFileCopies(false);
+    GuiThreadTurns();
+    EXPECT_FALSE(announce::FileCopiesUnfinished());
+    EXPECT_EQ(Files(u"C:\\Target"), Lines({u"a.mp3=song"}));
+    EXPECT_EQ(Files(u"C:\\Second"), Lines({u"b.mp3=other song"}));
+    const std::vector<std::u16string> dialogs = Dialogs();
+    ASSERT_EQ(dialogs.size(), 4u);
+    EXPECT_EQ(dialogs[1], u"box " + core::NumberToText(kOkBox) + u"  | file successfully copied.");
+    EXPECT_EQ(dialogs[2].substr(0, 7), u"folder ");
+    // The drive a copy found is not taken over once VirtualDJ has reported
+    // another song (the next request's chooser is cancelled).
+    Browse(u"PA:Songs List", u"FP:\\Music\\c.mp3");
+    Copy();
+    EXPECT_EQ(announce::TagCleaner().BrowserFilePath, u"FP:\\Music\\c.mp3");
 }
 
 }  // namespace

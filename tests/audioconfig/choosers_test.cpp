@@ -43,6 +43,45 @@ TEST_F(ChooserLists, DevicesFitTheSourceAndTheLastOfTheNameIsPreselected) {
     EXPECT_EQ(AudioChooserEntries(2, u"", u"master").Selected, -1);
 }
 
+// Of devices of one name the row's own is preselected: by its identifier
+// (and type), else the one it was completed from, else the first of its name
+// and type.
+TEST_F(ChooserLists, TheRowsOwnDeviceIsPreselected) {
+    VDJAudioDevices() = {
+        {u"{2}", u"Out B", u"wasapi", u"out"}, {u"{4}", u"Out B", u"coreaudio", u"out"},
+        {u"{4}", u"Out B", u"asio", u"out"},   {u"", u"Odd", u"", u"out"},
+        {u"", u"Odd", u"", u"out"},            {u"{9}", u"Gone", u"wasapi", u"in"},
+    };
+    auto row = [](const char16_t* name, const char16_t* id, const char16_t* type, int completedFrom = -1) {
+        AudioConfigRow r;
+        r.Source = u"master";
+        r.DeviceName = name;
+        r.HardwareID = id;
+        r.DeviceType = type;
+        r.DetectedDevice = completedFrom;
+        return r;
+    };
+    const struct {
+        AudioConfigRow row;
+        int own, selected;  // the device, and its entry in the master chooser
+    } cases[] = {
+        {row(u"Out B", u"{2}", u"wasapi"), 0, 0},
+        {row(u"Out B", u"{4}", u"coreaudio"), 1, 1},
+        {row(u"Out B", u"{4}", u"asio"), 2, 2},
+        {row(u"Out B", u"{4}", u"wasapi"), 1, 1},   // the identifier alone
+        {row(u"Out B", u"{7}", u"wasapi"), -1, 2},  // not detected: the last of the name
+        {row(u"Odd", u"", u"", 4), 4, 4},
+        {row(u"Odd", u"", u""), 3, 3},
+        {row(u"Gone", u"{9}", u"wasapi"), 5, 0},    // an input device: not offered for master
+        {row(u"default", u"", u""), -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(core::ToUtf8(c.row.DeviceName + u" " + c.row.HardwareID + u" " + c.row.DeviceType));
+        EXPECT_EQ(RowsDetectedDevice(c.row), c.own);
+        EXPECT_EQ(AudioChooserEntries(2, c.row.DeviceName, c.row.Source, c.own).Selected, c.selected);
+    }
+}
+
 TEST_F(ChooserLists, SourcesAndChannels) {
     const ChooserList sources = AudioChooserEntries(1, u"mic", u"");
     EXPECT_EQ(sources.Entries.size(), 15u);

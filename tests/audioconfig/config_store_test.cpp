@@ -222,14 +222,76 @@ TEST_F(ConfigStore, DeletesOnlyTheNamedConfigurationWithItsLine) {
         u"\t\t</setup>\r\n";
     EXPECT_EQ(without, core::ReplaceAll(store, removed, u""));
     EXPECT_EQ(DeleteAudioConfig(store, u"Nowhere"), store);
-    // A configuration whose start tag is followed at once by its end stays.
-    const std::u16string bare = StoreWith(u"\t<audioConfig current=\"x\">\r\n\t\t<setup name=\"E\"></setup>\r\n\t</audioConfig>\r\n");
-    EXPECT_EQ(DeleteAudioConfig(bare, u"E"), bare);
     // Other layouts lose the element and its line too.
     const std::u16string spaces = Fixture("lf_spaces.xml");
     const std::u16string gone = DeleteAudioConfig(spaces, u"Corvalen 2");
     EXPECT_FALSE(DoesAudioConfigBlockExist(gone, u"Corvalen 2"));
     EXPECT_TRUE(core::Contains(gone, u"        </setup>\n        <setup name=\"config 10\">"));
+}
+
+// A configuration may stand as an empty element, "<setup name="Mine" />":
+// every operation reads its name whole and leaves every other configuration
+// byte for byte.
+TEST_F(ConfigStore, EmptyConfigurationElementsAreConfigurationsOfTheirOwn) {
+    const std::u16string kMine = u"\t\t<setup name=\"Mine\" />\r\n";
+    const std::u16string kConfig1 =
+        u"\t\t<setup name=\"config 1\">\r\n"
+        u"\t\t\t<audio soundcard=\"default\" leftChannel=\"1\" rightChannel=\"2\" source=\"master\" />\r\n"
+        u"\t\t</setup>\r\n";
+    const std::u16string kTight = u"\t\t<setup name=\"Tight\"/>\r\n";
+    const std::u16string kBare = u"\t\t<setup name=\"Bare\"></setup>\r\n";
+    const std::u16string kNumbered = u"\t\t<setup name=\"Corvalen 4\" version=\"2\" />\r\n";
+    const std::u16string open = u"\t<audioConfig current=\"config 1\">\r\n";
+    const std::u16string close = u"\t</audioConfig>\r\n";
+    auto block = [&](std::vector<std::u16string> parts) {
+        std::u16string text = open;
+        for (const std::u16string& p : parts) text += p;
+        return audiotest::StoreWith(text + close);
+    };
+    const std::u16string store = block({kMine, kConfig1, kTight, kBare, kNumbered});
+
+    EXPECT_EQ(AudioConfigNames(store),
+              (std::vector<std::u16string>{u"Mine", u"config 1", u"Tight", u"Bare", u"Corvalen 4"}));
+    for (const char16_t* name : {u"Mine", u"Tight", u"Bare", u"Corvalen 4"}) {
+        EXPECT_TRUE(DoesAudioConfigExist(store, name)) << core::ToUtf8(name);
+        EXPECT_TRUE(DoesAudioConfigBlockExist(store, name)) << core::ToUtf8(name);
+    }
+    EXPECT_FALSE(DoesAudioConfigExist(store, u"Mine\" />"));
+    EXPECT_EQ(GetNextAvailableConfigNumber(store), 5);
+
+    // Deleting takes the element with its line, and nothing else.
+    const struct {
+        const char16_t* name;
+        std::u16string expected;
+    } deletions[] = {
+        {u"Mine", block({kConfig1, kTight, kBare, kNumbered})},
+        {u"config 1", block({kMine, kTight, kBare, kNumbered})},
+        {u"Tight", block({kMine, kConfig1, kBare, kNumbered})},
+        {u"Bare", block({kMine, kConfig1, kTight, kNumbered})},
+        {u"Corvalen 4", block({kMine, kConfig1, kTight, kBare})},
+    };
+    for (const auto& d : deletions) EXPECT_EQ(DeleteAudioConfig(store, d.name), d.expected) << core::ToUtf8(d.name);
+
+    // Choosing one changes only the current name.
+    EXPECT_EQ(SetCurrentAudioConfigNumber(store, u"Mine"),
+              core::ReplaceAll(store, u"current=\"config 1\"", u"current=\"Mine\""));
+
+    // An empty element has no rows and stays as it is while it gets none; a
+    // row written into it opens it, keeping its own start tag.
+    for (const char16_t* name : {u"Mine", u"Tight", u"Bare", u"Corvalen 4"}) {
+        GetVDJAudioConfig(store, name);
+        EXPECT_TRUE(Rows().empty()) << core::ToUtf8(name);
+        EXPECT_EQ(UpdateAudioConfig(store, name), store) << core::ToUtf8(name);
+    }
+    GetVDJAudioConfig(store, u"config 1");
+    const std::u16string row = Rows()[0].OriginalLine;
+    EXPECT_EQ(UpdateAudioConfig(store, u"Corvalen 4"),
+              block({kMine, kConfig1, kTight, kBare,
+                     u"\t\t<setup name=\"Corvalen 4\" version=\"2\">\r\n\t\t\t" + row + u"\r\n\t\t</setup>\r\n"}));
+    // A new configuration goes after the last element, empty or not.
+    EXPECT_EQ(UpdateAudioConfig(store, u"New"),
+              block({kMine, kConfig1, kTight, kBare, kNumbered,
+                     u"\t\t<setup name=\"New\">\r\n\t\t\t" + row + u"\r\n\t\t</setup>\r\n"}));
 }
 
 TEST_F(ConfigStore, SortKeepsTheOrderOfRowsOfOneSource) {

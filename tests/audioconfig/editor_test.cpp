@@ -160,6 +160,79 @@ TEST_F(AudioEditor, ChangedChannelsOfOneRowChangeOnlyThatRow) {
     EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{localization::LangSaveAudioConfiguration()}));
 }
 
+// Two detected devices of one name (a device reported under two drivers):
+// editing only a row's channels keeps the row on its own device, whichever
+// of the two it is.
+TEST_F(AudioEditor, ARowKeepsItsOwnDeviceAmongDevicesOfOneName) {
+    const std::string stamp = " : <LS:" + std::to_string(platform::LocalSecondsNow()) + ":>\r\n";
+    folders.Write(docs + u"\\DetectedAudioDevices.log",
+                  "Audio device found: name=\"Speakers (USB Audio)\" hardwareID:\"{A1}\"" + stamp +
+                      "Audio device found: asio=\"Speakers (USB Audio)\" hardwareID:\"{A2}\"" + stamp +
+                      "Audio device found: input name=\"Microphone (USB Audio)\" hardwareID:\"{C3}\"" + stamp);
+    const std::string second =
+        "<audio soundcard=\"asio://{A2} (Speakers (USB Audio))\" leftChannel=\"3\" rightChannel=\"4\" source=\"headphones\" />";
+    std::string settings = original;
+    const std::string headphones =
+        "<audio soundcard=\"wasapi://{A1} (Speakers (USB Audio))\" leftChannel=\"3\" rightChannel=\"4\" source=\"headphones\" />";
+    settings.replace(settings.find(headphones), headphones.size(), second);
+    folders.Write(Settings(), settings);
+    // Each row's own device is preselected; only the channels change.
+    Run({Select(kAudioConfigList, 0), Key(platform::kKeyReturn),
+         Check([] {
+             EXPECT_EQ(Items(kDeviceChooserList),
+                       (std::vector<std::u16string>{u"Speakers (USB Audio)", u"Speakers (USB Audio)"}));
+             EXPECT_EQ(platform::GetControlState(kDeviceChooserList), 0);
+         }),
+         Choose(-1), Choose(2),  // "chan 5 & 6"
+         Select(kAudioConfigList, 1), Key(platform::kKeyReturn),
+         Check([] { EXPECT_EQ(platform::GetControlState(kDeviceChooserList), 1); }),
+         Choose(-1), Choose(0),  // "chan 1 & 2"
+         Answer(platform::kAnswerYes, platform::kKeyEscape)});
+    std::string expected = settings;
+    expected.replace(expected.find(kMaster), kMaster.size(),
+                     "<audio soundcard=\"wasapi://{A1} (Speakers (USB Audio))\" leftChannel=\"5\" rightChannel=\"6\" "
+                     "source=\"master\" />");
+    expected.replace(expected.find(second), second.size(),
+                     "<audio soundcard=\"asio://{A2} (Speakers (USB Audio))\" leftChannel=\"1\" rightChannel=\"2\" "
+                     "source=\"headphones\" />");
+    EXPECT_EQ(SettingsBytes(), expected);
+}
+
+// An empty configuration element, as VirtualDJ and this editor leave one:
+// the choosers list its name, and choosing and deleting touch nothing else.
+TEST_F(AudioEditor, EmptyConfigurationElementsAreChosenAndDeletedWhole) {
+    const std::u16string store = audiotest::StoreWith(
+        u"\t<audioConfig current=\"Gig\">\r\n"
+        u"\t\t<setup name=\"Mine\" />\r\n"
+        u"\t\t<setup name=\"Gig\">\r\n"
+        u"\t\t\t<audio soundcard=\"wasapi://{A1} (Speakers (USB Audio))\" leftChannel=\"1\" rightChannel=\"2\" source=\"master\" />\r\n"
+        u"\t\t</setup>\r\n"
+        u"\t\t<setup name=\"Spare\"/>\r\n"
+        u"\t\t<setup name=\"Club\">\r\n"
+        u"\t\t\t<audio soundcard=\"default\" leftChannel=\"1\" rightChannel=\"2\" source=\"master\" />\r\n"
+        u"\t\t</setup>\r\n"
+        u"\t</audioConfig>\r\n");
+    folders.Write(Settings(), core::ToUtf8(store));
+    original = SettingsBytes();
+    Run({Key('C'),
+         Check([] {
+             EXPECT_EQ(Items(kConfigChooserList), (std::vector<std::u16string>{u"Mine", u"Gig", u"Spare", u"Club"}));
+         }),
+         Choose(2),  // "Spare"
+         Check([] { EXPECT_TRUE(Items(kAudioConfigList).empty()); }),
+         Key(platform::kKeyDelete, platform::kShift),
+         Check([] { EXPECT_EQ(Items(kConfigChooserList), (std::vector<std::u16string>{u"Mine", u"Gig", u"Club"})); }),
+         Choose(0),  // "Mine"
+         Key(platform::kKeyEscape)});
+    EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{u"Mine has been removed successfully."}));
+    std::string expected = original;
+    const std::string tag = "<audioConfig current=\"Gig\">";
+    expected.replace(expected.find(tag), tag.size(), "<audioConfig current=\"Spare\">");
+    const std::string mine = "\t\t<setup name=\"Mine\" />\r\n";
+    expected.erase(expected.find(mine), mine.size());
+    EXPECT_EQ(SettingsBytes(), expected);
+}
+
 TEST_F(AudioEditor, CloseAndWriteCases) {
     const struct {
         const char* name;

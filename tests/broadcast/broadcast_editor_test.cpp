@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "broadcast/broadcast_chooser.h"
@@ -17,6 +18,7 @@
 #include "core/crash_report.h"
 #include "core/diagnostics.h"
 #include "core/line_cipher.h"
+#include "core/main_window_controls.h"
 #include "core/program_identity.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -379,11 +381,79 @@ TEST_F(BroadcastEditor, AFailedWriteIsReportedAndTakesNoBackup) {
     EXPECT_TRUE(core::WithSettings([](core::Settings& s) { return s.BroadcastSettingsBackup; }).empty());
 }
 
+// Another part of the program changes settings.xml while the editor is open:
+// the editor puts only its broadcast block into the file as it stands then,
+// so the other change stays. Without a broadcast block to replace there,
+// nothing is written and the user is told.
+TEST_F(BroadcastEditor, ClosingKeepsWhatChangedMeanwhileOutsideTheBroadcastBlock) {
+    const auto change = [](std::u16string_view name, std::u16string_view value) {
+        const auto lock = vdjsettings::LockVDJSettingsFile();
+        vdjsettings::WriteVDJSettings(vdjsettings::SetValueInTags(vdjsettings::ReadVDJSettings(), name, value));
+    };
+    const auto withoutBlock = [](std::string text) {
+        const std::size_t start = text.find("\t<broadcast>");
+        return text.erase(start, text.find("</broadcast>") + 14 - start);
+    };
+    for (const bool blockKept : {true, false}) {
+        SCOPED_TRACE(blockKept ? "the block stands" : "the block is gone");
+        Write(fixture_);
+        host::ClearShownDialogs();
+        std::string meanwhile;
+        Script({[] { host::SelectItem(kBroadcastModeList, 0); },  // direct
+                [&] {
+                    // Another thread, while the window waits for the user.
+                    std::thread other([&] {
+                        change(u"checkUpdates", u"no");
+                        if (!blockKept) Write(withoutBlock(Read()));
+                    });
+                    other.join();
+                    meanwhile = Read();
+                    host::QueueAnswer(platform::kAnswerYes);
+                    host::PressKey(platform::kKeyEscape);
+                }});
+        OpenBroadcastSetting();
+        int failures = 0;
+        for (const host::ShownDialog& d : host::ShownDialogs()) {
+            failures += d.text == localization::LangVDJDocsWriteError();
+        }
+        if (blockKept) {
+            const std::u16string saved = vdjsettings::StoreFromFileBytes(Read());
+            EXPECT_EQ(vdjsettings::GetValueFromTags(saved, u"checkUpdates"), u"no");
+            EXPECT_EQ(vdjsettings::GetValueFromTags(saved, u"broadcastMode"), u"direct");
+            EXPECT_EQ(withoutBlock(Read()), withoutBlock(meanwhile));
+            EXPECT_EQ(failures, 0);
+        } else {
+            EXPECT_EQ(Read(), meanwhile);
+            EXPECT_EQ(failures, 1);
+        }
+    }
+}
+
 TEST_F(BroadcastEditor, AWindowThatCannotOpenWritesNothing) {
     host::FailWindowOpens(true);
     EXPECT_EQ(OpenBroadcastSetting(), u"");
     host::FailWindowOpens(false);
     EXPECT_EQ(Read(), fixture_);
+}
+
+TEST_F(BroadcastEditor, OnlyItsOwnWindowsCloseRequestEndsTheEditorOrItsChooser) {
+    const auto closeMain = [] { host::PostEvent({platform::EventKind::CloseWindow, core::kMainWindow, 0, 0}); };
+    bool editorStayed = false, chooserStayed = false;
+    Script({closeMain,
+            [&] {
+                editorStayed = platform::IsWindowOpen(kBroadcastWindow);
+                EditRow(localization::LangBroadcastRadioServerConfigNema());
+            },
+            [] { host::PostEvent({platform::EventKind::CloseWindow, kBroadcastWindow, 0, 0}); },
+            [&] {
+                chooserStayed = platform::IsWindowOpen(kBroadcastValueWindow);
+                host::RequestClose(kBroadcastValueWindow);
+            },
+            [] { host::RequestClose(kBroadcastWindow); }});
+    OpenBroadcastSetting();
+    EXPECT_TRUE(editorStayed);
+    EXPECT_TRUE(chooserStayed);
+    EXPECT_FALSE(platform::IsWindowOpen(kBroadcastWindow));
 }
 
 TEST(BroadcastChooser, OffersTheValuesOfEachField) {

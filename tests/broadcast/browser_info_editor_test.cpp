@@ -167,6 +167,14 @@ TEST_F(BrowserInfoEditor, F1ShowsTheHelpAndSpeaksIt) {
     EXPECT_EQ(spoken[0], core::ReplaceAll(localization::LangBrowserTagWindowF1(), u"'", u""));
 }
 
+TEST_F(BrowserInfoEditor, AWindowThatCannotOpenReturnsAtOnce) {
+    platform::host::FailWindowOpens(true);
+    EXPECT_EQ(OpenBrowserInfoEditor(kDefault), kDefault);
+    EXPECT_EQ(SelectBrowserInfoItem(u"<TY>"), u"");
+    platform::host::FailWindowOpens(false);
+    EXPECT_TRUE(Spoken().empty());
+}
+
 TEST_F(BrowserInfoEditor, TheMenuEntryStoresANewChoiceAndSavesIt) {
     broadcast::RegisterServices();
     core::WithSettings([](core::Settings& s) { s.SWTagBrowserMessage = false; });

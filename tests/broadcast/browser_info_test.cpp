@@ -81,7 +81,11 @@ TEST(BuildBrowserInfoScript, ReplacesEachTagOfTheTableAndKeepsTheRest) {
 TEST(BuildBrowserInfoScript, ForTheMapperOutsideTextCannotLeaveTheAttribute) {
     EXPECT_EQ(broadcast::BrowserInfoScriptForMapper(u"<TI>\"<AR>"), ScriptOfRow(2) + ScriptOfRow(3));
     EXPECT_EQ(broadcast::BrowserInfoScriptForMapper(u"<TI> & <ZZ> \"x\" &amp;<AR>"),
-              ScriptOfRow(2) + u" &amp; &lt;ZZ> x &amp;" + ScriptOfRow(3));
+              ScriptOfRow(2) + u" &amp; &lt;ZZ&gt; x &amp;" + ScriptOfRow(3));
+    // Quotes written as entities go too: decoded inside get_text they would
+    // end its text or run a script.
+    EXPECT_EQ(broadcast::BrowserInfoScriptForMapper(u"<TI>&#96;deck 1 play&#x60;&quot;&#34;<AR>"),
+              ScriptOfRow(2) + u"deck 1 play" + ScriptOfRow(3));
 }
 
 // Registered, the script reaches the device mapper that the link writes.

@@ -52,7 +52,7 @@ protected:
         for (const std::string& song : songs) {
             const std::size_t begin = bytes.find(" <Song FilePath=\"" + databasegen::Escaped(song) + "\"");
             if (begin == std::string::npos) continue;
-            bytes.erase(begin, bytes.find("</Song>", begin) + 7 - begin);
+            bytes.erase(begin, bytes.find("</Song>\r\n", begin) + 9 - begin);
         }
         return bytes;
     }
@@ -117,6 +117,19 @@ TEST_F(DatabaseCleaner, ListsEachDatabaseOnceAndNoDocumentsDatabaseWithoutAFolde
     EXPECT_EQ(two[1].path, u"E:\\VirtualDJ\\database.xml");
     EXPECT_EQ(two[1].backupPath, u"E:\\VirtualDJ\\database.vltbackup");
     EXPECT_EQ(two[1].drive, u'E');
+}
+
+// An empty card reader or DVD drive among the letters: the scan asks for no
+// disk and lists the drives that have their database.
+TEST_F(DatabaseCleaner, TheDriveScanShowsNoDiskBoxes) {
+    folders.Write(u"E:\\VirtualDJ\\database.xml", "<VirtualDJ_Database/>");
+    platform::host::SetDrivesWithoutMedium((1u << 3) | (1u << 5));  // D: and F:
+    const std::vector<DatabaseEntry> entries = ListDatabases(docs);
+    const std::uint64_t boxes = platform::host::DiskBoxesShown();
+    platform::host::SetDrivesWithoutMedium(0);
+    EXPECT_EQ(boxes, 0u);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].drive, u'E');
 }
 
 TEST_F(DatabaseCleaner, NoRefreshesTheBackupsAndChangesNothing) {

@@ -12,6 +12,7 @@
 #include "broadcast/database_generator.h"
 #include "broadcast/database_pass.h"
 #include "core/text.h"
+#include "embedded/Fixtures_broadcast.h"
 #include "platform/path_probe.h"
 #include "support/test_env.h"
 
@@ -79,25 +80,29 @@ TEST(DatabasePass, RemovesOnlySongsSurelyGone) {
         std::string expected;  // body after the pass
     } cases[] = {
         {"one removed with its indent", " <Song FilePath=\"C:\\gone.mp3\">\r\n  <Tags/>\r\n </Song>\r\n <Song FilePath=\"C:\\here.mp3\"/>\r\n",
-         "\r\n <Song FilePath=\"C:\\here.mp3\"/>\r\n"},
-        {"tabs and an empty element", "\t \t<Song FilePath=\"C:\\folder\\gone2.mp3\"/>\r\n", "\r\n"},
+         " <Song FilePath=\"C:\\here.mp3\"/>\r\n"},
+        {"tabs and an empty element", "\t \t<Song FilePath=\"C:\\folder\\gone2.mp3\"/>\r\n", ""},
         {"kept: no path, empty, bare drive, relative, share, online, absent drive, unknown",
          " <Song/>\r\n <Song FilePath=\"\"/>\r\n <Song FilePath=\"C:\"/>\r\n <Song FilePath=\"gone.mp3\"/>\r\n"
          " <Song FilePath=\"\\\\server\\share\\gone.mp3\"/>\r\n <Song FilePath=\"netsearch://gone\"/>\r\n"
-         " <Song FilePath=\"Q:\\gone.mp3\"/>\r\n <Song FilePath=\"C:\\denied.mp3\"/>\r\n <Song FilePath=\"C:/gone.mp3\"/>\r\n",
+         " <Song FilePath=\"Q:\\gone.mp3\"/>\r\n <Song FilePath=\"C:\\denied.mp3\"/>\r\n <Song FilePath=\"C:/denied.mp3\"/>\r\n"
+         " <Song FilePath=\"//server/share/gone.mp3\"/>\r\n",
          " <Song/>\r\n <Song FilePath=\"\"/>\r\n <Song FilePath=\"C:\"/>\r\n <Song FilePath=\"gone.mp3\"/>\r\n"
          " <Song FilePath=\"\\\\server\\share\\gone.mp3\"/>\r\n <Song FilePath=\"netsearch://gone\"/>\r\n"
-         " <Song FilePath=\"Q:\\gone.mp3\"/>\r\n <Song FilePath=\"C:\\denied.mp3\"/>\r\n <Song FilePath=\"C:/gone.mp3\"/>\r\n"},
+         " <Song FilePath=\"Q:\\gone.mp3\"/>\r\n <Song FilePath=\"C:\\denied.mp3\"/>\r\n <Song FilePath=\"C:/denied.mp3\"/>\r\n"
+         " <Song FilePath=\"//server/share/gone.mp3\"/>\r\n"},
+        {"forward and mixed separators", " <Song FilePath=\"C:/gone.mp3\"/>\r\n <Song FilePath=\"C:/folder\\gone2.mp3\"/>\r\n",
+         ""},
         {"comments and CDATA between songs stay",
          " <!-- <Song FilePath=\"C:\\gone.mp3\"/> --><Song FilePath=\"C:\\gone.mp3\"/>\r\n <![CDATA[x]]> <Song FilePath=\"C:\\gone.mp3\"/>\r\n",
          " <!-- <Song FilePath=\"C:\\gone.mp3\"/> -->\r\n <![CDATA[x]]>\r\n"},
         {"a blank written as a reference stays", "&#32;<Song FilePath=\"C:\\gone.mp3\"/>\r\n", "&#32;\r\n"},
-        {"an entity in the path is read decoded", " <Song FilePath=\"C:&#92;gone.mp3\"/>\r\n", "\r\n"},
+        {"an entity in the path is read decoded", " <Song FilePath=\"C:&#92;gone.mp3\"/>\r\n", ""},
         {"a song inside a song is not a song", " <Song FilePath=\"C:\\here.mp3\"><Song FilePath=\"C:\\gone.mp3\"/></Song>\r\n",
          " <Song FilePath=\"C:\\here.mp3\"><Song FilePath=\"C:\\gone.mp3\"/></Song>\r\n"},
         {"any element name", " <Track FilePath=\"C:\\gone.mp3\">x</Track><Song FilePath=\"C:\\here.mp3\"/>\r\n",
          "<Song FilePath=\"C:\\here.mp3\"/>\r\n"},
-        {"lower-case drive letter", " <Song FilePath=\"c:\\gone.mp3\"/>\r\n", "\r\n"},
+        {"lower-case drive letter", " <Song FilePath=\"c:\\gone.mp3\"/>\r\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,6 +110,54 @@ TEST(DatabasePass, RemovesOnlySongsSurelyGone) {
             const auto out = CleanInMemory(Db(c.body), p.Make(), piece);
             ASSERT_TRUE(out.has_value());
             EXPECT_EQ(*out, Db(c.expected)) << "pieces of " << piece;
+        }
+    }
+}
+
+TEST(DatabasePass, ASongOnLinesOfItsOwnGoesWithItsWholeLines) {
+    ScriptedProbe p;
+    p.gone = {u"C:\\gone.mp3", u"C:\\gone2.mp3"};
+    const std::string gone = "<Song FilePath=\"C:\\gone.mp3\"/>";
+    const std::string gone2 = "<Song FilePath=\"C:\\gone2.mp3\"><Tags/></Song>";
+    const std::string here = "<Song FilePath=\"C:\\here.mp3\"/>";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+    } cases[] = {
+        {"CR LF, a song over several lines",
+         kHead + " <Song FilePath=\"C:\\gone.mp3\">\r\n  <Tags/>\r\n </Song>\r\n " + here + "\r\n" + kTail,
+         kHead + " " + here + "\r\n" + kTail},
+        {"LF alone", "<VirtualDJ_Database>\n " + gone + "\n " + here + "\n</VirtualDJ_Database>\n",
+         "<VirtualDJ_Database>\n " + here + "\n</VirtualDJ_Database>\n"},
+        {"CR alone", "<VirtualDJ_Database>\r " + gone + "\r " + here + "\r</VirtualDJ_Database>",
+         "<VirtualDJ_Database>\r " + here + "\r</VirtualDJ_Database>"},
+        {"blanks after the song", kHead + "\t" + gone + " \t \r\n" + kTail, kHead + kTail},
+        {"the last song before the root's end", kHead + " " + here + "\r\n " + gone2 + "\r\n" + kTail,
+         kHead + " " + here + "\r\n" + kTail},
+        {"two removed songs on one line", kHead + " " + gone + " " + gone2 + "\r\n " + here + "\r\n" + kTail,
+         kHead + " " + here + "\r\n" + kTail},
+        {"removed songs on consecutive lines", kHead + " " + gone + "\r\n " + gone2 + "\r\n" + kTail,
+         kHead + kTail},
+        {"a kept song after it keeps the line", kHead + " " + gone + " " + here + "\r\n" + kTail,
+         kHead + " " + here + "\r\n" + kTail},
+        {"a kept song before it keeps the line", kHead + " " + here + " " + gone + "\r\n" + kTail,
+         kHead + " " + here + "\r\n" + kTail},
+        {"a comment after it keeps the line", kHead + " " + gone + "<!-- c -->\r\n" + kTail,
+         kHead + "<!-- c -->\r\n" + kTail},
+        {"right after the root's start tag", "<VirtualDJ_Database>" + gone + "\r\n " + here + "\r\n</VirtualDJ_Database>",
+         "<VirtualDJ_Database>\r\n " + here + "\r\n</VirtualDJ_Database>"},
+        {"right before the root's end tag", kHead + " " + gone + "</VirtualDJ_Database>\r\n",
+         kHead + "</VirtualDJ_Database>\r\n"},
+        {"a line break written as a reference is not one", kHead + " " + gone + "&#10;\r\n" + kTail,
+         kHead + "&#10;\r\n" + kTail},
+        {"an empty line after it stays", kHead + " " + gone + "\r\n\r\n " + here + "\r\n" + kTail,
+         kHead + "\r\n " + here + "\r\n" + kTail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(7), std::size_t(1 << 20)}) {
+            EXPECT_EQ(CleanInMemory(c.bytes, p.Make(), piece), c.expected) << "pieces of " << piece;
         }
     }
 }
@@ -131,14 +184,14 @@ TEST(DatabasePass, UnreadableInputChangesNothing) {
         EXPECT_FALSE(CleanInMemory(bytes, p.Make()).has_value());
     }
     // A byte-order mark is taken, and kept.
-    EXPECT_EQ(CleanInMemory("\xEF\xBB\xBF" + whole, p.Make()), "\xEF\xBB\xBF" + Db("\r\n"));
+    EXPECT_EQ(CleanInMemory("\xEF\xBB\xBF" + whole, p.Make()), "\xEF\xBB\xBF" + Db(""));
 }
 
 TEST(DatabasePass, DriveDatabasesProbeTheirOwnLetter) {
     ScriptedProbe p;
     p.gone = {u"E:\\Music\\a.mp3"};
     const std::string body = " <Song FilePath=\"D:\\Music\\a.mp3\"/>\r\n <Song FilePath=\"E:\\Music\\b.mp3\"/>\r\n";
-    EXPECT_EQ(CleanInMemory(Db(body), p.Make(u'E')), Db("\r\n <Song FilePath=\"E:\\Music\\b.mp3\"/>\r\n"));
+    EXPECT_EQ(CleanInMemory(Db(body), p.Make(u'E')), Db(" <Song FilePath=\"E:\\Music\\b.mp3\"/>\r\n"));
     EXPECT_EQ(p.asked, (std::vector<std::u16string>{u"E:\\Music\\a.mp3", u"E:\\Music\\b.mp3"}));
     // Only the letter changes: a "D:" further on in the path stays.
     p.asked.clear();
@@ -179,7 +232,7 @@ TEST(DatabasePass, LongInputsStreamThrough) {
     ASSERT_TRUE(broadcast::FindSongsToRemove(read, p.Make(), {}, ranges, cancelled, error)) << error;
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(ranges[0].begin, before.size());
-    EXPECT_EQ(ranges[0].end, before.size() + blanks + song.size() - 2);
+    EXPECT_EQ(ranges[0].end, before.size() + blanks + song.size());
     EXPECT_EQ(p.asked, std::vector<std::u16string>{longPath});
 }
 
@@ -246,7 +299,7 @@ TEST_F(DatabaseFile, ACleanedDatabaseIsTheOldOneMinusItsRemovedSongs) {
     for (const auto& missing : db.missing) {
         const std::size_t begin = expected.find(" <Song FilePath=\"" + databasegen::Escaped(missing) + "\"");
         ASSERT_NE(begin, std::string::npos);
-        const std::size_t end = expected.find("</Song>", begin) + 7;
+        const std::size_t end = expected.find("</Song>\r\n", begin) + 9;
         expected.erase(begin, end - begin);
     }
     EXPECT_EQ(folders.Read(path), expected);
@@ -257,6 +310,60 @@ TEST_F(DatabaseFile, ACleanedDatabaseIsTheOldOneMinusItsRemovedSongs) {
     EXPECT_EQ(Time(), time);
     EXPECT_EQ(folders.Read(path), expected);
 }
+
+#ifndef _WIN32
+// A database of a recent VirtualDJ: paths with "/" (and one with both
+// separators), near 250 characters, with names beyond ASCII, on drives of
+// the stand-in's folder tree (the platform tests probe such paths on
+// Windows).
+TEST_F(DatabaseFile, PathsWithForwardSlashesAreProbedAndTheKeptSongsStayByteForByte) {
+    const std::string fixture(embedded::Fixtures_broadcastText("database_forward_slashes.xml"));
+    folders.Write(path, fixture);
+    // The fixture's songs, as stored (decoded), and which of them are there.
+    std::vector<std::pair<std::string, bool>> songs;
+    for (std::size_t at = fixture.find("FilePath=\""); at != std::string::npos; at = fixture.find("FilePath=\"", at + 1)) {
+        const std::size_t begin = at + 10;
+        const std::string stored = fixture.substr(begin, fixture.find('"', begin) - begin);
+        songs.emplace_back(core::ToUtf8(core::ReplaceAll(core::FromUtf8(stored), u"&amp;", u"&")), false);
+    }
+    ASSERT_EQ(songs.size(), 8u);
+    songs[0].second = true;  // 248 characters
+    songs[2].second = true;  // "E:/Musik/Überraschung/日本の歌 – 東京.flac"
+    for (const auto& [song, there] : songs) {
+        if (there) folders.Write(core::ReplaceAll(core::FromUtf8(song), u"/", u"\\"), "audio");
+    }
+    ASSERT_EQ(core::FromUtf8(songs[1].first).size(), 250u);
+
+    broadcast::SongProbe probe;
+    probe.presentDrives = (1u << 3) | (1u << 4);
+    std::vector<std::u16string> asked;
+    probe.probe = [&asked](std::u16string_view song) {
+        asked.emplace_back(song);
+        return platform::ProbePath(song);
+    };
+    const broadcast::PassResult result = broadcast::CleanDatabaseFile(path, probe, {}, [] { return true; });
+    EXPECT_EQ(result.outcome, PassOutcome::Cleaned);
+    EXPECT_EQ(result.removed, 5u);
+
+    // The old file less the whole lines of each song gone.
+    std::string expected = fixture;
+    for (const auto& [song, there] : songs) {
+        if (there || song.starts_with("netsearch:")) continue;
+        const std::string stored = core::ToUtf8(core::ReplaceAll(core::FromUtf8(song), u"&", u"&amp;"));
+        const std::size_t begin = expected.find(" <Song FilePath=\"" + stored + "\"");
+        ASSERT_NE(begin, std::string::npos) << song;
+        const std::size_t end = expected.find(" </Song>\r\n", begin) + 10;
+        expected.erase(begin, end - begin);
+    }
+    EXPECT_EQ(folders.Read(path), expected);
+    // Every drive path went to the probe with "\" alone; the online song did not.
+    ASSERT_EQ(asked.size(), 7u);
+    for (const std::u16string& song : asked) {
+        EXPECT_EQ(song.find(u'/'), std::u16string::npos) << core::ToUtf8(song);
+    }
+    EXPECT_EQ(asked[4], u"E:\\Music\\Mixed\\Separators\\\u00c7a va \u2013 Gone.mp3");
+}
+#endif
 
 TEST_F(DatabaseFile, AFileIsReplacedOnlyWhenAllowedAndUnchanged) {
     const std::string bytes = Db(" <Song FilePath=\"C:\\gone.mp3\"/>\r\n");

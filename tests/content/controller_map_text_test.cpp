@@ -19,7 +19,7 @@ using core::ToUtf8;
 
 const std::string kNote = ToUtf8(localization::kGeneratedFileNote);
 
-std::u16string Fixture(std::string_view name) {
+std::u16string FixtureText(std::string_view name) {
     return FromUtf8(core::StripUtf8Bom(embedded::Fixtures_contentText("controllers/" + std::string(name))));
 }
 
@@ -81,7 +81,7 @@ TEST(ControllerMapText, AssemblyPutsOneNoteBeforeTheFirstMapLine) {
     };
     for (const Case& c : cases) EXPECT_EQ(ToUtf8(content::AssembledControllerMapText(FromUtf8(c.source))), c.assembled);
 
-    const std::u16string once = content::AssembledControllerMapText(Fixture("with_note.xml"));
+    const std::u16string once = content::AssembledControllerMapText(FixtureText("with_note.xml"));
     EXPECT_EQ(core::CountOf(once, localization::kGeneratedFileNote), 1u);
     // A deployed copy put back as a source still gets one note.
     EXPECT_EQ(core::CountOf(content::AssembledControllerMapText(once), localization::kGeneratedFileNote), 1u);
@@ -90,7 +90,7 @@ TEST(ControllerMapText, AssemblyPutsOneNoteBeforeTheFirstMapLine) {
 }
 
 TEST(ControllerMapText, ListsMapLinesButNotLedAndBarLines) {
-    const std::u16string text = Fixture("tideline_dm4.xml");
+    const std::u16string text = FixtureText("tideline_dm4.xml");
     const content::ControllerMapEntries entries = content::ReadControllerMapEntries(text);
     std::vector<std::string> values;
     for (const auto& e : entries) values.push_back(ToUtf8(e.Value));
@@ -181,32 +181,73 @@ TEST(ControllerMapText, HelpModeComesAndGoes) {
 }
 
 TEST(ControllerMapText, PadPagesSwitchToQuickSelectAndBack) {
-    const std::u16string text = Fixture("tideline_dm4.xml");
+    const std::u16string text = FixtureText("tideline_dm4.xml");
     content::ControllerMapEntries entries = content::ReadControllerMapEntries(text);
     EXPECT_FALSE(content::HasQuickSelectPadPages(entries));
     content::SwitchToQuickSelectPadPages(entries);
     EXPECT_TRUE(content::HasQuickSelectPadPages(entries));
     EXPECT_EQ(ToUtf8(entries[7].Action), "show_text &quot;^^QSPP1^^&quot;");
-    EXPECT_EQ(ToUtf8(entries[8].Action), "show_text &quot;^^QSPP3^^&quot;");
+    EXPECT_EQ(ToUtf8(entries[8].Action), "pad_pages &quot;%%PadPageQS3%%&quot;");  // the verb stays
     EXPECT_EQ(ToUtf8(entries[9].Action), "show_text &quot;^^QSPP10^^&quot;");
     EXPECT_EQ(ToUtf8(entries[10].Action), "pad_page 12");  // no page 12 among the ten
     content::SwitchToDefaultPadPages(entries);
     EXPECT_EQ(ToUtf8(entries[7].Action), "pad_page 1");
-    EXPECT_EQ(ToUtf8(entries[8].Action), "pad_page 3");
+    EXPECT_EQ(ToUtf8(entries[8].Action), "pad_pages 3");
     EXPECT_EQ(ToUtf8(entries[9].Action), "pad_page 10");
 
     content::ControllerMapEntries mixed = content::ReadControllerMapEntries(
         u"<map value=\"A\" action=\"pad_page 1 &amp; pad_pages 2 &amp; pad_page 0 &amp; pad_page 11 &amp; "
-        u"pad_page 01\" />");
+        u"pad_page 01 &amp; pad_pages 10\" />");
     content::SwitchToQuickSelectPadPages(mixed);
     EXPECT_EQ(ToUtf8(mixed[0].Action),
-              "show_text &quot;^^QSPP1^^&quot; &amp; show_text &quot;^^QSPP2^^&quot; &amp; pad_page 0 &amp; "
-              "pad_page 11 &amp; pad_page 01");
+              "show_text &quot;^^QSPP1^^&quot; &amp; pad_pages &quot;%%PadPageQS2%%&quot; &amp; pad_page 0 &amp; "
+              "pad_page 11 &amp; pad_page 01 &amp; pad_pages &quot;%%PadPageQS0%%&quot;");
+    content::SwitchToDefaultPadPages(mixed);
+    EXPECT_EQ(ToUtf8(mixed[0].Action),
+              "pad_page 1 &amp; pad_pages 2 &amp; pad_page 0 &amp; pad_page 11 &amp; pad_page 01 &amp; pad_pages 10");
+}
+
+// A factory map selects its pad modes with "pad_pages n": switching to
+// quick-select pad pages and back gives the map back byte for byte, and the
+// quick-select form is the one the deployment expands.
+TEST(ControllerMapText, AFactoryMapComesBackWholeFromQuickSelectPadPages) {
+    const std::u16string text = FixtureText("nordlicht_d2.xml");
+    content::ControllerMapEntries entries = content::ReadControllerMapEntries(text);
+    content::SwitchToQuickSelectPadPages(entries);
+    bool changed = false;
+    const std::u16string on = content::ControllerMapTextWithEdits(text, entries, changed);
+    EXPECT_TRUE(changed);
+    const std::string onText = ToUtf8(on);
+    for (const char* line : {"<map value=\"PAD_MODE_HOTCUES\" action=\"pad_pages &quot;%%PadPageQS1%%&quot;\" />\r\n",
+                             "<map value=\"PAD_MODE_SAMPLER\" action=\"pad_pages &quot;%%PadPageQS3%%&quot; &amp; "
+                             "show_text &quot;SAMPLER&quot;\" />\r\n",
+                             "<map value=\"SHIFT_PAD_MODE_HOTCUES\" action=\"show_text &quot;^^QSPP10^^&quot;\" />\r\n",
+                             "<map value=\"LED_PAD_MODE_HOTCUES\" action=\"pad_pages 1\" />\r\n"}) {
+        EXPECT_NE(onText.find(line), std::string::npos) << line;
+    }
+    EXPECT_TRUE(ParsesStrictly(onText));
+
+    content::ControllerMapEntries again = content::ReadControllerMapEntries(on);
+    ASSERT_TRUE(content::HasQuickSelectPadPages(again));
+    content::SwitchToDefaultPadPages(again);
+    EXPECT_EQ(ToUtf8(content::ControllerMapTextWithEdits(on, again, changed)), ToUtf8(text));
+
+    // Saved without a change the map keeps every byte; one typed action
+    // changes only its own line.
+    content::ControllerMapEntries plain = content::ReadControllerMapEntries(text);
+    EXPECT_EQ(content::ControllerMapTextWithEdits(text, plain, changed), text);
+    EXPECT_FALSE(changed);
+    plain[4].Action = content::TypedControllerAction(u"set 'shift' 1 & show_text \"SHIFT\"");
+    std::string expected = ToUtf8(text);
+    const std::string shift = "action=\"set &apos;shift&apos; 1 while_pressed\"";
+    expected.replace(expected.find(shift), shift.size(),
+                     "action=\"set &apos;shift&apos; 1 &amp; show_text &quot;SHIFT&quot;\"");
+    EXPECT_EQ(ToUtf8(content::ControllerMapTextWithEdits(text, plain, changed)), expected);
 }
 
 TEST(ControllerMapText, EditedFixturesStillParseWhereTheyDid) {
-    for (const char* name : {"tideline_dm4.xml", "pulsar_mini.xml", "with_note.xml"}) {
-        const std::u16string text = Fixture(name);
+    for (const char* name : {"tideline_dm4.xml", "pulsar_mini.xml", "with_note.xml", "nordlicht_d2.xml"}) {
+        const std::u16string text = FixtureText(name);
         content::ControllerMapEntries entries = content::ReadControllerMapEntries(text);
         content::AddControllerHelpMode(entries);
         content::SwitchToQuickSelectPadPages(entries);

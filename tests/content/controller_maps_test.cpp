@@ -345,7 +345,7 @@ TEST_F(ControllerEditorTest, EditHelpModeAndPadPagesThenEscapeSaves) {
     }
     change("\"deck 1 load &amp; deck 1 play\"", "\"" + help("LOAD") + "load &quot;now&quot; &amp; play\"");
     change("\"pad_page 1\"", "\"" + help("PAGE1") + "show_text &quot;^^QSPP1^^&quot;\"");
-    change("\"pad_pages 3\"", "\"" + help("PAGE3") + "show_text &quot;^^QSPP3^^&quot;\"");
+    change("\"pad_pages 3\"", "\"" + help("PAGE3") + "pad_pages &quot;%%PadPageQS3%%&quot;\"");
     change("\"pad_page 10\"", "\"" + help("PAGE10") + "show_text &quot;^^QSPP10^^&quot;\"");
     change("\"pad_page 12\"", "\"" + help("PAGE12") + "pad_page 12\"");
     change("PAD1\" action=\"play", "PAD1\" action=\"" + help("PAD1") + "play");

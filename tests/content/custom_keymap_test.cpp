@@ -20,13 +20,13 @@ namespace {
 using core::FromUtf8;
 using core::ToUtf8;
 
-const std::string kNote = ToUtf8(localization::kGeneratedFileNote);
+const std::string kFileNote = ToUtf8(localization::kGeneratedFileNote);
 const std::string kStart = ToUtf8(content::kStartEntry);
 const std::string kSwitch = ToUtf8(content::kSwitchBackEntry);
 
 std::string Deploy(std::string_view source) { return ToUtf8(content::DeployedCustomKeymapText(FromUtf8(source))); }
 
-std::string Head() { return "\r\n" + kNote + "\r\n\r\n\t " + kStart + "\r\n\t" + kSwitch + "\r\n"; }
+std::string Head() { return "\r\n" + kFileNote + "\r\n\r\n\t " + kStart + "\r\n\t" + kSwitch + "\r\n"; }
 
 TEST(CustomKeymapText, MandatoryEntriesBeforeTheFirstMapLine) {
     struct Case {
@@ -47,7 +47,7 @@ TEST(CustomKeymapText, MandatoryEntriesBeforeTheFirstMapLine) {
         {"<map value=\"oninit\" />\n<map value='CTRL+ALT+A' />",
          Head() + "<map value=\"oninit\" />\r\n<map value='CTRL+ALT+A' />\r\n"},
         // A note already in the source (a deployed copy put back) is dropped.
-        {"<mapper>\r\n\r\n" + kNote + "\r\n\r\n\t " + kStart + "\r\n\t" + kSwitch + "\r\n<map value=\"A\" />",
+        {"<mapper>\r\n\r\n" + kFileNote + "\r\n\r\n\t " + kStart + "\r\n\t" + kSwitch + "\r\n<map value=\"A\" />",
          "<mapper>\r\n\r\n\r\n" + Head() + "<map value=\"A\" />\r\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(Deploy(c.source), c.deployed) << c.source;

@@ -40,7 +40,7 @@ std::string Expand(std::string_view text, const content::MapperMacroInputs& in =
 
 TEST(MapperMacros, InitScript) {
     const std::string base =
-        "set $rkeymode 6 & set $swdeckselect 0 & set $numrowmode 0 & set $PageKeyMode 0 & set $numpadmode 0 & "
+        "set $rkeymode 6 & set $swdeckselect 0 & set $numrowmode 0 & set $pagekeymode 0 & set $numpadmode 0 & "
         "set $micmode 0 & set $metronome 0 & set $altnavmode 0 & set $harmonickeymode 0 & set $prelistenswitch 1";
     EXPECT_EQ(Expand("%%VARIBLES%%"), base);
 
@@ -67,7 +67,7 @@ TEST(MapperMacros, InitScript) {
     in.altnavmode = u"1.";
     in.harmonickeymode = u"abc";
     EXPECT_EQ(Expand("%%VARIBLES%%", in),
-              "set $rkeymode 6 & set $swdeckselect 1 & set $numrowmode -2 & set $PageKeyMode 1.5 & "
+              "set $rkeymode 6 & set $swdeckselect 1 & set $numrowmode -2 & set $pagekeymode 1.5 & "
               "set $numpadmode 0 & set $micmode 0 & set $metronome 0 & set $altnavmode 0 & "
               "set $harmonickeymode 0 & set $prelistenswitch 1");
 }
@@ -136,9 +136,34 @@ TEST(MapperMacros, OrderOfTheSteps) {
 TEST(MapperMacros, ValuesFromOutsideCannotBreakTheMap) {
     auto in = Inputs();
     in.KeymapTitle = u"A \"B\" `C` & <D>";
-    EXPECT_EQ(Expand("%%CustomAccessKeysMapperSelected%%", in), "#Switching to A B C &amp; &lt;D> Keyboard Layout.");
+    EXPECT_EQ(Expand("%%CustomAccessKeysMapperSelected%%", in), "#Switching to A B C &amp; &lt;D&gt; Keyboard Layout.");
     in.QuickSelectPadPageList[0].Value = u"x\" action=\"deck 1 play";
     EXPECT_EQ(Expand("pad_pages &quot;%%PadPageQS1%%&quot;", in), "pad_pages &quot;x action=deck 1 play&quot;");
+
+    // Quotes written as entities are quotes all the same once VirtualDJ
+    // decodes the attribute: they go like the plain ones, and every "&" left
+    // is escaped, so nothing decodes into a quote or a script.
+    const struct {
+        std::u16string value;
+        std::string written;
+    } cases[] = {
+        {u"My &quot;Pro&quot; Map", "My Pro Map"},
+        {u"x&#34; & deck 1 play & show_text &#34;y", "x &amp; deck 1 play &amp; show_text y"},
+        {u"&#96;get_build&#x60; &#X60;", "get_build &amp;#X60;"},
+        {u"&amp;quot; &amp;#96;", "&amp;quot; &amp;#96;"},  // decoded once, as VirtualDJ decodes it
+        {u"Rock &amp; Roll &apos;n&apos; <b>", "Rock &amp; Roll &apos;n&apos; &lt;b&gt;"},
+        {u"a\tb&#10;c&#0;d", "a b cd"},
+    };
+    for (const auto& c : cases) {
+        in = Inputs();
+        in.QuickSelectSamplerBankList[0].Value = c.value;
+        in.KeymapTitle = c.value;
+        EXPECT_EQ(Expand("sampler_bank &quot;%%SamplerBankQS1%%&quot;", in), "sampler_bank &quot;" + c.written + "&quot;")
+            << ToUtf8(c.value);
+        EXPECT_EQ(Expand("%%CustomAccessKeysMapperSelected%%", in), "#Switching to " + c.written + " Keyboard Layout.")
+            << ToUtf8(c.value);
+    }
+    in = Inputs();
     in.TalkoverLevel = u"50\" />";
     in.TalkoverTime = u"200";
     EXPECT_EQ(Expand("mic_talkover %%talkoverlevel%%% %%talkovertime%%ms", in), "mic_talkover 30% 200ms");
@@ -297,7 +322,7 @@ TEST(MapperMacros, ReadsTheCurrentSettingsAndFiles) {
         s.QuickSelectSamplerBankList.push_back({u"", u"", u"SamplerBankQS1", u"drums"});
     });
     EXPECT_EQ(ToUtf8(content::ProcessMapperPlaceholders(u"%%VARIBLES%%|%%SamplerBankQS1%%|%%CustomAccessKeysMapperSelected%%")),
-              "set $rkeymode 6 & set $swdeckselect 0 & set $numrowmode 0 & set $PageKeyMode 0 & set $numpadmode 0 & "
+              "set $rkeymode 6 & set $swdeckselect 0 & set $numrowmode 0 & set $pagekeymode 0 & set $numpadmode 0 & "
               "set $micmode 3 & set $metronome 0 & set $altnavmode 0 & set $harmonickeymode 0 & set $prelistenswitch 1"
               "|drums|#Switching to Mine Keyboard Layout.");
     core::ResetSettings();

@@ -135,12 +135,28 @@ TEST(PadPageFile, AddingToPagesOfOtherShapes) {
         // A byte-order mark and bytes that are not UTF-8 survive.
         {"\xEF\xBB\xBF<page name=\"\xE9t\xE9\">\r\n</page>\r\n",
          "\xEF\xBB\xBF<page name=\"\xE9t\xE9\">\r\n\t<pad2 name=\"B\">b</pad2>\r\n</page>\r\n"},
+        // No page element: one goes around what the file holds, after the
+        // byte-order mark and the declaration, and the pad goes in at its end.
+        {"\xEF\xBB\xBF<pad3 name=\"wice\">b</pad3>",
+         "\xEF\xBB\xBF<page>\r\n<pad3 name=\"wice\">b</pad3>\r\n\t<pad2 name=\"B\">b</pad2>\r\n</page>\r\n"},
+        {"<?xml version=\"1.0\"?>\n<!-- mine -->\n\t<pad1 name=\"A\">a</pad1>\n",
+         "<?xml version=\"1.0\"?>\n<!-- mine -->\n<page>\n\t<pad1 name=\"A\">a</pad1>\n\t<pad2 name=\"B\">b</pad2>\n</page>\n"},
+        {"<?xml version=\"1.0\"?>", "<?xml version=\"1.0\"?>\r\n<page>\r\n\t<pad2 name=\"B\">b</pad2>\r\n</page>\r\n"},
     };
     for (const Case& c : cases) {
         const PadPageFile file = ParsePadPageFile(c.before);
         std::vector<CustomPadEntry> pads = file.Pads;
         pads.push_back(added);
-        EXPECT_EQ(PadPageFileBytes(file, pads), c.after) << c.before;
+        const std::string written = PadPageFileBytes(file, pads);
+        EXPECT_EQ(written, c.after) << c.before;
+        // A page that was well-formed stays so, and the editor finds the pad again.
+        std::vector<xmlcheck::XmlItem> items;
+        std::string error;
+        if (c.before.empty() || xmlcheck::ParseXml(c.before, items, error)) {
+            EXPECT_TRUE(xmlcheck::ParseXml(written, items, error)) << c.before << error;
+        }
+        const PadPageFile again = ParsePadPageFile(written);
+        EXPECT_TRUE(content::IsPadSlotUsed(again, again.Pads, u"pad2")) << c.before;
     }
 }
 

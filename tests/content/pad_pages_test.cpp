@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "content/pad_pages.h"
 #include "core/program_identity.h"
 #include "core/text.h"
+#include "embedded/Data.h"
 #include "platform/files.h"
 #include "support/test_env.h"
 #include "support/xml_check.h"
@@ -136,6 +139,133 @@ TEST(BuiltInPadPages, TheAccessibilityAndAutoBpmPagesUseTheirVariables) {
     }
     EXPECT_NE(std::string(content::BuiltInPadPageBytes(u"Corvalen Auto BPM Transitions.xml")).find("@$CorvalenABT"),
               std::string::npos);
+}
+
+// The elements of a built-in page, by slot ("pad1", "shift_pad3", ...).
+std::map<std::string, xmlcheck::XmlItem> PageSlots(std::u16string_view file) {
+    std::vector<xmlcheck::XmlItem> items;
+    std::string error;
+    EXPECT_TRUE(xmlcheck::ParseXml(std::string(content::BuiltInPadPageBytes(file)), items, error)) << error;
+    std::map<std::string, xmlcheck::XmlItem> slots;
+    for (const xmlcheck::XmlItem& item : items) slots[item.name] = item;
+    return slots;
+}
+
+// The branch that VirtualDJ takes through a chain of tests of script
+// variables ("var 'NAME' N ? this : that"), with the variables' values (an
+// unset variable is 0). Quoted texts are passed over whole.
+std::string Branch(std::string script, const std::map<std::string, int>& vars) {
+    const auto top = [](const std::string& text, std::size_t from, const auto& stop) {
+        char quote = 0;
+        for (std::size_t i = from; i < text.size(); ++i) {
+            const char c = text[i];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '`' || c == '\'') {
+                quote = c;
+            } else if (stop(c, i)) {
+                return i;
+            }
+        }
+        return std::string::npos;
+    };
+    const std::regex test("\\s*var '?([^' ]+)'? (\\d+)\\s*");
+    for (;;) {
+        const std::size_t question = top(script, 0, [](char c, std::size_t) { return c == '?'; });
+        if (question == std::string::npos) return script;
+        std::smatch match;
+        const std::string condition = script.substr(0, question);
+        if (!std::regex_match(condition, match, test)) {
+            ADD_FAILURE() << "not a test of a variable: " << condition;
+            return script;
+        }
+        int depth = 0;
+        const std::size_t colon = top(script, question + 1, [&depth](char c, std::size_t) {
+            if (c == '?') ++depth;
+            if (c == ':' && depth-- == 0) return true;
+            return false;
+        });
+        const auto found = vars.find(match[1]);
+        const int value = found == vars.end() ? 0 : found->second;
+        if (value == std::stoi(match[2])) {
+            script = script.substr(question + 1, colon == std::string::npos ? std::string::npos : colon - question - 1);
+        } else if (colon == std::string::npos) {
+            return "";
+        } else {
+            script = script.substr(colon + 1);
+        }
+    }
+}
+
+std::string TrimmedPadText(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
+// Page N of the sampler page holds samples 8(N-1)+1 to 8N: its eight pads
+// play them and are named after them, and "Next Page" steps through the
+// eight pages and says which one it chose.
+TEST(BuiltInPadPages, TheSamplerPadsPlayAndNameTheSamplesOfTheCurrentPage) {
+    const auto slots = PageSlots(u"CorvalenSampler.xml");
+    std::map<std::string, int> vars;  // the page variable starts unset: page 1
+    const std::regex next("set '@\\$CorvalenSamplerPage' (\\d+) & show_text \"#Sampler page (\\d+), samples (\\d+) to (\\d+)\\.\"");
+    for (int page = 1; page <= 8; ++page) {
+        for (int pad = 1; pad <= 8; ++pad) {
+            const xmlcheck::XmlItem& element = slots.at("pad" + std::to_string(pad));
+            const std::string sample = std::to_string(8 * (page - 1) + pad);
+            EXPECT_EQ(TrimmedPadText(Branch(element.text, vars)), "sampler_pad " + sample) << "page " << page << " pad " << pad;
+            const std::string name = element.Attribute("name");
+            ASSERT_TRUE(name.size() > 2 && name.front() == '`' && name.back() == '`') << name;
+            EXPECT_EQ(TrimmedPadText(Branch(name.substr(1, name.size() - 2), vars)), "get_sample_name " + sample)
+                << "page " << page << " pad " << pad;
+        }
+        std::smatch step;
+        const std::string chosen = TrimmedPadText(Branch(slots.at("shift_pad3").text, vars));
+        ASSERT_TRUE(std::regex_match(chosen, step, next)) << chosen;
+        const int following = page % 8 + 1;
+        EXPECT_EQ(std::stoi(step[2]), following);
+        EXPECT_EQ(std::stoi(step[3]), 8 * (following - 1) + 1);
+        EXPECT_EQ(std::stoi(step[4]), 8 * following);
+        vars["@$CorvalenSamplerPage"] = std::stoi(step[1]);
+    }
+    EXPECT_EQ(vars["@$CorvalenSamplerPage"], 0);  // round to page 1
+}
+
+// Each pad of the automatic tempo transition page acts through VirtualDJ and
+// speaks what VirtualDJ then reports: a switch asks, for what it says, the
+// very verb it has just sent (the transition itself, a stem, the key lock);
+// a length pad says the number of beats it gives the length option that
+// VirtualDJ keeps for the transition; the page's variable, which its knob
+// shows, follows VirtualDJ's own transition.
+TEST(BuiltInPadPages, TheAutoBpmPageSwitchesVirtualDJsOwnTransitionAndItsOptions) {
+    const auto slots = PageSlots(u"Corvalen Auto BPM Transitions.xml");
+    const std::regex toggle("([a-z_]+(?: '[a-z]+')?) & \\1 \\? (.*)show_text \"#([^\"]+)\" : (.*)show_text \"#([^\"]+)\"");
+    std::map<std::string, std::smatch> switches;
+    for (const char* slot : {"pad1", "pad5", "pad6", "pad7", "pad8", "pad9"}) {
+        std::smatch& m = switches[slot];
+        ASSERT_TRUE(std::regex_match(slots.at(slot).text, m, toggle)) << slot << ": " << slots.at(slot).text;
+        EXPECT_NE(m[3], m[5]) << slot;
+    }
+    const std::smatch& transition = switches.at("pad1");
+    EXPECT_EQ(transition[1], "auto_bpm_transition");
+    EXPECT_EQ(transition[2], "set '@$CorvalenABT' 1 & ");
+    EXPECT_EQ(transition[4], "set '@$CorvalenABT' 0 & ");
+    EXPECT_EQ(slots.at("param2").text, "var '@$CorvalenABT'");
+    EXPECT_TRUE(slots.at("shift_pad3").text.starts_with("auto_bpm_transition ? ")) << slots.at("shift_pad3").text;
+
+    // The length is one of VirtualDJ's own options, as the options editor
+    // knows them; each pad gives it another length and says which.
+    const std::string options(embedded::DataText("vdjsettings/SettingsValueTable.txt"));
+    const std::regex length("setting 'autoBpmTransitionLength' (\\d+) & show_text \"#[^\"]* (\\d+) beats\\.\"");
+    EXPECT_TRUE(std::regex_search(options, std::regex("\nautoBpmTransitionLength\r?\nFLOAT\r?\n")));
+    std::set<std::string> lengths;
+    for (const char* slot : {"pad2", "pad3", "pad4"}) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(slots.at(slot).text, m, length)) << slot << ": " << slots.at(slot).text;
+        EXPECT_EQ(m[1], m[2]) << slot;
+        lengths.insert(m[1]);
+    }
+    EXPECT_EQ(lengths.size(), 3u);
 }
 
 class ExtractPadPagesTest : public testing::Test {

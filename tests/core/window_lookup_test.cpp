@@ -198,7 +198,7 @@ TEST_F(ScriptedWindows, TheTraceNamesOnlyTheWindowsThatMatch) {
     EXPECT_FALSE(core::Contains(log, u"Browser"));
 }
 
-struct Ended {};
+struct PsapiEnded {};
 
 TEST_F(ScriptedWindows, AMissingProcessLibraryShowsTheWarningAndEndsTheProgram) {
     core::BindPsapi();
@@ -208,9 +208,9 @@ TEST_F(ScriptedWindows, AMissingProcessLibraryShowsTheWarningAndEndsTheProgram) 
     int ends = 0;
     core::SetEndProgramHandler([&] {
         ++ends;
-        throw Ended{};
+        throw PsapiEnded{};
     });
-    EXPECT_THROW(core::BindPsapi(), Ended);
+    EXPECT_THROW(core::BindPsapi(), PsapiEnded);
     core::SetEndProgramHandler(nullptr);
     EXPECT_EQ(ends, 1);
     const auto shown = host::ShownDialogs();

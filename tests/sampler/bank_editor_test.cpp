@@ -233,8 +233,8 @@ TEST_F(BankEditor, AddsSamplesIntoTheBanksFolder) {
         EXPECT_EQ(core::FromUtf8(Read(bankFile)),
                   u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<samplerbank>\r\n"
                   u"\t<sample path=\"" + prefix + u"kick.wav\" slot=\"0\" col=\"0\" />\r\n"
-                  u"\t<sample path=\"" + prefix + u"vox.vdjsample\" slot=\"1\" col=\"1\" />\r\n"
-                  u"\t<sample path=\"" + prefix + u"snare.wav\" slot=\"2\" col=\"2\" />\r\n</samplerbank>\r\n");
+                  u"\t<sample path=\"" + prefix + u"vox.vdjsample\" slot=\"2\" col=\"2\" />\r\n"
+                  u"\t<sample path=\"" + prefix + u"snare.wav\" slot=\"1\" col=\"1\" />\r\n</samplerbank>\r\n");
         EXPECT_EQ(BoxTexts().back(), u"Sorry, This sample already exists in this sample bank folder.");
         EXPECT_EQ(SampleEditorFolder(), folder);
         // The bank holds samples: Escape left it.
@@ -359,8 +359,11 @@ TEST_F(BankEditor, MovesTheSelectedSample) {
          Check([] { EXPECT_EQ(platform::GetControlState(kSampleList), 0); }), Key(platform::kKeyEscape)});
     EXPECT_EQ(Spoken(), (std::vector<std::u16string>{u"at top of list", u"at bottom of list"}));
     EXPECT_EQ(SamplePaths(), (std::vector<std::u16string>{u"Drums\\a.wav", u"Drums\\c.wav", u"Drums\\b.wav"}));
+    // The elements follow the list; each sample keeps its pad.
     EXPECT_TRUE(core::Contains(core::FromUtf8(Read(root + u"Drums.xml")),
-                               u"<sample path=\"Drums\\c.wav\" slot=\"1\" col=\"1\" />"));
+                               u"<sample path=\"Drums\\a.wav\" slot=\"0\" col=\"0\" />\r\n"
+                               u"\t<sample path=\"Drums\\c.wav\" slot=\"2\" col=\"2\" />\r\n"
+                               u"\t<sample path=\"Drums\\b.wav\" slot=\"1\" col=\"1\" />\r\n"));
 }
 
 TEST_F(BankEditor, ReturnEditsOnlyVdjSampleHeaders) {

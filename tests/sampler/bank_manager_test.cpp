@@ -319,6 +319,7 @@ TEST_F(BankManager, TheEditorOpensABankAndEditsASampleThroughTheRealWindows) {
     sampler::RegisterServices();
     std::string header(200, '\0');
     header.replace(0, 6, std::string("VDJS\x52\x03", 6));  // version 850
+    header[8] = 121;                                       // the header's length
     folders.Write(root + u"Kit.bank\\bank.xml", Bank(Sample("k.vdjsample")));
     folders.Write(root + u"Kit.bank\\k.vdjsample", header);
     WindowTest::Run({[] { platform::host::PressKey('O'); },

@@ -1,8 +1,8 @@
 // Directives for the commands that work VirtualDJ's browser and the
 // program's own switches: the Windows version, VirtualDJ's window and the
 // foreground window with their processes, what the text recognition reads
-// there, files on the drives, and the answers of the folder chooser and the
-// message boxes.
+// there, files on the drives, a song copy held on its way, and the answers of
+// the folder chooser and the message boxes.
 #ifndef _WIN32
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +12,7 @@
 
 #include "announce/services.h"
 #include "core/text.h"
+#include "platform/host/file_replace_host.h"
 #include "platform/host/gui_host.h"
 #include "platform/host/host_root.h"
 #include "platform/host/screen_reading_host.h"
@@ -147,6 +148,18 @@ const bool kDirectives = [] {
             std::sort(lines.begin(), lines.end());
             for (const std::string& line : lines) scenarios::RecordAction(line);
         });
+        return "";
+    });
+
+    // "hold-copy <n>": a song copy waits at its start until the n-th message
+    // has been handled; its result box comes with the next message after.
+    scenarios::RegisterDirective("hold-copy",
+                                 [](scenarios::Scenario& s, const std::vector<std::string>& w) -> std::string {
+        std::uint32_t after = 0;
+        if (w.size() != 1 || !ReadNumber(w[0], after) || after == 0) return "hold-copy takes a message number from 1";
+        s.setUp.push_back([] { host::HoldFileCopies(true); });
+        s.after[after].push_back([] { host::HoldFileCopies(false); });
+        s.tearDown.push_back([] { host::HoldFileCopies(false); });
         return "";
     });
 

@@ -35,7 +35,7 @@ const bool kEngine = scenarios::RegisterHandler("engine", [] {
     screenreading::RegisterServices();
 });
 
-std::string Rest(const std::vector<std::string>& words, std::size_t from) {
+std::string RestOfLine(const std::vector<std::string>& words, std::size_t from) {
     std::string text;
     for (std::size_t i = from; i < words.size(); ++i) text += (i > from ? " " : "") + words[i];
     return text;
@@ -81,7 +81,7 @@ const bool kSetting = scenarios::RegisterDirective(
         }
         for (const auto& [name, member] : kTextSettings) {
             if (name != words[0]) continue;
-            const std::u16string value = core::FromUtf8(Rest(words, 1));
+            const std::u16string value = core::FromUtf8(RestOfLine(words, 1));
             scenario.setUp.push_back(
                 [member = member, value] { core::WithSettings([&](core::Settings& s) { s.*member = value; }); });
             return "";
@@ -115,7 +115,7 @@ const bool kFlag = scenarios::RegisterDirective(
 const bool kKeymap = scenarios::RegisterDirective(
     "keymap", [](scenarios::Scenario& scenario, const std::vector<std::string>& words) -> std::string {
         if (words.empty()) return "keymap takes a name";
-        const std::u16string name = core::FromUtf8(Rest(words, 0));
+        const std::u16string name = core::FromUtf8(RestOfLine(words, 0));
         scenario.setUp.push_back([name] { announce::SetGetCurrentKeymapName([name] { return name; }); });
         return "";
     });
@@ -162,7 +162,7 @@ const bool kCommand = scenarios::RegisterDirective(
         command.AutoAnnounce = field(3);
         command.DelaySpec = field(4);
         command.LinkedData = field(5);
-        command.SpeakTextString = core::FromUtf8(Rest(words, 6));
+        command.SpeakTextString = core::FromUtf8(RestOfLine(words, 6));
         command.TotalChars = u"20";
         command.VDJScript = u"get_text `get_var 'x'`";
         command.IsCustomCommand = 1;

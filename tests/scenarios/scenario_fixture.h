@@ -9,13 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "announce/browser_commands.h"
+#include "core/gui_thread_work.h"
 #include "core/program_identity.h"
 #include "core/settings.h"
 #include "core/speech_fixture.h"
 #include "core/text.h"
+#include "platform/host/file_replace_host.h"
 #include "platform/host/gui_host.h"
 #include "platform/host/midi_host.h"
 #include "platform/host/screen_reading_host.h"
@@ -63,6 +68,8 @@ protected:
     }
 
     void TearDown() override {
+        platform::host::HoldFileCopies(false);
+        GuiThreadTurn();
         platform::host::ResetAutomation();
         platform::host::ResetScreenReading();
         TakeActions();
@@ -84,6 +91,22 @@ protected:
         ASSERT_TRUE(platform::host::WaitMidiDriverIdle()) << "the driver found no buffer";
         ASSERT_TRUE(vdjlink::WaitMidiInputIdle()) << "the engine thread did not finish";
         core::WaitForSpeechIdle();
+        GuiThreadTurn();
+        core::WaitForSpeechIdle();
+    }
+
+    // The GUI thread's turn after VirtualDJ's messages: the work they queued
+    // for it runs (a song copy's chooser and boxes), and a copy's worker is
+    // waited for up to its result, unless the scenario holds the copies
+    // (platform/host/file_replace_host.h).
+    static void GuiThreadTurn() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            core::RunQueuedGuiThreadWork();
+            if (!announce::FileCopiesUnfinished() || platform::host::FileCopiesWaiting() > 0) return;
+            ASSERT_LT(std::chrono::steady_clock::now(), limit) << "a song copy did not end";
+            std::this_thread::yield();
+        }
     }
 
     // NVDA's record as the .speech files write it, braille left out, with

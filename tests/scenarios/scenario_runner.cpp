@@ -73,7 +73,7 @@ std::deque<int> g_boxAnswers;
 
 // The lines a record may hold.
 bool IsRecordLine(const std::string& line) {
-    for (const char* prefix : {"speak ", "keys ", "box ", "chooser ", "file "}) {
+    for (const char* prefix : {"speak ", "keys ", "box ", "chooser ", "file ", "menus ", "settings"}) {
         if (line.rfind(prefix, 0) == 0) return true;
     }
     return line == "stop";
@@ -157,7 +157,9 @@ std::string ParseSpeechFile(const std::string& text, Scenario& scenario) {
         }
         const std::vector<std::string> words = Words(line);
         const std::string where = "line " + std::to_string(number) + ": ";
-        if (inRecord) return where + "not a line of the record (speak, stop, keys, box, chooser, file): " + line;
+        if (inRecord) {
+            return where + "not a line of the record (speak, stop, keys, box, chooser, file, menus, settings): " + line;
+        }
         auto directive = Directives().find(words.front());
         if (directive == Directives().end()) return where + "no directive is named " + words.front();
         const std::string problem = directive->second(scenario, {words.begin() + 1, words.end()});

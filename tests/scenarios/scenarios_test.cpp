@@ -127,7 +127,8 @@ TEST(ScenarioFiles, DirectivesAndRecordAreRead) {
         {"gap -5\n", "line 1: not a number of milliseconds: -5"},
         {"gap 1 2\n", "line 1: gap takes one number"},
         {"volume 3\n", "line 1: no directive is named volume"},
-        {"speak x\ngap 0\n", "line 2: not a line of the record (speak, stop, keys, box, chooser, file): gap 0"},
+        {"speak x\ngap 0\n",
+         "line 2: not a line of the record (speak, stop, keys, box, chooser, file, menus, settings): gap 0"},
     };
     for (const auto& [text, problem] : faults) {
         Scenario other;

@@ -92,11 +92,18 @@ protected:
         scenarios::FindHandler("engine")();
         ASSERT_EQ(vdjlink::OpenMidiInput(0), platform::kMidiNoError);
         SendLink(true);
-        Settle();
+        SettleRoad();
         AddThroughTheEditor();
         SendLink(false);
-        Settle();
+        SettleRoad();
         ASSERT_EQ(core::QueuedGuiThreadWork(), 1u);
+    }
+    // The messages sent so far handled and spoken, without the GUI thread's
+    // turn: the work they queued for it stays queued.
+    static void SettleRoad() {
+        ASSERT_TRUE(platform::host::WaitMidiDriverIdle()) << "the driver found no buffer";
+        ASSERT_TRUE(vdjlink::WaitMidiInputIdle()) << "the engine thread did not finish";
+        core::WaitForSpeechIdle();
     }
     // VirtualDJ starts or stops the program's device.
     static void SendLink(bool up) {
@@ -208,7 +215,7 @@ TEST_F(SpeechCommandRoad, AConnectionAfterTheTurnsTestSendsTheRebuildBackToWait)
             // The turn has its answer; VirtualDJ connects before the work runs.
             connectOnNextTest = false;
             SendLink(true);
-            Settle();
+            SettleRoad();
         }
         return connected;
     });
@@ -220,7 +227,7 @@ TEST_F(SpeechCommandRoad, AConnectionAfterTheTurnsTestSendsTheRebuildBackToWait)
     EXPECT_EQ(core::QueuedGuiThreadWork(), 1u) << "the rebuild waits again";
 
     SendLink(false);
-    Settle();
+    SettleRoad();
     core::RunQueuedGuiThreadWork();
     EXPECT_EQ(core::QueuedGuiThreadWork(), 0u);
     vdjlink::CloseMidiPorts();
@@ -250,12 +257,12 @@ TEST_F(SpeechCommandRoad, AConnectionWhileTheFilesAreWrittenWaitsForThem) {
     core::RunQueuedGuiThreadWork();
     EXPECT_FALSE(connectedWhileWriting);
     EXPECT_EQ(waitingWhileWriting, 1u);
-    Settle();
+    SettleRoad();
     EXPECT_TRUE(announce::IsVDJConnected());
     EXPECT_EQ(core::QueuedGuiThreadWork(), 0u);
     vdjlink::SetMapperPlaceholderProcessor(nullptr);
     SendLink(false);
-    Settle();
+    SettleRoad();
     vdjlink::CloseMidiPorts();
     ExpectTheCommandEverywhere();
 }

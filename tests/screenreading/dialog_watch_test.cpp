@@ -337,7 +337,23 @@ TEST_F(Watch, AClearDuringTheQuestionWinsOverWhatTheCallWrites) {
     EXPECT_EQ(Spoken().at(0), LoginQuestion());
 }
 
-TEST_F(Watch, KeysReachOnlyTheDialog) {
+// VirtualDJ answers the login panel's Escape by replacing the panel with a
+// window of the given owner and process, which takes the focus.
+std::function<void(const host::AutomationCall&)> EscapeOpens(std::intptr_t owner, std::uint32_t process) {
+    return [owner, process](const host::AutomationCall& call) {
+        if (call.kind != host::AutomationKind::SendKeys || call.text != u"{ESCAPE}") return;
+        constexpr std::intptr_t kAnswerWindow = 0x6020;
+        host::SetScriptedWindows({
+            {.handle = kAnswerWindow, .title = u"", .processId = process, .rect = {300, 300, 600, 400},
+             .parentOrOwner = owner},
+            {.handle = kVdjMain, .title = u"VirtualDJ", .processId = kVdjProcess, .rect = {0, 0, 1920, 1080}},
+            {.handle = kOtherProgram, .title = u"Notes", .processId = 77, .rect = {0, 0, 300, 300}},
+        });
+        host::SetForegroundWindow(kAnswerWindow);
+    };
+}
+
+TEST_F(Watch, KeysReachOnlyVirtualDJsWindowsInsideItsMainWindow) {
     struct Case {
         const char* what;
         std::string dialog;
@@ -365,6 +381,12 @@ TEST_F(Watch, KeysReachOnlyTheDialog) {
                  host::CloseScriptedWindow(kVdjDialog);
              }
          },
+         {u"{ESCAPE}"}},
+        {"VirtualDJ answers Escape with a window the panel does not own: Enter goes there", "login",
+         EscapeOpens(kVdjMain, kVdjProcess), {u"{ESCAPE}", u"{ENTER}"}},
+        {"VirtualDJ answers Escape with a window outside its main window: no Enter", "login",
+         EscapeOpens(0, kVdjProcess), {u"{ESCAPE}"}},
+        {"another program's window comes up inside VirtualDJ's: no Enter", "login", EscapeOpens(kVdjMain, 77),
          {u"{ESCAPE}"}},
         {"focus lost before Escape: Enter stays unsent too", "login",
          [](const host::AutomationCall& call) {

@@ -84,7 +84,7 @@ using screenreading::GetPositionOfTextInOCRList;
 using screenreading::MenuSearchesRunning;
 
 TEST_F(ScreenReading, TheSearchWaitsForTheMenuOnlyWhileOcrIsOnAndLeavesTheSettingAlone) {
-    host::SetRecognizedLines(kVdjMenu, {u"Play", u"Ausblenden", u"Edit"});
+    host::SetRecognizedLines(kScreenVdjMenu, {u"Play", u"Ausblenden", u"Edit"});
     struct Seen {
         std::int64_t now = 0;
         bool ocr = false;
@@ -105,15 +105,35 @@ TEST_F(ScreenReading, TheSearchWaitsForTheMenuOnlyWhileOcrIsOnAndLeavesTheSettin
 
     core::WithSettings([](core::Settings& s) { s.OCR = false; });
     const std::int64_t second = clock_.Now();
-    // The further texts have no effect on the result.
-    EXPECT_EQ(GetPositionOfTextInOCRList(u"Edit", u"Play", u"x", u"y", u"z"), 3);
+    EXPECT_EQ(GetPositionOfTextInOCRList(u"Edit"), 3);
     EXPECT_EQ(seen.now, second) << "no wait with OCR off";
     EXPECT_FALSE(seen.ocr);
     EXPECT_EQ(seen.searches, 1);
 }
 
+// An entry's names in other languages may stand in any of the five texts;
+// the first line that any of them names wins.
+TEST_F(ScreenReading, EveryTextNamesTheEntry) {
+    host::SetRecognizedLines(kVdjMenu, {u"Abspielen", u"Stems neu berechnen", u"Eigenschaften"});
+    const struct {
+        const char* what;
+        std::u16string texts[5];
+        std::int32_t line;
+    } cases[] = {
+        {"the second text", {u"Save Stems", u"Stems neu berechnen", u"", u"", u""}, 2},
+        {"the third text", {u"Save Stems", u"Reprocesar pistas (stems)", u"speichert vorbereitete Stems||Stems neu berechnen", u"", u""}, 2},
+        {"the fifth text", {u"", u"", u"", u"", u"Eigenschaften"}, 3},
+        {"the earlier line wins", {u"Eigenschaften", u"", u"", u"Abspielen", u""}, 1},
+        {"no text names a line", {u"Save Stems", u"Reprocesar pistas (stems)", u"x", u"y", u"z"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(GetPositionOfTextInOCRList(c.texts[0], c.texts[1], c.texts[2], c.texts[3], c.texts[4]), c.line);
+    }
+}
+
 TEST_F(ScreenReading, AUsersChangeOfOcrDuringTheSearchStays) {
-    host::SetRecognizedLines(kVdjMenu, {u"Play", u"Hide"});
+    host::SetRecognizedLines(kScreenVdjMenu, {u"Play", u"Hide"});
     host::SetRecognitionHook([](std::intptr_t) { core::WithSettings([](core::Settings& s) { s.OCR = false; }); });
     EXPECT_EQ(GetPositionOfTextInOCRList(u"Hide"), 2);
     bool ocr = true;
@@ -122,20 +142,20 @@ TEST_F(ScreenReading, AUsersChangeOfOcrDuringTheSearchStays) {
 }
 
 TEST_F(ScreenReading, TheSearchStillReadsTheScreenWithoutNamesAndGivesNothingWithoutText) {
-    host::SetRecognizedLines(kVdjMenu, {u"Play", u"Hide"});
+    host::SetRecognizedLines(kScreenVdjMenu, {u"Play", u"Hide"});
     EXPECT_EQ(GetPositionOfTextInOCRList(u""), 0);
     EXPECT_EQ(host::RecognitionsRun(), 1u);
 
-    host::SetRecognizedLines(kVdjMenu, {});
+    host::SetRecognizedLines(kScreenVdjMenu, {});
     EXPECT_EQ(GetPositionOfTextInOCRList(u"Hide"), 0);
     platform::FailThreadStarts(true);
-    host::SetRecognizedLines(kVdjMenu, {u"Play", u"Hide"});
+    host::SetRecognizedLines(kScreenVdjMenu, {u"Play", u"Hide"});
     EXPECT_EQ(GetPositionOfTextInOCRList(u"Hide"), 0);
 }
 
 TEST_F(ScreenReading, TheSearchLogsItsStepsInADiagnosticsRun) {
     core::ApplyStoredDebugSwitch(1);
-    host::SetRecognizedLines(kVdjMenu, {u"Play", u"Hide"});
+    host::SetRecognizedLines(kScreenVdjMenu, {u"Play", u"Hide"});
     EXPECT_EQ(GetPositionOfTextInOCRList(u"Hide||Cacher"), 2);
     GetPositionOfTextInOCRList(u"Edit");
     GetPositionOfTextInOCRList(u" ");

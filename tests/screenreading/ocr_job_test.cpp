@@ -24,8 +24,8 @@ using namespace screenreading_test;
 namespace host = platform::host;
 
 TEST_F(ScreenReading, TheForegroundWindowsLinesComeBackAndItsBitmapIsGone) {
-    host::SetRecognizedLines(kVdjMenu, {u"Play", u"", u"Hide", u"Edit"});
-    host::SetRecognizedLines(kVdjDialog, {u"Not this one"});
+    host::SetRecognizedLines(kScreenVdjMenu, {u"Play", u"", u"Hide", u"Edit"});
+    host::SetRecognizedLines(kScreenVdjDialog, {u"Not this one"});
     std::intptr_t captured = 0;
     platform::SetScreenCaptureObserver([&](std::intptr_t bitmap) { captured = bitmap; });
 
@@ -56,8 +56,8 @@ TEST_F(ScreenReading, ForegroundRectanglesDecideWhetherAnythingIsCaptured) {
         {"negative height", {10, 300, 200, 100}, false},
     };
     for (const Case& c : cases) {
-        SetWindowRect(kVdjDialog, c.rect);
-        host::SetRecognizedLines(kVdjDialog, {u"Security"});
+        SetWindowRect(kScreenVdjDialog, c.rect);
+        host::SetRecognizedLines(kScreenVdjDialog, {u"Security"});
         const std::size_t before = host::RecognitionsRun();
         EXPECT_EQ(GetOCRTextOfForegroundWindow(), c.captured ? u"Security\r\n" : u"") << c.what;
         EXPECT_EQ(host::RecognitionsRun() - before, c.captured ? 1u : 0u) << c.what;
@@ -66,12 +66,12 @@ TEST_F(ScreenReading, ForegroundRectanglesDecideWhetherAnythingIsCaptured) {
 }
 
 TEST_F(ScreenReading, NoForegroundNoBitmapAndNoWorkerEachGiveTheEmptyTextAtOnce) {
-    host::SetRecognizedLines(kVdjMenu, {u"Hide"});
+    host::SetRecognizedLines(kScreenVdjMenu, {u"Hide"});
 
-    host::CloseScriptedWindow(kVdjMenu);  // the foreground closes: none is in front
+    host::CloseScriptedWindow(kScreenVdjMenu);  // the foreground closes: none is in front
     EXPECT_EQ(GetOCRTextOfForegroundWindow(), u"");
 
-    host::SetForegroundWindow(kVdjDialog);
+    host::SetForegroundWindow(kScreenVdjDialog);
     host::FailScreenCaptures(true);
     EXPECT_EQ(GetOCRTextOfForegroundWindow(), u"");
     host::FailScreenCaptures(false);
@@ -85,7 +85,7 @@ TEST_F(ScreenReading, NoForegroundNoBitmapAndNoWorkerEachGiveTheEmptyTextAtOnce)
 }
 
 TEST_F(ScreenReading, AWorkerHeldPastTheLimitIsLeftBehindAndCleansUpAfterItself) {
-    host::SetRecognizedLines(kVdjMenu, {u"Hide"});
+    host::SetRecognizedLines(kScreenVdjMenu, {u"Hide"});
     std::mutex lock;
     std::condition_variable changed;
     bool release = false;
@@ -111,14 +111,14 @@ TEST_F(ScreenReading, AWorkerHeldPastTheLimitIsLeftBehindAndCleansUpAfterItself)
 }
 
 TEST_F(ScreenReading, AWorkerJustInsideTheLimitIsWaitedFor) {
-    host::SetRecognizedLines(kVdjMenu, {u"Hide"});
+    host::SetRecognizedLines(kScreenVdjMenu, {u"Hide"});
     host::SetRecognitionHook([&](std::intptr_t) { clock_.Advance(screenreading::kOcrJobLimitMs - 1); });
     EXPECT_EQ(GetOCRTextOfForegroundWindow(), u"Hide\r\n");
 }
 
 TEST_F(ScreenReading, TwoCallersAtOnceEachGetTheWindowThatWasInFrontWhenTheyCaptured) {
-    host::SetRecognizedLines(kVdjMenu, {u"Hide", u"Edit"});
-    host::SetRecognizedLines(kVdjDialog, {u"Security", u"Allow"});
+    host::SetRecognizedLines(kScreenVdjMenu, {u"Hide", u"Edit"});
+    host::SetRecognizedLines(kScreenVdjDialog, {u"Security", u"Allow"});
     std::mutex lock;
     std::condition_variable changed;
     bool menuRunning = false;
@@ -127,7 +127,7 @@ TEST_F(ScreenReading, TwoCallersAtOnceEachGetTheWindowThatWasInFrontWhenTheyCapt
     // are under way at the same moment.
     host::SetRecognitionHook([&](std::intptr_t window) {
         std::unique_lock<std::mutex> hold(lock);
-        if (window == kVdjMenu) {
+        if (window == kScreenVdjMenu) {
             menuRunning = true;
             changed.notify_all();
             changed.wait(hold, [&] { return dialogRunning; });
@@ -143,7 +143,7 @@ TEST_F(ScreenReading, TwoCallersAtOnceEachGetTheWindowThatWasInFrontWhenTheyCapt
         std::unique_lock<std::mutex> hold(lock);
         changed.wait(hold, [&] { return menuRunning; });
     }
-    host::SetForegroundWindow(kVdjDialog);
+    host::SetForegroundWindow(kScreenVdjDialog);
     const std::u16string dialogText = GetOCRTextOfForegroundWindow();
     midi.join();
 

@@ -20,10 +20,10 @@
 
 namespace screenreading_test {
 
-constexpr std::intptr_t kVdjMain = 0x4001;
-constexpr std::intptr_t kVdjMenu = 0x4002;
-constexpr std::intptr_t kVdjDialog = 0x4003;
-constexpr std::uint32_t kVdjProcess = 4242;
+constexpr std::intptr_t kScreenVdjMain = 0x4001;
+constexpr std::intptr_t kScreenVdjMenu = 0x4002;
+constexpr std::intptr_t kScreenVdjDialog = 0x4003;
+constexpr std::uint32_t kScreenVdjProcess = 4242;
 
 class ScreenReading : public ::testing::Test {
 protected:
@@ -32,13 +32,13 @@ protected:
         platform::host::ResetScreenReading();
         core::ResetSettings();
         platform::host::SetScriptedWindows({
-            {.handle = kVdjMenu, .title = u"", .processId = kVdjProcess, .rect = {300, 200, 500, 600},
-             .parentOrOwner = kVdjMain},
-            {.handle = kVdjDialog, .title = u"", .processId = kVdjProcess, .rect = {100, 100, 700, 500},
-             .parentOrOwner = kVdjMain},
-            {.handle = kVdjMain, .title = u"VirtualDJ", .processId = kVdjProcess, .rect = {0, 0, 1920, 1080}},
+            {.handle = kScreenVdjMenu, .title = u"", .processId = kScreenVdjProcess, .rect = {300, 200, 500, 600},
+             .parentOrOwner = kScreenVdjMain},
+            {.handle = kScreenVdjDialog, .title = u"", .processId = kScreenVdjProcess, .rect = {100, 100, 700, 500},
+             .parentOrOwner = kScreenVdjMain},
+            {.handle = kScreenVdjMain, .title = u"VirtualDJ", .processId = kScreenVdjProcess, .rect = {0, 0, 1920, 1080}},
         });
-        platform::host::SetForegroundWindow(kVdjMenu);
+        platform::host::SetForegroundWindow(kScreenVdjMenu);
     }
     void TearDown() override {
         platform::FailThreadStarts(false);
@@ -51,7 +51,7 @@ protected:
     }
 
     static void SetWindowRect(std::intptr_t window, platform::WindowRect rect) {
-        platform::host::SetScriptedWindows({{.handle = window, .title = u"", .processId = kVdjProcess, .rect = rect}});
+        platform::host::SetScriptedWindows({{.handle = window, .title = u"", .processId = kScreenVdjProcess, .rect = rect}});
         platform::host::SetForegroundWindow(window);
     }
 

@@ -9,6 +9,7 @@
 #include "core/diagnostics.h"
 #include "core/text.h"
 #include "localization/named_texts.h"
+#include "platform/window_automation.h"
 #include "screenreading/yes_no_prompt.h"
 #include "watch_fixture.h"
 
@@ -18,7 +19,17 @@ using namespace watchtest;
 using screenreading::IsWindowChildOf;
 using screenreading::VirtualMessage;
 
-class Question : public WatchTest {};
+class Question : public WatchTest {
+protected:
+    // The program types keys while the question waits (the engine's context
+    // menu, on its own thread, would); the question waits meanwhile.
+    static std::function<void()> Type(std::u16string keys) {
+        return [keys] {
+            EXPECT_EQ(announce::QuestionWaiting.load(), 1);
+            platform::KeyboardSendKeys(keys);
+        };
+    }
+};
 
 TEST_F(Question, TabStepsThroughTheChoicesAndReturnTakesOne) {
     const std::u16string q = u"Do you want to allow it?";
@@ -40,6 +51,11 @@ TEST_F(Question, TabStepsThroughTheChoicesAndReturnTakesOne) {
         {"RETURN before any TAB", {Press(kReturn), Idle(), Press(kTab), Press(kReturn)}, {q, yes}, u"yes"},
         {"a key pressed twice before the turn takes it counts once",
          {Both(Press(kTab), Press(kTab)), Press(kReturn)}, {q, yes}, u"yes"},
+        // Keys the program types itself reach the hot keys too, but are no
+        // answer of the user's.
+        {"the program's own Enter is no answer", {Press(kTab), Type(u"{ENTER}"), Press(kReturn)}, {q, yes}, u"yes"},
+        {"the program's own Tab chooses nothing", {Type(u"{TAB}"), Press(kTab), Type(u"{TAB} {ENTER}"), Press(kReturn)},
+         {q, yes}, u"yes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -55,6 +71,7 @@ TEST_F(Question, TabStepsThroughTheChoicesAndReturnTakesOne) {
         EXPECT_EQ(clock.Now() - start, 10 * turns_);
         EXPECT_TRUE(screenreading::HotKeys().empty());
         EXPECT_TRUE(host::RegisteredHotKeys().empty());
+        EXPECT_EQ(announce::QuestionWaiting.load(), 0);
     }
 }
 

@@ -2,8 +2,11 @@
 
 #ifndef _WIN32
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "core/settings_file.h"
 #include "embedded/Data.h"
@@ -285,7 +288,13 @@ TEST_F(MainMenu, SpokenSwitchesToggleAndSayWhatTheyDid) {
               std::u16string(u"Midi Log Output Enabled.")}) {
             EXPECT_NE(std::find(spoken.begin(), spoken.end(), text), spoken.end()) << core::ToUtf8(text);
         }
-        EXPECT_TRUE(core::WithSettings([](core::Settings& s) { return s.MidiLog; }));
+        EXPECT_EQ(core::WithSettings([](core::Settings& s) { return s.MidiLog; }), 1);
+        // A stored number that does not log counts as off: the switch turns
+        // the log on.
+        core::WithSettings([](core::Settings& s) { s.MidiLog = 2; });
+        shell::RunMenuEvent(113, quit);
+        EXPECT_EQ(core::WithSettings([](core::Settings& s) { return s.MidiLog; }), 1);
+        EXPECT_EQ(Spoken().back(), u"Midi Log Output Enabled.");
     });
 }
 
@@ -348,7 +357,7 @@ TEST_F(MainMenu, OptionShortcutsEditSettingsThroughTheEscapingOperations) {
     shell::seams::AddItemToVDJSettingsList.Fill(&vdjsettings::AddItemToVDJSettingsList);
     shell::seams::GetValueFromTags.Fill(&vdjsettings::GetValueFromTags);
     shell::seams::SetValueInTags.Fill(&vdjsettings::SetValueInTags);
-    shell::seams::WriteVDJSettings.Fill(&vdjsettings::WriteVDJSettings);
+    shell::seams::EditVDJSettings.Fill(&vdjsettings::EditVDJSettings);
     std::string xml = "<settings>\r\n<dontShowAgain>7</dontShowAgain>\r\n<skin>Old</skin>\r\n<empty></empty>\r\n";
     xml += "<padding>" + std::string(1200, 'p') + "</padding>\r\n</settings>\r\n";
     folders->Write(Docs() + u"\\settings.xml", xml);
@@ -389,6 +398,85 @@ TEST_F(MainMenu, OptionShortcutsEditSettingsThroughTheEscapingOperations) {
     });
 }
 
+// The two option shortcuts change settings.xml as it stands when they write,
+// under its lock: a change that another thread makes meanwhile (here while
+// the shortcut's own change is being made) stays. An answer that leaves the
+// option as it was, the "Not Set" of an empty one included, writes nothing.
+TEST_F(MainMenu, OptionShortcutsChangeTheFileAsItStandsUnderItsLock) {
+    Prepare();
+    shell::seams::ReadVDJSettings.Fill(&vdjsettings::ReadVDJSettings);
+    shell::seams::GetValueFromTags.Fill(&vdjsettings::GetValueFromTags);
+    shell::seams::EditVDJSettings.Fill(&vdjsettings::EditVDJSettings);
+    // LF line ends: any write of the file turns them into CR LF.
+    std::string xml = "<settings>\n<dontShowAgain>7</dontShowAgain>\n<skin>Old</skin>\n<empty></empty>\n"
+                      "<other>before</other>\n";
+    xml += "<padding>" + std::string(1200, 'p') + "</padding>\n</settings>\n";
+    const auto value = [this](std::u16string_view name) {
+        return vdjsettings::GetValueFromTags(vdjsettings::StoreFromFileBytes(folders->Read(Docs() + u"\\settings.xml")),
+                                             name);
+    };
+    // Another thread's change, started while the shortcut makes its own; it
+    // is given half a second to finish first.
+    std::thread other;
+    const auto changeMeanwhile = [&other] {
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        other = std::thread([done = std::move(done)]() mutable {
+            const auto lock = vdjsettings::LockVDJSettingsFile();
+            const vdjsettings::VDJSettingsStore fresh = vdjsettings::ReadVDJSettings();
+            vdjsettings::WriteVDJSettings(vdjsettings::SetValueInTags(fresh, u"other", u"after"));
+            done.set_value();
+        });
+        finished.wait_for(std::chrono::milliseconds(500));
+    };
+    shell::seams::AddItemToVDJSettingsList.Fill(
+        [&](std::u16string_view store, std::u16string_view option, std::u16string_view item) {
+            std::u16string changed = vdjsettings::AddItemToVDJSettingsList(store, option, item);
+            changeMeanwhile();
+            return changed;
+        });
+    shell::seams::SetValueInTags.Fill([&](std::u16string_view store, std::u16string_view name, std::u16string_view v) {
+        std::u16string changed = vdjsettings::SetValueInTags(store, name, v);
+        changeMeanwhile();
+        return changed;
+    });
+    Run([&] {
+        bool quit = false;
+        const struct {
+            const char* what;
+            int event;
+            std::vector<std::u16string> answers;
+            std::u16string option, result;
+        } cases[] = {
+            {"a code added", 68, {u"12"}, u"dontShowAgain", u"7, 12"},
+            {"an option changed", 70, {u"skin", u"New"}, u"skin", u"New"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            folders->Write(Docs() + u"\\settings.xml", xml);
+            for (const std::u16string& answer : c.answers) platform::host::QueueAnswer(answer);
+            shell::RunMenuEvent(c.event, quit);
+            if (other.joinable()) other.join();
+            EXPECT_EQ(value(c.option), c.result);
+            EXPECT_EQ(value(u"other"), u"after");
+        }
+
+        // OK on what the box offers: the option's value, or "Not Set".
+        shell::seams::SetValueInTags.Fill(&vdjsettings::SetValueInTags);
+        for (const auto& [option, offered] : {std::pair{u"skin", u"Old"}, std::pair{u"empty", u"Not Set"}}) {
+            SCOPED_TRACE(core::ToUtf8(option));
+            folders->Write(Docs() + u"\\settings.xml", xml);
+            platform::host::ClearShownDialogs();
+            platform::host::QueueAnswer(option);
+            platform::host::QueueAnswer(offered);
+            shell::RunMenuEvent(70, quit);
+            ASSERT_EQ(platform::host::ShownDialogs().size(), 2u);
+            EXPECT_EQ(platform::host::ShownDialogs()[1].defaultText, offered);
+            EXPECT_EQ(folders->Read(Docs() + u"\\settings.xml"), xml);
+        }
+    });
+}
+
 TEST_F(MainMenu, HandlersThatRewriteVirtualDJsFilesFollowTheEditorsAnswer) {
     Prepare();
     shell::seams::OpenBrowserInfoEditor.Fill([this](std::u16string_view tags) {
@@ -413,6 +501,35 @@ TEST_F(MainMenu, HandlersThatRewriteVirtualDJsFilesFollowTheEditorsAnswer) {
         shell::RunMenuEvent(shell::VDJAudioConfigItem, quit);
         EXPECT_EQ(audioOpens, 2) << "opened once more, never a third time";
     });
+}
+
+TEST_F(MainMenu, AVirtualDJDownloadThatFailsIsSaid) {
+    Prepare();
+    std::vector<std::u16string> asked;
+    std::int32_t result = 0;
+    shell::seams::DownloadVDJ.Fill([&](std::u16string_view version) {
+        asked.emplace_back(version);
+        return result;
+    });
+    const struct {
+        int event;
+        std::int32_t result;
+        bool told;
+    } cases[] = {{shell::DownloadVDJItem, 0, true}, {shell::DownloadVDJ81Item, 0, true}, {shell::DownloadVDJItem, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        platform::host::ClearShownDialogs();
+        result = c.result;
+        bool quit = false;
+        EXPECT_TRUE(shell::RunMenuEvent(c.event, quit));
+        const auto boxes = Boxes();
+        ASSERT_EQ(boxes.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(boxes[0].title, localization::LangError());
+            EXPECT_EQ(boxes[0].text, localization::LangErrorDownloadingVDJ());
+        }
+    }
+    EXPECT_EQ(asked, (std::vector<std::u16string>{u"latest", u"81", u"latest"}));
 }
 
 TEST_F(MainMenu, TheCustomKeymapHelpOpensOnlyWithAPageToShow) {
@@ -475,7 +592,15 @@ TEST_F(MainMenu, TheAboutWindowOpensAndCopiesItsLinks) {
     Run([&] {
         platform::host::SetIdleHandler(nullptr);
         std::vector<std::function<void()>> steps = {
-            [] { platform::host::Click(shell::AboutContactCopy(2)); },
+            [] {
+                // Both fonts are the program's face.
+                for (int control : {shell::kAboutTitle, shell::kAboutClose}) {
+                    const auto font = platform::host::GetFont(platform::host::ControlInfo(control)->font);
+                    ASSERT_TRUE(font.has_value());
+                    EXPECT_EQ(font->face, shell::kProgramFontFace);
+                }
+                platform::host::Click(shell::AboutContactCopy(2));
+            },
             [] {
                 platform::SetFocusedControl(shell::AboutContactField(7));
                 platform::host::PressKey(platform::kKeyReturn);  // a field does nothing

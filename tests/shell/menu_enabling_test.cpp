@@ -211,16 +211,31 @@ TEST_F(MenuEnabling, TheStartButtonsFollowTheKnownBuilds) {
     EXPECT_FALSE(platform::IsControlEnabled(core::kStartVDJ32Button));
 }
 
+// VirtualDJ's exit enables the items at the GUI thread's next turn (the
+// enabling reads VirtualDJ's settings), and not when VirtualDJ has connected
+// again before that turn.
 TEST_F(MenuEnabling, VirtualDJsLinkMessagesSwitchTheWindowsStates) {
     SetAll(true);
-    announce::ProcessMidiData(vdjlink::InitSysEx, u"", 0);
-    platform::WaitEvent(0);
+    const auto message = [](std::u16string_view header) {
+        std::thread engine([header] { announce::ProcessMidiData(header, u"", 0); });
+        engine.join();
+        platform::WaitEvent(0);
+    };
+    message(vdjlink::InitSysEx);
     EXPECT_FALSE(platform::IsMenuItemEnabled(core::kMainMenu, VDJOptionsItem));
     EXPECT_FALSE(platform::IsControlEnabled(core::kStartVDJButton));
-    announce::ProcessMidiData(vdjlink::ExitSysEx, u"", 0);
-    platform::WaitEvent(0);
+    message(vdjlink::ExitSysEx);
+    EXPECT_FALSE(platform::IsMenuItemEnabled(core::kMainMenu, VDJOptionsItem));
+    core::RunQueuedGuiThreadWork();
     EXPECT_TRUE(platform::IsMenuItemEnabled(core::kMainMenu, VDJOptionsItem));
     EXPECT_TRUE(platform::IsControlEnabled(core::kStartVDJButton));
+
+    message(vdjlink::InitSysEx);
+    message(vdjlink::ExitSysEx);
+    message(vdjlink::InitSysEx);
+    core::RunQueuedGuiThreadWork();
+    EXPECT_FALSE(platform::IsMenuItemEnabled(core::kMainMenu, VDJOptionsItem));
+    EXPECT_FALSE(platform::IsControlEnabled(core::kStartVDJButton));
 }
 
 TEST_F(MenuEnabling, TheMidiThreadSwitchesTheStatesWithoutWaitingForTheWindow) {

@@ -10,6 +10,7 @@
 #include "shell/menu_events.h"
 #include "platform/host/windows_version_host.h"
 #include "platform/processes.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -218,6 +219,91 @@ TEST_F(ProgramBody, TheRestoreItemsQuitSavesNothingYetRunsTheRestOfTheExit) {
     EXPECT_EQ(folders->Read(file), before);
     EXPECT_EQ(Journal().back(), u"RemoveVDJMappingFiles");
     EXPECT_EQ(Spoken().back(), localization::LangSpeechSystemClosed());
+}
+
+// Windows logs off or shuts down: the session's end runs the exit sequence at
+// once, without the quit question while VirtualDJ runs and without the pauses;
+// a session that does not end changes nothing.
+TEST_F(ProgramBody, TheEndOfTheWindowsSessionRunsTheExitSequenceWithinItsTime) {
+    constexpr std::intptr_t kLogoff = static_cast<std::intptr_t>(0x80000000u);
+    for (const bool vdjRuns : {false, true}) {
+        SCOPED_TRACE(vdjRuns ? "VirtualDJ runs" : "VirtualDJ closed");
+        TearDown();
+        SetUp();
+        std::int64_t endedAt = 0;
+        int turns = 0;
+        platform::host::SetIdleHandler([&] {
+            if (platform::host::ActiveWindow() == core::kModalWindow) {
+                platform::host::PressKey(platform::kKeyReturn);
+                return;
+            }
+            if (!platform::IsWindowOpen(core::kMainWindow)) return;
+            const std::intptr_t main = platform::WindowHandle(core::kMainWindow);
+            ++turns;
+            if (turns == 1) {
+                vdj.runningWindow = vdjRuns ? 0x9000 : 0;
+                // VirtualDJ started long ago and never spoke: a quit would warn.
+                announce::VDJSessionStart = clock.Now() - 60'000;
+                core::WithSettings([](core::Settings& s) { s.MidiLog = !s.MidiLog; });
+                // Another program refused the end: nothing happens.
+                platform::host::QueueWindowMessage({main, platform::kMessageQueryEndSession, 0, kLogoff});
+                platform::host::QueueWindowMessage({main, platform::kMessageEndSession, 0, kLogoff});
+            } else if (turns == 3) {
+                EXPECT_FALSE(Journaled(u"RemoveVDJMappingFiles"));
+                endedAt = clock.Now();
+                platform::host::QueueWindowMessage({main, platform::kMessageQueryEndSession, 0, kLogoff});
+                platform::host::QueueWindowMessage({main, platform::kMessageEndSession, 1, kLogoff});
+            } else if (turns > 10) {
+                ADD_FAILURE() << "the program went on after the session ended";
+                vdj.runningWindow = 0;
+                platform::host::RequestClose(core::kMainWindow);
+            }
+        });
+        EXPECT_TRUE(RunProgram());
+        EXPECT_TRUE(Boxes().empty()) << "no question and no warning";
+        EXPECT_EQ(clock.Now() - endedAt, 0) << "no pause on the way out";
+        EXPECT_FALSE(WasSpoken(localization::LangNoMidiDataReceived()));
+        EXPECT_EQ(Spoken().back(), localization::LangSpeechSystemClosed());
+        EXPECT_EQ(Journal().back(), u"RemoveVDJMappingFiles");
+        const bool midiLog = core::WithSettings([](core::Settings& s) { return s.MidiLog; });
+        core::ResetSettings();
+        core::LoadSettings();
+        EXPECT_EQ(core::WithSettings([](core::Settings& s) { return s.MidiLog; }), midiLog) << "the settings were saved";
+        EXPECT_FALSE(platform::host::LoadedSound(0).has_value());
+    }
+}
+
+// A thread the system refuses to start is the program's own error: one box,
+// and the program goes on without that thread where it can; without its MIDI
+// road it says so and ends, as when the input cannot start.
+TEST_F(ProgramBody, AThreadTheSystemRefusesIsReportedAndTheProgramGoesOn) {
+    struct Case {
+        const char16_t* thread;
+        bool goesOn;
+    };
+    for (const Case& c : {Case{u"update check", true}, Case{u"speech", true}, Case{u"MIDI engine", false},
+                          Case{u"MIDI buffer return", false}}) {
+        SCOPED_TRACE(core::ToUtf8(c.thread));
+        TearDown();
+        SetUp();
+        platform::FailThreadStartsOf(c.thread);
+        bool looked = false;
+        OnMainWindowIdle = [&] { looked = true; };
+        CloseWhenReady();
+        const bool ended = RunProgram();
+        platform::FailThreadStartsOf(u"");
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(looked, c.goesOn);
+        std::vector<std::u16string> boxes;
+        for (const platform::host::ShownDialog& box : Boxes()) boxes.push_back(box.title + u" | " + box.text);
+        std::vector<std::u16string> expected = {localization::LangError() + u" | " +
+                                                localization::LangErrorStartingThread()};
+        if (!c.goesOn) {
+            expected.push_back(localization::LangError() + u" | " + localization::LangErrorStartingMIDIIn());
+            EXPECT_FALSE(platform::host::IsMidiInputOpen());
+        }
+        EXPECT_EQ(boxes, expected);
+    }
 }
 
 TEST_F(ProgramBody, VirtualDJsOwnLogIsDeletedOnlyPastItsLimitAndOnlyAsAFile) {

@@ -49,6 +49,7 @@
 #include "vdjlink/midi_input.h"
 #include "vdjlink/midi_ports.h"
 #include "vdjlink/services.h"
+#include "vdjsettings/settings_text.h"
 
 namespace shelltest {
 
@@ -180,6 +181,12 @@ protected:
         });
         announce::SetIsVDJRunning([this] { return vdj.runningWindow; });
         seams::ReadVDJSettings.Fill([this] { return vdj.settingsXml; });
+        // VirtualDJ's own procedure: the keyboard maps read the file it makes.
+        vdjsettings::MarkGuiThread();
+        seams::EnsureVDJSettingsFile.Fill([this] {
+            Note(u"EnsureVDJSettingsFile");
+            vdjsettings::EnsureVDJSettingsFile();
+        });
         seams::ChangeVDJSettings.Fill([this](std::u16string_view action) { Note(u"ChangeVDJSettings " + std::u16string(action)); });
         seams::LaunchVDJ.Fill([this](std::u16string_view mode) { Note(u"LaunchVDJ " + std::u16string(mode)); });
         seams::RemoveVDJMappingFiles.Fill([this] {

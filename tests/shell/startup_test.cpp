@@ -109,7 +109,7 @@ TEST_F(StartUp, FindsVirtualDJAndPutsEverythingInPlaceInOrder) {
     EXPECT_GT(vdjlink::CommandData()->VDJData.size(), 900u);
     EXPECT_EQ(Journal(), (std::vector<std::u16string>{
                              u"GetVDJexePath ", u"GetVDJexePath 32", u"GetVDJexePath ", u"GetVDJexePath 32",
-                             u"CustomMapperFolder",
+                             u"CustomMapperFolder", u"EnsureVDJSettingsFile",
                              u"ChangeVDJSettings CoverFlowOff", u"ChangeVDJSettings BrowseFirstLetterOff",
                              u"ChangeVDJSettings showTutorials", u"ChangeVDJSettings showTipOfTheDay",
                              u"ChangeVDJSettings controllersNotification", u"ChangeVDJSettings DontShowAgain",

@@ -49,13 +49,13 @@ std::u16string PathText(const std::filesystem::path& path) {
 
 const HttpsServer* HttpsServer::Find() {
     static const HttpsServer* found = [] () -> const HttpsServer* {
-        auto* server = new HttpsServer;
-        server->dir_ = FixtureFolder();
-        if (server->dir_.empty()) return nullptr;
-        server->httpsPort_ = ReadPort(server->dir_ / "https-port");
-        server->httpPort_ = ReadPort(server->dir_ / "http-port");
-        if (server->httpsPort_ <= 0 || server->httpPort_ <= 0) return nullptr;
-        return server;
+        HttpsServer server;
+        server.dir_ = FixtureFolder();
+        if (server.dir_.empty()) return nullptr;
+        server.httpsPort_ = ReadPort(server.dir_ / "https-port");
+        server.httpPort_ = ReadPort(server.dir_ / "http-port");
+        if (server.httpsPort_ <= 0 || server.httpPort_ <= 0) return nullptr;
+        return new HttpsServer(std::move(server));
     }();
     return found;
 }

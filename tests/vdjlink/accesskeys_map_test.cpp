@@ -453,6 +453,66 @@ TEST(AccessKeysMap, EveryOtherTokenAsksForTheValueOfABuiltInCommand) {
     EXPECT_GT(queries.size(), 10u);
 }
 
+// Every value the map asks for is asked for by a key whose help says that
+// it tells that value, and every such key asks for it: headphone cue,
+// equalizers, effect names and track counts included.
+TEST(AccessKeysMap, EachValueQueryIsAskedForByTheKeyWhoseHelpPromisesIt) {
+    struct Promise {
+        std::string key;
+        const char* help;  // words of the key's help text
+        std::vector<const char*> queries;
+    };
+    const std::vector<Promise> promises = {
+        {"V", "master volume", {"MasterVolume"}},
+        {"CTRL+V", "volume of the left deck", {"DeckOneVolume", "DeckThreeVolume"}},
+        {"CTRL+V", "left deck is heard in the headphones", {"PFL1", "PFL3"}},
+        {"ALT+V", "volume of the right deck", {"DeckTwoVolume", "DeckFourVolume"}},
+        {"ALT+V", "right deck is heard in the headphones", {"PFL2", "PFL4"}},
+        {"CTRL+ALT+V", "headphone and sampler volumes", {"HeadphoneVolume", "SamplerVolume"}},
+        {"C", "position of the crossfader", {"AudioCrossfade"}},
+        {"SHIFT+C", "microphone volume", {"MicVolume"}},
+        {"SHIFT+C", "low, middle and high equalizer of the microphone", {"MicEQLow", "MicEQMid", "MicEQHigh"}},
+        {"CTRL+C", "gain of the left deck", {"DeckOneGain", "DeckThreeGain"}},
+        {"CTRL+C", "low, middle and high equalizer of deck 1", {"LeftEQLow", "LeftEQMid", "LeftEQHigh"}},
+        {"ALT+C", "gain of the right deck", {"DeckTwoGain", "DeckFourGain"}},
+        {"ALT+C", "low, middle and high equalizer of deck 2", {"RightEQLow", "RightEQMid", "RightEQHigh"}},
+        {"CTRL+ALT+M", "BPM and key of the selected deck", {"DeckOneBpm", "DeckTwoBpm", "DeckThreeBpm", "DeckFourBpm"}},
+        {"SHIFT+A", "songs list, the side list and the karaoke list", {"SongsCount", "SidelistCount", "KaraokeCount"}},
+    };
+    std::vector<Promise> all = promises;
+    // The effects mode of the number row and of the number pad.
+    for (const char* prefix : {"", "NUM"}) {
+        const std::string seven = prefix + std::string("7"), eight = prefix + std::string("8");
+        all.push_back({seven, "effects in the first three slots of deck 1", {"fx11", "fx12", "fx13"}});
+        all.push_back({eight, "effects in the first three slots of deck 2", {"fx21", "fx22", "fx23"}});
+        all.push_back({"SHIFT+" + seven, "effects of the microphone, the sampler, the auxiliary input and the master",
+                       {"fxmic", "fxsampler", "fxaux", "fxmaster"}});
+    }
+
+    std::map<std::string, std::string> helpTexts;
+    for (const auto& row : localization::ReadHelpTable(localization::HelpTable::AccessKeys)) {
+        helpTexts.emplace(core::ToUtf8(row.Key), core::ToUtf8(row.Text));
+    }
+    std::set<std::pair<std::string, std::string>> promised;  // key, query
+    for (const Promise& promise : all) {
+        const MapEntry* entry = Find(promise.key);
+        ASSERT_NE(entry, nullptr) << promise.key;
+        const std::vector<std::string> help = Between(entry->action, "var $helpmode ? show_text &quot;%%", "%%&quot;");
+        ASSERT_FALSE(help.empty()) << promise.key;
+        EXPECT_NE(helpTexts[help.front()].find(promise.help), std::string::npos)
+            << promise.key << ": " << helpTexts[help.front()];
+        for (const char* query : promise.queries) promised.insert({promise.key, query});
+    }
+    std::set<std::pair<std::string, std::string>> asked;
+    for (const MapEntry& entry : Map().entries) {
+        for (const std::string& token : Between(entry.action, "show_text &quot;@", "@&quot;")) {
+            if (kAllProgramCommands.count(token) || IsPadNameToken(token)) continue;
+            asked.insert({entry.key, token});
+        }
+    }
+    EXPECT_EQ(asked, promised);
+}
+
 // The pad numbers of a key's pad-name tokens and of the pads it plays, in
 // the order they stand, a number repeated right after itself counted once:
 // the branch that speaks a pad's name and the one that plays it choose the

@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "core/text_extraction.h"
 #include "embedded/Data.h"
+#include "link_fixture.h"
 #include "localization/language_file.h"
 #include "localization/language_data.h"
 #include "vdjlink/builtin_commands.h"
@@ -17,7 +18,7 @@ namespace {
 using vdjlink::BuiltInCommandData;
 using vdjlink::BuiltInCommandRecord;
 
-std::string Utf8(std::u16string_view text) { return core::ToUtf8(text); }
+using linktest::Utf8;
 
 const std::vector<BuiltInCommandRecord>& Records() { return BuiltInCommandData(); }
 

@@ -259,6 +259,10 @@ TEST_F(MidiInput, TheTrafficLogHoldsTheRawBytesOfEveryMessageHandedOn) {
     Send(miditest::kInit);
     Settle();
     EXPECT_EQ(platform::FileSize(log), -1) << "nothing is logged while MidiLog is off";
+    core::WithSettings([](core::Settings& s) { s.MidiLog = 2; });
+    Send(miditest::kInit);
+    Settle();
+    EXPECT_EQ(platform::FileSize(log), -1) << "nothing is logged while MidiLog is 2";
 
     core::WithSettings([](core::Settings& s) { s.MidiLog = true; });
     Send(miditest::kInit);                    // 6 bytes

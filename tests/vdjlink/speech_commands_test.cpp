@@ -8,6 +8,7 @@
 
 #include "core/settings.h"
 #include "core/text.h"
+#include "link_fixture.h"
 #include "vdjlink/command_table.h"
 #include "vdjlink/speech_commands.h"
 
@@ -95,15 +96,23 @@ TEST(SpeechCommandForms, TheDialogsValuesBecomeTheSixStoredFields) {
     EXPECT_EQ(none.TotalChars, u"100");
 }
 
-TEST(SpeechCommandNames, ChecksInOrderWithoutRegardToCase) {
-    const auto table = MakeCommandTable({VDJDataEntry{.ShowTextCommand = u"@Automix@"},
-                                         VDJDataEntry{.ShowTextCommand = u"@SelectedDeck@"},
-                                         VDJDataEntry{.ShowTextCommand = u"swdeckselect"},
-                                         VDJDataEntry{.ShowTextCommand = u"@Gone@"}});
-    std::vector<core::UserSpeechCommand> users(3);
+class SpeechCommandNames : public linktest::LinkTest {};
+
+// The table is the one the program builds, which holds the user commands
+// too: the command being edited meets its own entry there.
+TEST_F(SpeechCommandNames, ChecksInOrderWithoutRegardToCase) {
+    std::vector<core::UserSpeechCommand> users(4);
     users[0].ShowTextCommand = u"Mine";
     users[1].ShowTextCommand = u"Odd name";
     users[2].ShowTextCommand = u"Third";
+    users[3].ShowTextCommand = u"Gone";
+    SetUserCommands(users);
+    ASSERT_TRUE(SetupCommandData());
+    const auto table = CommandData();
+    ASSERT_NE(FindCommandByName(*table, u"@Automix@"), nullptr);
+    ASSERT_NE(FindCommandByName(*table, u"@Mine@"), nullptr);
+    // "Gone" was deleted since the list opened; the table still holds it.
+    users.pop_back();
     struct Case {
         std::u16string name;
         int edited;
@@ -121,28 +130,34 @@ TEST(SpeechCommandNames, ChecksInOrderWithoutRegardToCase) {
         {u"x<y&z", -1, NotLettersAndDigits},
         {u"abcXYZ0189", -1, Accepted},
         {u"7", -1, Accepted},
-        // The table's commands, in any case.
+        // The table's commands, in any case, also from an edited command.
         {u"Automix", -1, AlreadyUsed},
         {u"automix", -1, AlreadyUsed},
         {u"SELECTEDDECK", -1, AlreadyUsed},
+        {u"Automix", 0, AlreadyUsed},
+        {u"KaraokeShow", 0, AlreadyUsed},
         // A name that the table still holds (deleted or renamed since the list opened).
         {u"Gone", -1, AlreadyUsed},
+        {u"gONE", 0, AlreadyUsed},
         // A bare script-variable name is no "@" command.
         {u"swdeckselect", -1, Accepted},
         // The other user commands, in add and in edit mode, in any case.
         {u"Mine", -1, AlreadyUsed},
         {u"mINE", -1, AlreadyUsed},
         {u"Mine", 2, AlreadyUsed},
+        {u"MINE", 2, AlreadyUsed},
         {u"third", 0, AlreadyUsed},
         // The edited command's own name: unchanged, or in other case.
         {u"Mine", 0, Accepted},
         {u"MINE", 0, Accepted},
+        {u"mine", 0, Accepted},
+        {u"THIRD", 2, Accepted},
         {u"Odd name", 1, Accepted},
         {u"Odd name", 0, NotLettersAndDigits},
         {u"odd name", 1, NotLettersAndDigits},
         // An index that names no command is add mode.
         {u"Mine", 9, AlreadyUsed},
-        {u"Automix", 0, AlreadyUsed},
+        {u"MINE", 9, AlreadyUsed},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CheckCommandName(c.name, c.edited, *table, users), c.verdict) << U8(c.name) << " at " << c.edited;

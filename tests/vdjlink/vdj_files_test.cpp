@@ -263,6 +263,25 @@ TEST(EscapeAttributeText, OutsideTextCanNeitherEndTheValueNorBreakTheReader) {
     for (const auto& c : cases) EXPECT_EQ(vdjlink::EscapeAttributeText(c.in), c.out) << ToUtf8(c.in);
 }
 
+// Text for the inside of a script's quoted text reads back, once VirtualDJ
+// decodes the attribute, as the text without quotes of either kind, however
+// they were written.
+TEST(QuotedScriptText, NoQuoteSurvivesDecodingAndEveryAmpersandIsEscaped) {
+    const struct {
+        std::u16string in;
+        std::u16string out;
+    } cases[] = {
+        {u"Deck 1 selected, and playing.", u"Deck 1 selected, and playing."},
+        {u"\"a\" `b` &quot;c&quot; &#34;d&#x22; &#96;e&#x60;", u"a b c d e"},
+        {u"rock & roll &amp; &lt;b&gt; &apos;", u"rock &amp; roll &amp; &lt;b&gt; &apos;"},
+        {u"&amp;quot; &bogus; &#X60; &#;", u"&amp;quot; &amp;bogus; &amp;#X60; &amp;#;"},
+        {u"a\tb\r\nc&#9;d", u"a b  c d"},
+        {u"x\x01&#1;&#xFFFE;&#xD800;y", u"x&amp;#xD800;y"},  // a reference to half a character is no reference
+        {u"&#x1F3B5; \U0001F3B5 &#233;", u"\U0001F3B5 \U0001F3B5 \u00E9"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vdjlink::QuotedScriptText(c.in), c.out) << ToUtf8(c.in);
+}
+
 // ---- The mapper as VirtualDJ reads it --------------------------------------
 
 // A text of the mapper with the English device-mapper words in place of its
@@ -408,6 +427,9 @@ TEST_F(VDJFilesTest, FixedMapsCarryTheirScriptsTextsAndTags) {
 TEST_F(VDJFilesTest, DeviceMapperWordsGoInOnceAndAsPlainText) {
     SetDeviceMapperText(u"DevMinutes", u"MINUTES-NOWHERE");
     SetDeviceMapperText(u"DevRecordTime", u"Rec`get_build` & \"time\" <b>\x01 %%DevElapsed%%");
+    // A translation that writes its quotes as entities: decoded, they would
+    // end the quoted text of get_text or start a script inside it.
+    SetDeviceMapperText(u"DevBroadCasting", u"On&#96;deck 1 play&#x60; &quot;air&#34; &amp;#96;");
     ASSERT_TRUE(Write());
     const std::string mapper = Read(Mapper());
     // A key that the mapper does not hold leaves no trace.
@@ -415,9 +437,10 @@ TEST_F(VDJFilesTest, DeviceMapperWordsGoInOnceAndAsPlainText) {
     // Of a key listed twice, the first text wins.
     EXPECT_NE(mapper.find("Total Length"), std::string::npos);
     EXPECT_EQ(mapper.find("Total Time"), std::string::npos);
-    // Outside text loses its back quotes and is escaped; the token inside it
-    // is not searched again.
-    EXPECT_NE(mapper.find(" Recget_build &amp; &quot;time&quot; &lt;b> %%DevElapsed%% <TM:"), std::string::npos);
+    // Outside text loses its quotes, plain or written as entities, and is
+    // escaped; the token inside it is not searched again.
+    EXPECT_NE(mapper.find(" Recget_build &amp; time &lt;b&gt; %%DevElapsed%% <TM:"), std::string::npos);
+    EXPECT_NE(mapper.find(", Ondeck 1 play air &amp;#96;&quot; : "), std::string::npos);
     EXPECT_EQ(mapper.find('\x01'), std::string::npos);
     // The escaped words add no element: the same maps as without them.
     std::vector<xmlcheck::XmlItem> items;

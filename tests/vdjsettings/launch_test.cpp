@@ -3,6 +3,7 @@
 #include "announce/engine_state.h"
 #include "announce/services.h"
 #include "core/speech.h"
+#include "embedded/Data.h"
 #include "localization/named_texts.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -203,6 +204,23 @@ TEST_F(Launch, WhichBuildStartsAndHowLongItWaits) {
         // Set before the start, right after the announcement's pause.
         EXPECT_EQ(announce::VDJSessionStart.load(), c.sessionBeforeStart ? start + 1000 : 0);
     }
+}
+
+// A VirtualDJ without settings.xml gets the built-in one before it starts; a
+// launch that starts nothing writes none.
+TEST_F(Launch, MissingSettingsGetTheDefaultBeforeVirtualDJStarts) {
+    std::filesystem::remove(folders.Native(SettingsPath()));
+    EXPECT_EQ(LaunchVDJ(u"64"), 0);  // no executable known
+    EXPECT_EQ(platform::FileSize(SettingsPath()), -1);
+
+    Install(true, false);
+    std::string atStart;
+    platform::host::SetProcessStartScript([&](const platform::host::ProcessStartRecord&) {
+        atStart = ReadSettings();
+        return platform::host::ScriptedProcessRun{.runsForMs = -1};
+    });
+    LaunchVDJ(u"64");
+    EXPECT_EQ(atStart, embedded::DataText("vdjsettings/DefaultVDJSettings.xml"));
 }
 
 // Device files that cannot be written (a file stands where the folder

@@ -2,9 +2,14 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/main_window_controls.h"
 #include "core/modal_windows.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -13,6 +18,8 @@
 #include "localization/language_load.h"
 #include "localization/named_texts.h"
 #include "options_window_fixture.h"
+#include "platform/code_signature.h"
+#include "platform/message_box.h"
 #include "shell/program_body.h"
 #include "vdjsettings/option_tags.h"
 #include "vdjsettings/options_window.h"
@@ -193,6 +200,79 @@ TEST_F(OptionsWindow, OwnOptionsChangeTheirSettingsAtOnce) {
     EXPECT_EQ(ReadSettings(), full_);
 }
 
+TEST_F(OptionsWindow, SecretsAreShownAndSpokenMaskedAndNeverOfferedAsDefault) {
+    VDJSettingsStore store = StoreFromFileBytes(full_);
+    store = SetValueInTags(store, u"internetProxyPassword", u"hunter&apos;2");
+    store = SetValueInTags(store, u"internetProxyUsername", u"dj");
+    store = SetValueInTags(store, u"geminiKey", u"abcdef");
+    WriteSettings(core::ToUtf8(store));
+    std::vector<std::u16string> listed, filtered;
+    std::u16string changedRow;
+    Script({[&] {
+                for (const char16_t* name : {u"internetProxyPassword", u"internetProxyUsername", u"geminiKey"}) {
+                    listed.push_back(platform::GetItemText(kOptionsList, RowOf(name), 1));
+                }
+                Edit(u"internetProxyPassword");
+            },
+            [&] {
+                changedRow = platform::GetItemText(kOptionsList, RowOf(u"internetProxyPassword"), 1);
+                Edit(u"geminiKey");  // cancelled: the key stays
+            },
+            [] { Filter(u"proxyuser"); },
+            [&] {
+                filtered = {platform::GetItemText(kOptionsList, 0, 1)};
+                host::PressKey(platform::kKeyEscape);
+            }});
+    host::QueueAnswer(u"n3w-secret");
+    host::QueueAnswer(u"");
+    OpenSettingsPanel();
+    EXPECT_EQ(listed, (std::vector<std::u16string>{u"********", u"**", u"******"}));
+    EXPECT_EQ(changedRow, u"**********");
+    EXPECT_EQ(filtered, std::vector<std::u16string>{u"**"});
+    const auto shown = host::ShownDialogs();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const host::ShownDialog& dialog : shown) {
+        EXPECT_EQ(dialog.kind, host::DialogKind::InputBox);
+        EXPECT_EQ(dialog.defaultText, u"");
+    }
+    const auto spoken = Spoken();
+    for (const std::u16string& text : spoken) {
+        for (const char16_t* secret : {u"n3w-secret", u"hunter", u"abcdef"}) {
+            EXPECT_FALSE(core::Contains(text, secret)) << core::ToUtf8(text);
+        }
+    }
+    EXPECT_NE(std::find(spoken.begin(), spoken.end(),
+                        AsSpoken(localization::LangOptionsWidowsUpdated() + u" internetProxyPassword " +
+                                 localization::LangOptionsWindowTo() + u" **********")),
+              spoken.end());
+    EXPECT_NE(std::find(spoken.begin(), spoken.end(), AsSpoken(localization::LangOptionsWindowNoChangesMade())),
+              spoken.end());
+    const std::string written = ReadSettings();
+    EXPECT_EQ(Value(written, u"internetProxyPassword"), u"n3w-secret");
+    EXPECT_EQ(Value(written, u"geminiKey"), u"abcdef");
+}
+
+TEST_F(OptionsWindow, OnlyItsOwnWindowsCloseRequestEndsTheWindowOrItsChooser) {
+    const auto closeOf = [](int window) { return [window] { host::PostEvent({platform::EventKind::CloseWindow, window, 0, 0}); }; };
+    bool windowStayed = false, chooserStayed = false;
+    Script({closeOf(core::kMainWindow),
+            [&] {
+                windowStayed = platform::IsWindowOpen(kOptionsWindow);
+                Edit(u"autoGain");
+            },
+            closeOf(kOptionsWindow),
+            [&] {
+                chooserStayed = platform::IsWindowOpen(kValueWindow);
+                host::RequestClose(kValueWindow);
+            },
+            [] { host::RequestClose(kOptionsWindow); }});
+    OpenSettingsPanel();
+    EXPECT_TRUE(windowStayed);
+    EXPECT_TRUE(chooserStayed);
+    EXPECT_FALSE(platform::IsWindowOpen(kOptionsWindow));
+    EXPECT_EQ(ReadSettings(), full_);
+}
+
 TEST_F(OptionsWindow, HelpForTheSelectedOptionOrTheWindow) {
     Script({[] {
                 host::SelectItem(kOptionsList, RowOf(u"LoopDefault"));
@@ -254,6 +334,148 @@ TEST_F(OptionsWindow, ResetLeavesTheResetSettingsInPlace) {
     EXPECT_EQ(Value(written, u"autoGain"), Value(defaults, u"autoGain"));
     EXPECT_EQ(written.find("<autoGain modified=\"yes\">no</autoGain>"), std::string::npos);
     EXPECT_FALSE(platform::IsWindowOpen(kOptionsWindow));
+}
+
+// A reset that writes nothing (declined, a kept block missing, or a write
+// that fails) leaves the window's changes to be written at closing.
+TEST_F(OptionsWindow, AResetThatWritesNothingKeepsTheWindowsChanges) {
+    std::string noBroadcast = full_;
+    noBroadcast.erase(noBroadcast.find("\t<broadcast>"),
+                      noBroadcast.find("</broadcast>") + 14 - noBroadcast.find("\t<broadcast>"));
+    ASSERT_EQ(noBroadcast.find("<broadcast>"), std::string::npos);
+    const std::u16string blocker = SettingsPath() + u".tmp";
+    const struct {
+        const char* what;
+        std::string file;
+        std::deque<int> answers;
+        bool blocked;  // the reset's write fails (a folder holds the temporary file's name)
+    } cases[] = {
+        {"declined", full_, {platform::kAnswerNo}, false},
+        {"a kept block missing", noBroadcast, {platform::kAnswerYes, platform::kAnswerYes}, false},
+        {"the write failed", full_, {platform::kAnswerYes, platform::kAnswerNo}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettings(c.file);
+        boxes.clear();
+        answers = c.answers;
+        // The write at closing can succeed again once the reset has failed.
+        platform::SetMessageBoxStandIn([&](std::u16string_view title, std::u16string_view text, unsigned type) {
+            boxes.push_back({std::u16string(title), std::u16string(text), type});
+            if (text == localization::LangRestoreFailed()) std::filesystem::remove_all(folders.Native(blocker));
+            if (answers.empty()) return type == 0 ? platform::kAnswerOk : platform::kAnswerNo;
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+        Script({[] { Edit(u"autoGain"); },
+                [] {
+                    host::SelectItem(kValueList, 1);  // "no"
+                    host::PressKey(platform::kKeyReturn);
+                },
+                [&] {
+                    if (c.blocked) folders.Write(blocker + u"\\x", "");
+                    host::PressKey('R', platform::kControl | platform::kAlt);
+                }});
+        OpenSettingsPanel();
+        std::string expected = c.file;
+        const std::string before = "<autoGain modified=\"yes\">auto</autoGain>";
+        expected.replace(expected.find(before), before.size(), "<autoGain modified=\"yes\">no</autoGain>");
+        EXPECT_EQ(ReadSettings(), expected);
+        EXPECT_FALSE(platform::IsWindowOpen(kOptionsWindow));
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text == localization::LangRestoreFailed(), c.answers.size() == 2u);
+    }
+}
+
+// What the user chose is what reading the option back gives: an answer that
+// leaves the shown value as it is changes nothing and is not announced as a
+// change, and a changed value is stored with every character that XML
+// reserves escaped, so an entity in it is kept as the user typed it.
+TEST_F(OptionsWindow, TheChosenValueIsStoredExactlyAndAnUnchangedOneNotAtAll) {
+    enum class Answer { ListEscape, Typed };
+    const struct {
+        const char* what;
+        std::u16string option;
+        std::string stored;  // as settings.xml holds it
+        Answer answer;
+        std::u16string typed;  // what the user typed ("" cancels the box)
+        std::string storedAfter;
+    } cases[] = {
+        {"Escape in the list", u"autoGain", "R&amp;amp;B", Answer::ListEscape, u"", "R&amp;amp;B"},
+        // The list shows "&apos;" itself; the chooser hands it back as it was.
+        {"Escape over a shown \"&apos;\"", u"autoGain", "it&amp;apos;s", Answer::ListEscape, u"", "it&amp;apos;s"},
+        {"the box cancelled", u"lyricsCensoredWords", "Tom&apos;s &amp;amp; &lt;x&gt;", Answer::Typed, u"",
+         "Tom&apos;s &amp;amp; &lt;x&gt;"},
+        {"the shown value again", u"lyricsCensoredWords", "R&amp;amp;B", Answer::Typed, u"R&amp;B", "R&amp;amp;B"},
+        {"an entity typed", u"lyricsCensoredWords", "x", Answer::Typed, u"R&amp;B", "R&amp;amp;B"},
+        {"reserved characters typed", u"lyricsCensoredWords", "x", Answer::Typed, u"Rock & Roll <live>",
+         "Rock &amp; Roll &lt;live>"},
+        {"an apostrophe typed", u"lyricsCensoredWords", "x", Answer::Typed, u"Zo\u00eb's", "Zo\xC3\xAB&apos;s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = core::ToUtf8(c.option);
+        const std::string element = "<" + name + " modified=\"yes\">";
+        std::string file = full_;
+        const std::size_t at = file.find(element) + element.size();
+        file.replace(at, file.find("</" + name + ">", at) - at, c.stored);
+        WriteSettings(file);
+        Spoken();
+        const std::u16string shownBefore = ShownOptionValue(core::FromUtf8(c.stored));
+        std::u16string row;
+        std::vector<std::function<void()>> steps = {[&] { Edit(c.option); }};
+        if (c.answer == Answer::Typed) host::QueueAnswer(c.typed);
+        else steps.push_back([] { host::PressKey(platform::kKeyEscape); });  // in the list
+        steps.push_back([&] {
+            row = platform::GetItemText(kOptionsList, RowOf(c.option), 1);
+            host::PressKey(platform::kKeyEscape);
+        });
+        Script(std::move(steps));
+        OpenSettingsPanel();
+        std::string expected = file;
+        expected.replace(at, c.stored.size(), c.storedAfter);
+        EXPECT_EQ(ReadSettings(), expected);
+        const bool changed = c.storedAfter != c.stored;
+        EXPECT_EQ(row, changed ? c.typed : shownBefore);
+        EXPECT_EQ(ShownOptionValue(Value(ReadSettings(), c.option)), changed ? c.typed : shownBefore);
+        const auto spoken = Spoken();
+        const bool updated = std::any_of(spoken.begin(), spoken.end(), [](const std::u16string& text) {
+            return text.starts_with(AsSpoken(localization::LangOptionsWidowsUpdated()) + u" ");
+        });
+        EXPECT_EQ(updated, changed);
+        EXPECT_EQ(std::find(spoken.begin(), spoken.end(), AsSpoken(localization::LangOptionsWindowNoChangesMade())) !=
+                      spoken.end(),
+                  !changed);
+    }
+}
+
+// A closing write that fails says so in the box the other editors show, and
+// leaves settings.xml as it was.
+TEST_F(OptionsWindow, AFailedClosingWriteIsReported) {
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held by VirtualDJ" : "the replacement fails");
+        WriteSettings(full_);
+        boxes.clear();
+        platform::HeldFile vdj;
+        Script({[] { Edit(u"autoGain"); },
+                [] {
+                    host::SelectItem(kValueList, 1);
+                    host::PressKey(platform::kKeyReturn);
+                },
+                [&] {
+                    if (held) vdj = platform::HoldFile(SettingsPath());
+                    else folders.Write(SettingsPath() + u".tmp\\x", "");
+                    host::PressKey(platform::kKeyEscape);
+                }});
+        OpenSettingsPanel();
+        vdj.Release();
+        std::filesystem::remove_all(folders.Native(SettingsPath() + u".tmp"));
+        EXPECT_EQ(ReadSettings(), full_);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, localization::LangError());
+        EXPECT_EQ(boxes[0].text, localization::LangVDJDocsWriteError());
+    }
 }
 
 TEST(UncoveredSettings, RemovesEveryCoveredOptionInAnyCase) {

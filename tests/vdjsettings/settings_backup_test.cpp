@@ -163,6 +163,20 @@ TEST_F(SettingsBackupTest, RefusalsLeaveEverythingAsItWas) {
     EXPECT_EQ(ReadSettings(), good);
 }
 
+// The program's settings cannot be saved (a folder stands where the file
+// goes): the backup says it failed and keeps the earlier one.
+TEST_F(SettingsBackupTest, BackupWhoseSaveFailsSaysSo) {
+    WriteSettings(SettingsWith(kAudioBlock, kBroadcastBlock));
+    folders.Write(docs_ + u"\\VDJvlt.bin\\x", "");
+    core::WithSettings([](core::Settings& s) { s.AudiosettingsBackup = u"¬v2¬earlier"; });
+    answers = {platform::kAnswerYes};
+    vdjsettings::AudioSettingsBackup(u"");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].title, localization::LangError());
+    EXPECT_EQ(boxes[1].text, localization::LangBackupFailed());
+    EXPECT_EQ(AudioBackup(), u"¬v2¬earlier");
+}
+
 TEST_F(SettingsBackupTest, RestoreWhoseWriteFailsSaysSo) {
     const std::string original = SettingsWith(kAudioBlock, kBroadcastBlock);
     WriteSettings(original);

@@ -20,19 +20,55 @@ class SettingsText : public vdjtest::VDJSettingsTest {};
 
 std::u16string U(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-// A missing or empty settings.xml becomes the built-in default, byte for
-// byte; the store is its lines with CR LF, and the safety copy is made.
-TEST_F(SettingsText, MissingOrEmptyFileBecomesTheDefault) {
+// Where start-up and the launch ask for it, a missing or empty settings.xml
+// becomes the built-in default, byte for byte; the next read gives its lines
+// with CR LF and makes the safety copy. On another thread nothing is written.
+TEST_F(SettingsText, MissingOrEmptyFileBecomesTheDefaultWhereAskedFor) {
     const std::string_view defaults = embedded::DataText("vdjsettings/DefaultVDJSettings.xml");
     ASSERT_EQ(core::CountOf(U(defaults), u"\r\n"), 63u);
     ASSERT_TRUE(defaults.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<settings>\r\n\t<audioConfig"));
     for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "empty" : "missing");
         if (empty) WriteSettings("");
-        const vdjsettings::VDJSettingsStore store = ReadVDJSettings();
+        std::thread engine([] { vdjsettings::EnsureVDJSettingsFile(); });
+        engine.join();
+        EXPECT_EQ(platform::FileSize(SettingsPath()), empty ? 0 : -1);
+
+        vdjsettings::EnsureVDJSettingsFile();
         EXPECT_EQ(ReadSettings(), defaults);
-        EXPECT_EQ(store, U(defaults));
+        EXPECT_EQ(ReadVDJSettings(), U(defaults));
         EXPECT_EQ(folders.Read(BackupPath()), defaults);
+        // A file that stands is left alone.
+        const std::string mine = SettingsFile("\t\t<coverFlow>no</coverFlow>\r\n");
+        WriteSettings(mine);
+        vdjsettings::EnsureVDJSettingsFile();
+        EXPECT_EQ(ReadSettings(), mine);
         std::filesystem::remove(folders.Native(SettingsPath()));
+        std::filesystem::remove(folders.Native(BackupPath()));
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A read that finds no settings.xml, or an empty one, answers "no settings"
+// and writes nothing, on the GUI thread as on any other: VirtualDJ may be
+// about to write its own file.
+TEST_F(SettingsText, AReadThatFindsNoFileWritesNothing) {
+    for (const bool empty : {false, true}) {
+        for (const bool guiThread : {true, false}) {
+            SCOPED_TRACE(std::string(empty ? "empty" : "missing") + (guiThread ? " on the GUI thread" : " elsewhere"));
+            std::filesystem::remove(folders.Native(SettingsPath()));
+            if (empty) WriteSettings("");
+            vdjsettings::VDJSettingsStore store = u"unset";
+            if (guiThread) {
+                store = ReadVDJSettings();
+            } else {
+                std::thread engine([&] { store = ReadVDJSettings(); });
+                engine.join();
+            }
+            EXPECT_EQ(store, u"");
+            EXPECT_EQ(platform::FileSize(SettingsPath()), empty ? 0 : -1);
+            EXPECT_EQ(platform::FileSize(BackupPath()), -1);
+        }
     }
     EXPECT_TRUE(boxes.empty());
 }
@@ -46,27 +82,28 @@ TEST_F(SettingsText, HeldEmptyFileIsNotReplaced) {
     const std::int64_t start = clock.Now();
     EXPECT_EQ(ReadVDJSettings(), u"");
     EXPECT_EQ(clock.Now() - start, 2000);
+    vdjsettings::EnsureVDJSettingsFile();
     EXPECT_EQ(platform::FileSize(SettingsPath()), 0);
     EXPECT_TRUE(boxes.empty());
 }
 
-// Without the documents folder the file cannot be made: the GUI thread shows
-// the error and ends the program; another thread gets an empty text.
-TEST_F(SettingsText, NoDocumentsFolderEndsTheProgramOnlyOnTheGuiThread) {
-    core::Identity().VDJDocsPath = folders.Documents() + u"\\Missing";
-    vdjsettings::VDJSettingsStore fromEngine = u"unset";
-    std::thread engine([&] { fromEngine = ReadVDJSettings(); });
-    engine.join();
-    EXPECT_EQ(fromEngine, u"");
-    EXPECT_TRUE(boxes.empty());
+// Without the documents folder the default cannot be made: where it is asked
+// for, the error is shown and the program ends; a read only answers "".
+TEST_F(SettingsText, NoDocumentsFolderEndsTheProgramWhereTheDefaultIsAskedFor) {
+    for (const std::u16string& docs : {folders.Documents() + u"\\Missing", std::u16string()}) {
+        SCOPED_TRACE(docs.empty() ? "unknown" : "missing");
+        core::Identity().VDJDocsPath = docs;
+        boxes.clear();
+        EXPECT_EQ(ReadVDJSettings(), u"");
+        std::thread engine([] { vdjsettings::EnsureVDJSettingsFile(); });
+        engine.join();
+        EXPECT_TRUE(boxes.empty());
 
-    EXPECT_THROW(ReadVDJSettings(), vdjtest::ProgramEnded);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].title, u"Error");
-    EXPECT_TRUE(boxes[0].text.starts_with(u"Could Not find or read 'settings.xml' file."));
-
-    core::Identity().VDJDocsPath.clear();
-    EXPECT_THROW(ReadVDJSettings(), vdjtest::ProgramEnded);
+        EXPECT_THROW(vdjsettings::EnsureVDJSettingsFile(), vdjtest::ProgramEnded);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, u"Error");
+        EXPECT_TRUE(boxes[0].text.starts_with(u"Could Not find or read 'settings.xml' file."));
+    }
 }
 
 // Line ends become CR LF after every line, a byte-order mark is dropped, and

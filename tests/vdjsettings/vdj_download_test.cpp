@@ -16,6 +16,7 @@
 #include "platform/gui.h"
 #include "platform/host/code_signature_host.h"
 #include "platform/host/gui_host.h"
+#include "platform/host/host_root.h"
 #include "platform/host/process_start_host.h"
 #include "platform/host/window_automation_host.h"
 #include "support/https_fixture.h"
@@ -163,6 +164,43 @@ TEST_F(DownloadVDJTest, FromTheMainWindowASuccessfulInstallRestarts) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].title, u"Restart Required");
     EXPECT_EQ(boxes[1].text, localization::LangRestartRequired());
+}
+
+// The system cannot tell the folders for the test's life.
+struct UnknownFolders {
+    explicit UnknownFolders(std::vector<platform::KnownFolder> folders) : folders_(std::move(folders)) {
+        for (platform::KnownFolder folder : folders_) {
+            platform::OverrideKnownFolder(folder, u"");
+            host::SetSystemFolderUnknown(folder, true);
+        }
+    }
+    ~UnknownFolders() {
+        for (platform::KnownFolder folder : folders_) host::SetSystemFolderUnknown(folder, false);
+    }
+    std::vector<platform::KnownFolder> folders_;
+};
+
+TEST_F(DownloadVDJTest, WithoutADownloadsFolderTheInstallerGoesToTheTemporaryFolder) {
+    VDJ_REQUIRE_HTTPS_SERVER(server);
+    testsupport::TrustTestRoot trust(server);
+    const std::string good = Installer(30001);
+    host::ScriptSignedContent(good, kByPublisher);
+    Sources(server.Publish(good));
+    const std::u16string temp = platform::GetKnownFolder(platform::KnownFolder::Temp);
+    {
+        const UnknownFolders unknown({platform::KnownFolder::Downloads});
+        EXPECT_EQ(vdjsettings::InstallerPath(), temp + u"\\TempSetup_VirtualDJ.msi");
+        EXPECT_EQ(Run(u"81"), Ending::Returned1);
+        ASSERT_EQ(host::StartedProcesses().size(), 1u);
+        EXPECT_EQ(host::StartedProcesses()[0].program, temp + u"\\TempSetup_VirtualDJ.msi");
+    }
+    {
+        const UnknownFolders unknown({platform::KnownFolder::Downloads, platform::KnownFolder::Temp});
+        host::ResetProcessStarts();
+        EXPECT_EQ(vdjsettings::InstallerPath(), u"");
+        EXPECT_EQ(Run(u"81"), Ending::Returned0);
+        EXPECT_TRUE(host::StartedProcesses().empty());
+    }
 }
 
 TEST_F(DownloadVDJTest, ProgressSignalsAndAnOldInstallerNeverRuns) {

@@ -1,5 +1,6 @@
 // The Windows side of the hot keys under Wine: RegisterHotKey for a toolkit
-// window, and a posted hot key message dispatched outside the event wait.
+// window, a posted hot key message dispatched outside the event wait, and the
+// program's own keystrokes told from others'.
 #ifdef _WIN32
 #include <gtest/gtest.h>
 
@@ -7,8 +8,10 @@
 
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/hotkeys.h"
+#include "platform/window_automation.h"
 
 namespace {
 
@@ -39,6 +42,51 @@ TEST(HotKeysWin32, RegistersForAToolkitWindowOnceAndDispatchesThePostedMessage) 
 
     SetWindowCallback(nullptr);
     CloseWindow(752);
+    while (WaitEvent(0).kind != EventKind::None) {
+    }
+}
+
+// A hot key press that the program's own keystrokes caused is told from one
+// of another program's (injected without the program's mark) while a watch
+// lives, and only then.
+TEST(HotKeysWin32, TheProgramsOwnKeysAreToldFromOthersWhileWatched) {
+    ASSERT_TRUE(OpenWindow({.number = 753, .title = u"Own keys check", .width = 200, .height = 80}));
+    const std::intptr_t window = WindowHandle(753);
+    std::vector<bool> own;
+    SetWindowCallback([&](const WindowMessage& m) {
+        if (m.message == kMessageHotKey) own.push_back(TakeOwnHotKeyPress(HIWORD(static_cast<LPARAM>(m.lParam))));
+    });
+    ASSERT_TRUE(RegisterSystemHotKey(window, 5, 0, VK_F8));
+    const auto waitFor = [&own](std::size_t presses) {
+        const std::int64_t deadline = NowMs() + 5000;
+        while (own.size() < presses && NowMs() < deadline) DispatchWindowMessages(20);
+    };
+    const auto pressAsAnotherProgram = [] {
+        INPUT input[2] = {};
+        for (INPUT& i : input) {
+            i.type = INPUT_KEYBOARD;
+            i.ki.wVk = VK_F8;
+        }
+        input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, input, sizeof(INPUT));
+    };
+    {
+        OwnKeyWatch watch;
+        ASSERT_TRUE(KeyboardSendKeys(u"{F8}"));
+        waitFor(1);
+        pressAsAnotherProgram();
+        waitFor(2);
+        ASSERT_TRUE(KeyboardSendKeys(u"{F8}"));
+        waitFor(3);
+        EXPECT_EQ(own, (std::vector<bool>{true, false, true}));
+    }
+    ASSERT_TRUE(KeyboardSendKeys(u"{F8}"));
+    waitFor(4);
+    EXPECT_EQ(own, (std::vector<bool>{true, false, true, false})) << "no watch: no press is told apart";
+
+    EXPECT_TRUE(UnregisterSystemHotKey(window, 5));
+    SetWindowCallback(nullptr);
+    CloseWindow(753);
     while (WaitEvent(0).kind != EventKind::None) {
     }
 }

@@ -448,8 +448,21 @@ private:
 
 // ---- Entry points -------------------------------------------------------------
 
+// An activation that does not return: the next one signals `held` and waits
+// until `release` is set.
+struct HeldActivation {
+    std::atomic<bool> holdNext{false};
+    HANDLE held = nullptr;
+    HANDLE release = nullptr;
+};
+HeldActivation g_hold;
+
 HRESULT WINAPI FakeGetActivationFactory(HSTRING classId, REFIID iid, void** factory) {
     *factory = nullptr;
+    if (g_hold.holdNext.exchange(false)) {
+        SetEvent(g_hold.held);
+        WaitForSingleObject(g_hold.release, INFINITE);
+    }
     const std::u16string name = TextOf(classId);
     for (const auto& missing : g_world.missingClasses) {
         if (name == std::u16string(missing.begin(), missing.end())) return REGDB_E_CLASSNOTREG;
@@ -691,6 +704,52 @@ TEST_F(WinRTRecognition, AMissingFactoryMakesNoStreamKeepsNoFactoryAndIsAskedFor
     g_world.missingClasses.clear();
     EXPECT_EQ(platform::OcrFromBitmap(reinterpret_cast<std::intptr_t>(bitmap)), u"A\r\nB\r\nC\r\n");
     DeleteObject(bitmap);
+}
+
+TEST_F(WinRTRecognition, AnActivationThatDoesNotReturnHoldsUpNoOtherRecognition) {
+    struct Taken {
+        ComRef<ILanguageFactory> language;
+        ComRef<IBitmapDecoderStatics> decoder;
+        ComRef<IOcrEngineStatics> engine;
+        ComRef<IGlobalizationPreferencesStatics> preferences;
+        bool ok = false;
+        void Take() { ok = TakeOcrFactories(language, decoder, engine, preferences); }
+        void Drop() {
+            language.Reset();
+            decoder.Reset();
+            engine.Reset();
+            preferences.Reset();
+        }
+    };
+    g_hold.held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_hold.release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE secondDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(g_hold.held && g_hold.release && secondDone);
+    g_hold.holdNext = true;
+    Taken first, second;
+    std::thread held([&first] { first.Take(); });
+    ASSERT_EQ(WaitForSingleObject(g_hold.held, 10'000), WAIT_OBJECT_0);
+    std::thread other([&second, secondDone] {
+        second.Take();
+        SetEvent(secondDone);
+    });
+    const DWORD waited = WaitForSingleObject(secondDone, 10'000);
+    SetEvent(g_hold.release);
+    held.join();
+    other.join();
+    EXPECT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0)) << "the second recognition waited for the first's activation";
+    ASSERT_TRUE(first.ok && second.ok);
+    // The set published first stays; the later one was given back whole.
+    EXPECT_EQ(first.engine.Get(), second.engine.Get());
+    EXPECT_EQ(first.language.Get(), second.language.Get());
+    EXPECT_EQ(OcrMaxImageDimension(), 2600u);
+    first.Drop();
+    second.Drop();
+    EXPECT_EQ(g_liveObjects.load(), 5) << "the test's stream and one cached set of four";
+    CloseHandle(g_hold.held);
+    CloseHandle(g_hold.release);
+    CloseHandle(secondDone);
+    g_hold.held = g_hold.release = nullptr;
 }
 
 }  // namespace

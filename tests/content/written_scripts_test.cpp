@@ -1,0 +1,381 @@
+// The scripts that VirtualDJ runs, read from the files the program writes
+// (device mapper, keyboard maps, pad pages) as VirtualDJ reads them: every
+// script variable has one spelling, and every key and pad that says it did
+// something does it.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "broadcast/services.h"
+#include "content/custom_keymap.h"
+#include "content/mapper_macros.h"
+#include "content/pad_pages.h"
+#include "content/quick_select.h"
+#include "content/services.h"
+#include "core/program_identity.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "embedded/Data.h"
+#include "localization/help_tables.h"
+#include "localization/language_load.h"
+#include "platform/dialogs.h"
+#include "platform/message_box.h"
+#include "sampler/quick_select.h"
+#include "support/test_env.h"
+#include "vdjlink/attribute_text.h"
+#include "vdjlink/command_table.h"
+#include "vdjlink/vdj_files.h"
+
+namespace {
+
+using core::FromUtf8;
+using core::ToUtf8;
+
+// One script as VirtualDJ reads it: an attribute value or element text,
+// decoded.
+struct Script {
+    enum Kind { Key, Pad, Param, PadName, Mapper };
+    std::string file;
+    std::string id;  // the key, the pad slot or the mapped output
+    std::string action;
+    Kind kind;
+};
+
+std::string Decoded(const std::string& raw) { return ToUtf8(vdjlink::DecodeAttributeEntities(FromUtf8(raw))); }
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
+// Every file the program writes for VirtualDJ, with the built-in tables and
+// the English texts, as written on a first start; and the built-in
+// alternative keymap as it is deployed when the user chooses it.
+class WrittenScripts : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static testsupport::TestFolders* folders = new testsupport::TestFolders;  // kept for the whole suite
+        const std::u16string docs = folders->Documents() + u"\\VirtualDJ";
+        folders->Write(docs + u"\\settings.xml",
+                       "<settings><skin>Default:Pro</skin>" + std::string(200, ' ') + "</settings>");
+        std::filesystem::create_directories(folders->Native(docs + u"\\Pads"));
+        std::filesystem::create_directories(folders->Native(docs + u"\\CustomMappers"));
+        core::Identity().VDJDocsPath = docs;
+        core::ResetSettings();
+        content::LoadQuickSelectPadPageTable();
+        sampler::LoadQuickSelectSamplerBankTable();
+        localization::LanguageTextList words;
+        for (const auto& row : localization::ReadHelpTable(localization::HelpTable::DeviceMapper)) {
+            words.push_back({row.Key, row.Text});
+        }
+        localization::LangDeviceMapper.Set(std::move(words));
+        platform::SetMessageBoxStandIn([](std::u16string_view, std::u16string_view text, unsigned) {
+            ADD_FAILURE() << "box: " << ToUtf8(text);
+            return platform::kAnswerOk;
+        });
+        content::RegisterServices();
+        broadcast::RegisterServices();
+        ASSERT_TRUE(vdjlink::SetupCommandData());
+        ASSERT_TRUE(vdjlink::XtractVDJFiles(true, false));
+
+        files_ = new std::map<std::string, std::string>;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folders->Native(docs))) {
+            const std::string folder = entry.path().parent_path().filename().string();
+            if (!entry.is_regular_file() || entry.path().extension() != ".xml") continue;
+            if (folder != "Mappers" && folder != "Pads" && folder != "Devices") continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            (*files_)[folder + "/" + entry.path().filename().string()] =
+                std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        (*files_)["Mappers/performance keymap"] = ToUtf8(content::ProcessMapperPlaceholders(
+            content::DeployedCustomKeymapText(FromUtf8(embedded::DataText("content/performance_keymap.xml")))));
+
+        platform::SetMessageBoxStandIn(nullptr);
+        vdjlink::SetBrowserInfoScriptBuilder(nullptr);
+        vdjlink::SetMapperPlaceholderProcessor(nullptr);
+        vdjlink::SetCustomKeyMapRefresher(nullptr);
+        vdjlink::SetPadPageInstaller(nullptr);
+        vdjlink::PublishCommandTable(vdjlink::MakeCommandTable({}));
+        localization::LangDeviceMapper.Set({});
+        core::ResetSettings();
+        core::Identity().VDJDocsPath.clear();
+    }
+
+    static const std::map<std::string, std::string>& Files() { return *files_; }
+
+    // Read by searching rather than with std::regex, whose matching recurses
+    // once per character: a whole map would take more stack than a thread has.
+    static std::vector<Script> Scripts() {
+        std::vector<Script> scripts;
+        const auto between = [](const std::string& text, std::size_t& at, std::string_view open,
+                                std::string_view close) -> std::optional<std::string> {
+            const std::size_t start = text.find(open, at);
+            if (start == std::string::npos) return std::nullopt;
+            const std::size_t end = text.find(close, start + open.size());
+            if (end == std::string::npos) return std::nullopt;
+            at = end + close.size();
+            return text.substr(start + open.size(), end - start - open.size());
+        };
+        for (const auto& [file, text] : Files()) {
+            if (file.starts_with("Pads/")) {
+                // One slot a line: <pad1 name="...">action</pad1>
+                for (const std::u16string& line : core::Split(FromUtf8(text), u"\n")) {
+                    const std::string row = ToUtf8(line);
+                    const std::size_t open = row.find('<');
+                    const std::size_t tagEnd = row.find_first_of(" >", open);
+                    if (open == std::string::npos || tagEnd == std::string::npos) continue;
+                    const std::string slot = row.substr(open + 1, tagEnd - open - 1);
+                    const bool param = slot.starts_with("param");
+                    if (!param && !slot.starts_with("pad") && !slot.starts_with("shift_pad")) continue;
+                    const std::size_t bodyStart = row.find('>', open) + 1;
+                    const std::size_t bodyEnd = row.find("</" + slot + ">");
+                    if (bodyEnd == std::string::npos) continue;
+                    scripts.push_back({file, slot, Decoded(row.substr(bodyStart, bodyEnd - bodyStart)),
+                                       param ? Script::Param : Script::Pad});
+                    std::size_t at = open;
+                    const auto name = between(row.substr(0, bodyStart), at, " name=\"", "\"");
+                    if (name && name->find('`') != std::string::npos) {
+                        scripts.push_back({file, slot + " name", Decoded(*name), Script::PadName});
+                    }
+                }
+            } else if (file.starts_with("Mappers/")) {
+                const Script::Kind kind = file == "Mappers/Corvalen.xml" ? Script::Mapper : Script::Key;
+                std::size_t at = 0;
+                while (const auto value = between(text, at, "<map value=\"", "\"")) {
+                    if (text.compare(at, 9, " action=\"") != 0) continue;
+                    const auto action = between(text, at, " action=\"", "\"");
+                    if (!action) break;
+                    scripts.push_back({file, *value, Decoded(*action), kind});
+                }
+            }
+        }
+        return scripts;
+    }
+
+private:
+    static inline std::map<std::string, std::string>* files_ = nullptr;
+};
+
+TEST_F(WrittenScripts, AreTheFilesOfAFirstStart) {
+    for (const char* file : {"Devices/Corvalen.xml", "Mappers/Corvalen.xml", "Mappers/KEYBOARD - AccessKeys.xml",
+                             "Mappers/KEYBOARD - CustomAccessKeys.xml", "Pads/CorvalenSampler.xml",
+                             "Pads/Corvalen Auto BPM Transitions.xml"}) {
+        EXPECT_TRUE(Files().count(file)) << file;
+    }
+    std::map<Script::Kind, int> kinds;
+    for (const Script& script : Scripts()) ++kinds[script.kind];
+    EXPECT_GT(kinds[Script::Key], 380 + 2);
+    EXPECT_GT(kinds[Script::Mapper], 900);
+    EXPECT_GT(kinds[Script::Pad], 100);
+}
+
+// VirtualDJ may or may not tell "$PageKeyMode" from "$pagekeymode"; the
+// files must not leave that to it: a variable one script sets and another
+// reads is spelt the same everywhere.
+TEST_F(WrittenScripts, EachVariableHasOneSpelling) {
+    const std::regex variable("@?\\$[A-Za-z_][A-Za-z0-9_]*");
+    std::map<std::string, std::set<std::string>> spellings;
+    for (const auto& [file, text] : Files()) {
+        const std::string read = Decoded(text);
+        for (std::sregex_iterator it(read.begin(), read.end(), variable), end; it != end; ++it) {
+            const std::string name = it->str();
+            spellings[ToUtf8(core::ToLower(FromUtf8(name)))].insert(name);
+        }
+    }
+    EXPECT_GT(spellings.size(), 30u);
+    for (const auto& [name, forms] : spellings) {
+        EXPECT_EQ(forms.size(), 1u) << name << ": " << testing::PrintToString(forms);
+    }
+}
+
+// ---- What a script does -----------------------------------------------------
+
+// The script cut at its "&", "?" and ":" (quoted texts and back-quoted
+// scripts kept whole): each command with the operator after it.
+std::vector<std::pair<std::string, char>> Commands(const std::string& script) {
+    std::vector<std::pair<std::string, char>> commands;
+    std::string current;
+    char quote = 0;
+    for (char c : script) {
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '`' || c == '\'') {
+            quote = c;
+        } else if (c == '&' || c == '?' || c == ':') {
+            commands.emplace_back(Trimmed(current), c);
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    commands.emplace_back(Trimmed(current), 0);
+    return commands;
+}
+
+// A command's words, without the "deck N" that may stand in front.
+std::vector<std::string> Words(const std::string& command) {
+    std::vector<std::string> words;
+    std::istringstream in(command);
+    for (std::string word; in >> word;) words.push_back(word);
+    while (words.size() >= 2 && words[0] == "deck") words.erase(words.begin(), words.begin() + 2);
+    return words;
+}
+
+// Words of the script itself: tests, variables, pauses, the display. Any
+// other first word of a command is one of VirtualDJ's verbs.
+const std::set<std::string> kScriptWords = {
+    "show_text", "get_text", "set",         "var",          "toggle",        "cycle",        "get_var",
+    "repeat_start", "doubleclick", "holding", "while_pressed", "nothing",       "param_smaller", "param_bigger",
+    "param_greater", "param_equal", "param_add", "param_multiply", "param_cast", "get_build", "get_deck",
+    "get_decks", "action_deck", "blink"};
+
+// Whether the script runs one of VirtualDJ's verbs as an action (not as the
+// test of a condition).
+bool SendsVerb(const std::string& script) {
+    for (const auto& [command, after] : Commands(script)) {
+        if (after == '?') continue;
+        const std::vector<std::string> words = Words(command);
+        if (words.empty()) continue;
+        const std::string verb = ToUtf8(core::ToLower(FromUtf8(words[0])));
+        if (!kScriptWords.count(verb) && std::isalpha(static_cast<unsigned char>(verb[0]))) return true;
+    }
+    return false;
+}
+
+// The variables the script sets, toggles or cycles.
+std::set<std::string> SetVariables(const std::string& script) {
+    std::set<std::string> variables;
+    for (const auto& [command, after] : Commands(script)) {
+        const std::vector<std::string> words = Words(command);
+        if (words.size() < 2 || (words[0] != "set" && words[0] != "toggle" && words[0] != "cycle")) continue;
+        std::string name = words[1];
+        std::erase(name, '\'');
+        variables.insert(name);
+    }
+    return variables;
+}
+
+std::set<std::string> ReadVariables(const std::string& script) {
+    static const std::regex read("(?:^|[^A-Za-z_])(?:var|get_var) +'?(@?\\$[A-Za-z0-9_]+)");
+    std::set<std::string> variables;
+    for (std::sregex_iterator it(script.begin(), script.end(), read), end; it != end; ++it) variables.insert((*it)[1]);
+    return variables;
+}
+
+// The position of the ":" that closes the condition whose "?" stands at
+// `question`, or npos.
+std::size_t ElseOf(const std::string& script, std::size_t question) {
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = question + 1; i < script.size(); ++i) {
+        const char c = script[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '`' || c == '\'') {
+            quote = c;
+        } else if (c == '?') {
+            ++depth;
+        } else if (c == ':' && depth-- == 0) {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+// The script as it runs outside help mode: each "var $helpmode ? help :"
+// gives way to what follows it.
+std::string OutsideHelpMode(std::string script) {
+    constexpr std::string_view kHelp = "var $helpmode ?";
+    for (std::size_t at = script.find(kHelp); at != std::string::npos; at = script.find(kHelp, at)) {
+        const std::size_t colon = ElseOf(script, at + kHelp.size() - 1);
+        if (colon == std::string::npos) break;
+        script.erase(at, colon + 1 - at);
+    }
+    return script;
+}
+
+// Whether a condition stands before the script's first spoken text: then
+// what it says reports a state that the condition tested.
+bool SpeaksByCondition(const std::string& script) {
+    for (const auto& [command, after] : Commands(script)) {
+        if (command.find("show_text") != std::string::npos) return false;
+        if (after == '?') return true;
+    }
+    return false;
+}
+
+// Says that something was switched, started, set or paged ("Reverse on.",
+// "Sampler page 2"), not that something is so ("Effect is on.").
+bool SpeaksAnAction(std::string text) {
+    static const std::regex state("\\b(is|are) +(on|off)\\b", std::regex::icase);
+    static const std::regex action(
+        "\\b(on|off|set|switched|started|stopped|paged|page|enabled|disabled|muted|unmuted|reset|restored|"
+        "follows?|stays?|up|down|doubled|halved|selected|cleared|deleted|back|take|takes)\\b",
+        std::regex::icase);
+    text = std::regex_replace(text, state, "");
+    return std::regex_search(text, action);
+}
+
+// Every key of the built-in maps and every pad of the built-in pages that
+// speaks an action also runs one of VirtualDJ's verbs, or sets a variable
+// that another written script acts on: the device mapper (whose texts the
+// program speaks) or a key or pad that runs a verb. A pad that says "on" and
+// does nothing would be worse than silence.
+TEST_F(WrittenScripts, EveryKeyAndPadThatSpeaksAnActionDoesIt) {
+    std::map<std::string, std::string> help;
+    for (const auto& row : localization::ReadHelpTable(localization::HelpTable::AccessKeys)) {
+        help.emplace(ToUtf8(row.Key), ToUtf8(row.Text));
+    }
+    const std::vector<Script> scripts = Scripts();
+    // Variables that some script acts on: the script, by its place.
+    std::map<std::string, std::set<std::string>> actedOn;
+    for (const Script& script : scripts) {
+        if (script.kind == Script::Param) continue;  // a knob only shows a value
+        const std::string body = OutsideHelpMode(script.action);
+        if (script.kind != Script::Mapper && !SendsVerb(body)) continue;
+        for (const std::string& variable : ReadVariables(script.action)) actedOn[variable].insert(script.file + " " + script.id);
+    }
+    static const std::regex shown("show_text \"([^\"]*)\"");
+    int checked = 0;
+    for (const Script& script : scripts) {
+        if (script.kind != Script::Key && script.kind != Script::Pad) continue;
+        const std::string body = OutsideHelpMode(script.action);
+        std::vector<std::string> spoken;
+        for (std::sregex_iterator it(body.begin(), body.end(), shown), end; it != end; ++it) {
+            const std::string text = (*it)[1];
+            if (text.starts_with("#")) spoken.push_back(text.substr(1));
+            if (text.size() > 4 && text.starts_with("%%") && text.ends_with("%%")) {
+                spoken.push_back(help[text.substr(2, text.size() - 4)]);
+            }
+        }
+        std::erase(spoken, std::string());
+        if (spoken.empty() || SendsVerb(body)) continue;
+        ++checked;
+        const std::string where = script.file + " " + script.id + ": \"" + spoken.front() + "\"";
+        const std::set<std::string> variables = SetVariables(body);
+        if (!variables.empty()) {
+            bool used = false;
+            for (const std::string& variable : variables) {
+                for (const std::string& reader : actedOn[variable]) used = used || reader != script.file + " " + script.id;
+            }
+            EXPECT_TRUE(used) << where << " sets " << testing::PrintToString(variables) << ", which nothing acts on";
+            continue;
+        }
+        for (const std::string& text : spoken) {
+            EXPECT_FALSE(SpeaksAnAction(text) && !SpeaksByCondition(body)) << where << " says so and does nothing";
+        }
+    }
+    EXPECT_GT(checked, 20);
+}
+
+}  // namespace
