@@ -51,7 +51,7 @@ struct PadPageFile {
         std::string end;   // "\r\n", "\n", "\r" or "" (the last line)
         // What ends the comment or CDATA section the line starts in, "" when
         // it starts outside one.
-        std::string_view sectionAtStart;
+        std::string_view sectionAtStart = {};
     };
     struct PadPlace {
         std::size_t line = 0;

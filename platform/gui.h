@@ -105,7 +105,7 @@ struct ControlLayout {
     int number = 0;
     ControlKind kind = ControlKind::Label;
     int x = 0, y = 0, width = 0, height = 0;
-    std::u16string text;         // caption, content, or the first column's title
+    std::u16string text = {};        // caption, content, or the first column's title
     unsigned flags = 0;          // ControlFlag values
     int minimum = 0;             // Slider, ProgressBar
     int maximum = 100;

@@ -135,7 +135,9 @@ TEST_F(RulesTest, BrailleSilencesMostFamiliesAndKeepsTheMemory) {
         Forget();
         Send(c.header, c.after);
         EXPECT_EQ(!Record().empty(), c.spoken) << core::ToUtf8(c.header);
-        if (!c.spoken) EXPECT_EQ(Engine().LastSysexCommand, u"before") << core::ToUtf8(c.header);
+        if (!c.spoken) {
+            EXPECT_EQ(Engine().LastSysexCommand, u"before") << core::ToUtf8(c.header);
+        }
         clock.Advance(3000);
     }
     core::SetBraille(0);

@@ -350,7 +350,9 @@ TEST_F(BroadcastEditor, NoSecretReachesTheLog) {
     }
     // The input boxes of the two secrets start empty.
     for (const host::ShownDialog& d : host::ShownDialogs()) {
-        if (d.kind == host::DialogKind::InputBox) EXPECT_EQ(d.defaultText, u"");
+        if (d.kind == host::DialogKind::InputBox) {
+            EXPECT_EQ(d.defaultText, u"");
+        }
     }
 }
 

@@ -69,8 +69,12 @@ TEST(BuiltInPadPages, EachPageHasItsElementSlotsAndForm) {
         // ASCII, CR LF everywhere, the declaration first, "</page>" CR LF last.
         EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return c > 0 && c < 127; })) << name;
         for (std::size_t at = 0; at < bytes.size(); ++at) {
-            if (bytes[at] == '\n') EXPECT_TRUE(at > 0 && bytes[at - 1] == '\r') << name << " at " << at;
-            if (bytes[at] == '\r') EXPECT_TRUE(at + 1 < bytes.size() && bytes[at + 1] == '\n') << name << " at " << at;
+            if (bytes[at] == '\n') {
+                EXPECT_TRUE(at > 0 && bytes[at - 1] == '\r') << name << " at " << at;
+            }
+            if (bytes[at] == '\r') {
+                EXPECT_TRUE(at + 1 < bytes.size() && bytes[at + 1] == '\n') << name << " at " << at;
+            }
         }
         EXPECT_TRUE(bytes.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<page")) << name;
         EXPECT_TRUE(bytes.ends_with("\r\n</page>\r\n")) << name;
@@ -197,7 +201,7 @@ std::string Branch(std::string script, const std::map<std::string, int>& vars) {
     }
 }
 
-std::string TrimmedPadText(const std::string& text) {
+std::string TrimmedBranch(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') + 1 - first);
 }
@@ -213,14 +217,14 @@ TEST(BuiltInPadPages, TheSamplerPadsPlayAndNameTheSamplesOfTheCurrentPage) {
         for (int pad = 1; pad <= 8; ++pad) {
             const xmlcheck::XmlItem& element = slots.at("pad" + std::to_string(pad));
             const std::string sample = std::to_string(8 * (page - 1) + pad);
-            EXPECT_EQ(TrimmedPadText(Branch(element.text, vars)), "sampler_pad " + sample) << "page " << page << " pad " << pad;
+            EXPECT_EQ(TrimmedBranch(Branch(element.text, vars)), "sampler_pad " + sample) << "page " << page << " pad " << pad;
             const std::string name = element.Attribute("name");
             ASSERT_TRUE(name.size() > 2 && name.front() == '`' && name.back() == '`') << name;
-            EXPECT_EQ(TrimmedPadText(Branch(name.substr(1, name.size() - 2), vars)), "get_sample_name " + sample)
+            EXPECT_EQ(TrimmedBranch(Branch(name.substr(1, name.size() - 2), vars)), "get_sample_name " + sample)
                 << "page " << page << " pad " << pad;
         }
         std::smatch step;
-        const std::string chosen = TrimmedPadText(Branch(slots.at("shift_pad3").text, vars));
+        const std::string chosen = TrimmedBranch(Branch(slots.at("shift_pad3").text, vars));
         ASSERT_TRUE(std::regex_match(chosen, step, next)) << chosen;
         const int following = page % 8 + 1;
         EXPECT_EQ(std::stoi(step[2]), following);
@@ -316,7 +320,9 @@ TEST_F(ExtractPadPagesTest, AFolderNamedLikeAPageIsPassedOver) {
     content::ExtractPadPages(1);
     EXPECT_EQ(platform::FileSize(Page(u"Stems FX.xml")), -2);
     for (std::u16string_view page : content::BuiltInPadPages) {
-        if (page != u"Stems FX.xml") EXPECT_EQ(folders.Read(Page(page)), content::BuiltInPadPageBytes(page));
+        if (page != u"Stems FX.xml") {
+            EXPECT_EQ(folders.Read(Page(page)), content::BuiltInPadPageBytes(page));
+        }
     }
 }
 

@@ -114,7 +114,7 @@ TEST_F(ScreenReading, TheSearchWaitsForTheMenuOnlyWhileOcrIsOnAndLeavesTheSettin
 // An entry's names in other languages may stand in any of the five texts;
 // the first line that any of them names wins.
 TEST_F(ScreenReading, EveryTextNamesTheEntry) {
-    host::SetRecognizedLines(kVdjMenu, {u"Abspielen", u"Stems neu berechnen", u"Eigenschaften"});
+    host::SetRecognizedLines(kScreenVdjMenu, {u"Abspielen", u"Stems neu berechnen", u"Eigenschaften"});
     const struct {
         const char* what;
         std::u16string texts[5];
