@@ -68,12 +68,17 @@ std::vector<unsigned char> Text(std::initializer_list<unsigned char> header, std
     return bytes;
 }
 
+}  // namespace
+
 // A command's value message as VirtualDJ makes it from the command's device
-// line: the header, the value over the reserved blanks, F7.
+// line: the header, the value over the reserved blanks, F7. (Outside the
+// unnamed namespace: the traffic's state holds it.)
 struct ValueOutput {
     std::vector<unsigned char> header;  // six bytes
     std::size_t size = 5;
 };
+
+namespace {
 
 ValueOutput Output(std::u16string_view name) {
     const auto table = vdjlink::CommandData();
@@ -543,7 +548,7 @@ Measurement Road::Play(const std::vector<Message>& messages) {
     Measurement m;
     m.seconds = seconds;
     m.sent = n;
-    m.lost = platform::host::LostMidiMessages() - lostBefore;
+    m.noBuffer = platform::host::LostMidiMessages() - lostBefore;
     std::vector<double> total, toEngine, inEngine, toSpeech;
     total.reserve(n);
     toEngine.reserve(n);

@@ -69,6 +69,7 @@ struct Measurement {
     std::size_t handled = 0;     // that reached ProcessMidiData
     std::size_t spoken = 0;      // that made the speech channel be called
     std::size_t lost = 0;        // sent and never handled (by the driver or the program)
+    std::size_t noBuffer = 0;    // of those, lost by the driver for want of an input buffer queued again
     std::size_t outOfOrder = 0;  // handled, or spoken, after a later one
     // The songs' titles (browser and deck texts) sent, and heard.
     std::size_t titlesSent = 0, titlesSpoken = 0;

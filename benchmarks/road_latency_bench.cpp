@@ -24,8 +24,9 @@ namespace {
 void Print(const char* run, const roadbench::Measurement& m, std::size_t competing) {
     std::printf("\nroad latency, %s (%zu competing threads, %zu usable processors), %.1f s:\n", run, competing,
                 roadbench::UsableProcessors(), m.seconds);
-    std::printf("  sent %zu, handled %zu, spoken %zu, lost %zu, out of order %zu; songs' titles sent %zu, heard %zu\n",
-                m.sent, m.handled, m.spoken, m.lost, m.outOfOrder, m.titlesSent, m.titlesSpoken);
+    std::printf("  sent %zu, handled %zu, spoken %zu, lost %zu (%zu for want of a buffer), out of order %zu; songs' "
+                "titles sent %zu, heard %zu\n",
+                m.sent, m.handled, m.spoken, m.lost, m.noBuffer, m.outOfOrder, m.titlesSent, m.titlesSpoken);
     std::printf("  driver to speech channel: %s\n", roadbench::Describe(m.total).c_str());
     std::printf("    driver to engine:       %s\n", roadbench::Describe(m.toEngine).c_str());
     std::printf("    in the engine:          %s\n", roadbench::Describe(m.inEngine).c_str());

@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
     std::vector<roadbench::Message> messages;
     messages.reserve(stretch + 512);
 
-    std::printf("%10s %9s %7s %4s %5s %12s %9s %9s %9s %9s %7s\n", "messages", "rss_kb", "threads", "fds", "lost",
-                "out_of_order", "p50_us", "p99_us", "p99.9_us", "max_us", "spoken");
+    std::printf("%10s %9s %7s %4s %5s %9s %12s %9s %9s %9s %9s %7s\n", "messages", "rss_kb", "threads", "fds", "lost",
+                "no_buffer", "out_of_order", "p50_us", "p99_us", "p99.9_us", "max_us", "spoken");
     std::vector<Sample> samples;
     std::vector<roadbench::Measurement> stretches;
     std::size_t lost = 0, outOfOrder = 0;
@@ -152,9 +152,9 @@ int main(int argc, char** argv) {
         const Sample sample = TakeSample();
         samples.push_back(sample);
         stretches.push_back(m);
-        std::printf("%10zu %9ld %7ld %4ld %5zu %12zu %9.1f %9.1f %9.1f %9.1f %7zu\n", done + messages.size(),
-                    sample.rssKb, sample.threads, sample.fds, m.lost, m.outOfOrder, m.total.p50, m.total.p99,
-                    m.total.p999, m.total.max, m.spoken);
+        std::printf("%10zu %9ld %7ld %4ld %5zu %9zu %12zu %9.1f %9.1f %9.1f %9.1f %7zu\n", done + messages.size(),
+                    sample.rssKb, sample.threads, sample.fds, m.lost, m.noBuffer, m.outOfOrder, m.total.p50,
+                    m.total.p99, m.total.p999, m.total.max, m.spoken);
         std::fflush(stdout);
     }
 
