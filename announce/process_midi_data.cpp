@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 
 #include "announce/engine_state.h"
 #include "announce/saturating.h"
@@ -13,6 +14,7 @@
 #include "localization/named_texts.h"
 #include "platform/clock.h"
 #include "platform/processes.h"
+#include "vdjlink/link_services.h"
 
 namespace announce {
 
@@ -46,7 +48,12 @@ void Connect() {
     // after it ended without stopping the device. The session that ran is
     // counted before the new one begins.
     CountSessionTime(VDJConnected.load() == 1, platform::NowMs());
-    VDJConnected = 1;
+    {
+        // Work that writes VirtualDJ's files while the link is down holds the
+        // link state to its end: the link goes up after it.
+        const std::unique_lock<std::mutex> hold = vdjlink::HoldLinkState();
+        VDJConnected = 1;
+    }
     VDJWasConnected = 1;
     platform::SleepMs(kLinkSettleMs);
     core::StopSpeech(0, kConnectionSpeechHoldMs);

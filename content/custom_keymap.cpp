@@ -1,12 +1,13 @@
 #include "content/custom_keymap.h"
 
-#include <atomic>
+#include <functional>
 #include <memory>
 
 #include "content/keymap_files.h"
 #include "content/mapper_macros.h"
 #include "core/diagnostics.h"
 #include "core/program_identity.h"
+#include "core/published.h"
 #include "core/text.h"
 #include "embedded/Data.h"
 #include "localization/language_load.h"
@@ -17,10 +18,13 @@ namespace content {
 
 namespace {
 
-std::atomic<std::shared_ptr<const std::function<void()>>> g_controllerDeploy;
+core::Published<std::function<void()>>& ControllerDeploy() {
+    static auto* deploy = new core::Published<std::function<void()>>();
+    return *deploy;
+}
 
 void CheckCustomControllerFile() {
-    if (const auto deploy = g_controllerDeploy.load()) (*deploy)();
+    if (const auto deploy = ControllerDeploy().Get(); *deploy) (*deploy)();
 }
 
 bool IsMapLine(std::u16string_view line) { return core::FindNoCase(line, u"<map value=") != std::u16string_view::npos; }
@@ -35,7 +39,7 @@ bool IsMandatoryEntry(std::u16string_view line) {
 std::string_view CustomKeymapTemplate() { return embedded::DataText("content/custom_keymap_template.xml"); }
 
 void SetCheckCustomControllerFile(std::function<void()> deploy) {
-    g_controllerDeploy.store(deploy ? std::make_shared<const std::function<void()>>(std::move(deploy)) : nullptr);
+    ControllerDeploy().Set(std::move(deploy));
 }
 
 std::u16string DeployedCustomKeymapText(std::u16string_view source) {

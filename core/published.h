@@ -22,6 +22,9 @@ class Published {
 public:
     Published() : value_(std::make_shared<const T>()) {}
     explicit Published(T value) : value_(std::make_shared<const T>(std::move(value))) {}
+    // Takes a value made elsewhere (a table built aside); null stands for T().
+    explicit Published(std::shared_ptr<const T> value)
+        : value_(value ? std::move(value) : std::make_shared<const T>()) {}
     Published(const Published&) = delete;
     Published& operator=(const Published&) = delete;
 
@@ -35,6 +38,12 @@ public:
         value_.swap(fresh);
         // The old value goes when `fresh` does, after the lock: a large list
         // is freed outside it.
+    }
+    // Puts a value made elsewhere in force as it stands; null stands for T().
+    void Publish(std::shared_ptr<const T> value) {
+        if (!value) value = std::make_shared<const T>();
+        std::lock_guard<std::mutex> hold(lock_);
+        value_.swap(value);
     }
 
 private:

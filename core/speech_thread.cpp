@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/speech_engine.h"
 #include "platform/threads.h"
+#include "platform/wake_signal.h"
 
 namespace core::speechthread {
 namespace {
@@ -24,10 +25,13 @@ constexpr std::int64_t kStopLimitMs = 5000;
 constexpr std::size_t kQueueLimit = 4096;
 // An announcement reaches the thread as a stop and a text, one right after
 // the other, and messages from VirtualDJ often come in bursts: after its work
-// the thread looks this many times (giving up its turn in between) for more
-// before it goes to sleep, so that such requests find it awake and need no
-// wake-up. A count, not a time: it costs the same under the tests' clock.
-constexpr int kLooksBeforeSleep = 64;
+// the thread looks this many times for more before it goes to sleep, so that
+// such requests find it awake and need no wake-up. It keeps the processor
+// meanwhile: a thread that gave it up would, on a busy machine, wait behind
+// the others for its next turn while requests wait for it, awake but not
+// running, and a sleeping one is woken at once. A count, not a time (some
+// microseconds): it costs the same under the tests' clock.
+constexpr int kLooksBeforeSleep = 256;
 
 // One queued request: a call, or a channel request carried in place.
 struct Queued {
@@ -125,6 +129,7 @@ struct EndOfProcess {
 } g_endOfProcess;
 
 void Run(const std::function<void()>& first, const std::function<void()>& cleanup) {
+    platform::RaiseThreadPriority();
     Worker& w = W();
     {
         platform::ComApartment com;
@@ -135,7 +140,7 @@ void Run(const std::function<void()>& first, const std::function<void()>& cleanu
             if (w.queue.empty() && !w.stopping) {
                 hold.unlock();
                 for (int look = 0; look < kLooksBeforeSleep && !w.queued.load(std::memory_order_acquire); ++look) {
-                    std::this_thread::yield();
+                    platform::PollPause();
                 }
                 hold.lock();
                 if (w.queue.empty() && !w.stopping) {
@@ -233,7 +238,17 @@ bool Enqueue(Queued request) {
 
 bool Post(std::function<void()> request) { return Enqueue(Queued{std::move(request), {}}); }
 
-bool Post(ChannelRequest request) { return Enqueue(Queued{{}, std::move(request)}); }
+namespace {
+std::atomic<std::uint64_t> g_channelRequests{0};
+}  // namespace
+
+bool Post(ChannelRequest request) {
+    if (!Enqueue(Queued{{}, std::move(request)})) return false;
+    g_channelRequests.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+std::uint64_t QueuedChannelRequests() { return g_channelRequests.load(std::memory_order_relaxed); }
 
 void WaitIdle() {
     if (IsSpeechThread()) return;

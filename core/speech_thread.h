@@ -51,6 +51,9 @@ struct ChannelRequest {
     std::int32_t outputIndex = -2;
 };
 bool Post(ChannelRequest request);
+// How many channel requests were queued since the process started
+// (measurements: each is one call of the channel).
+std::uint64_t QueuedChannelRequests();
 
 // Returns when the queue is empty and no request is running, or when a stuck
 // thread has kept it waiting for the time a call may take.

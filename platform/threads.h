@@ -19,6 +19,15 @@ namespace platform {
 // joinable thread). `what` names the work for the report.
 bool StartThread(std::thread& thread, std::u16string_view what, std::function<void()> body);
 
+// Gives the calling thread a priority above the normal one. For the threads
+// that must act at once on what arrives while the machine is busy (the MIDI
+// driver's and the MIDI input's, the speech thread): a woken thread of normal
+// priority may wait behind the others for a whole time slice. On Windows
+// THREAD_PRIORITY_ABOVE_NORMAL; on Linux a short time slice, which lets a
+// woken thread take the processor from a busy one at once, and a nice value 5
+// below normal where the process may take it. False when neither changed.
+bool RaiseThreadPriority();
+
 // Runs `body` on a new thread that nobody joins; it ends when `body` returns.
 bool StartDetachedThread(std::u16string_view what, std::function<void()> body);
 

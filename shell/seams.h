@@ -26,8 +26,8 @@
 // subsystem fills them, and the menu runs them by number.
 //
 // A seam may be filled or emptied at any time (tests do both); a call takes
-// the procedure in force when it starts, without a lock, so any thread may
-// call a seam.
+// the procedure in force when it starts (published whole, core::Published),
+// so any thread may call a seam.
 #pragma once
 
 #include <atomic>
@@ -38,6 +38,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "core/published.h"
 
 namespace shell {
 
@@ -81,24 +83,24 @@ public:
     // Fills the seam; an empty function empties it (and the next empty call
     // is logged again).
     void Fill(Procedure procedure) {
-        procedure_.store(procedure ? std::make_shared<const Procedure>(std::move(procedure)) : nullptr);
+        procedure_.Set(std::move(procedure));
         ForgetLoggedCall();
     }
     void Empty() override {
-        procedure_.store(nullptr);
+        procedure_.Set(Procedure());
         ForgetLoggedCall();
     }
-    bool Filled() const override { return procedure_.load() != nullptr; }
+    bool Filled() const override { return static_cast<bool>(*procedure_.Get()); }
 
     R operator()(Args... args) const {
-        const std::shared_ptr<const Procedure> procedure = procedure_.load();
-        if (procedure) return (*procedure)(std::forward<Args>(args)...);
+        const std::shared_ptr<const Procedure> procedure = procedure_.Get();
+        if (*procedure) return (*procedure)(std::forward<Args>(args)...);
         LogEmptyCall();
         if constexpr (!std::is_void_v<R>) return emptyAnswer_;
     }
 
 private:
-    std::atomic<std::shared_ptr<const Procedure>> procedure_;
+    core::Published<Procedure> procedure_;
     Answer emptyAnswer_;
 };
 

@@ -17,13 +17,9 @@ namespace {
 
 constexpr bool kTraceSetupCommandData = false;
 
-std::shared_ptr<const std::u16string> Hold(std::u16string text) {
-    return std::make_shared<const std::u16string>(std::move(text));
-}
-
-std::atomic<std::shared_ptr<const CommandTable>>& TableInForce() {
-    static std::atomic<std::shared_ptr<const CommandTable>> table{std::make_shared<const CommandTable>()};
-    return table;
+core::Published<CommandTable>& TableInForce() {
+    static auto* table = new core::Published<CommandTable>();
+    return *table;
 }
 
 constexpr std::u16string_view kSysExPrefix = u"F0213F001";
@@ -82,19 +78,19 @@ struct ScriptVariables {
 
 // ---- SharedText ---------------------------------------------------------
 
-SharedText::SharedText() : value_(Hold(u"")) {}
-SharedText::SharedText(std::u16string text) : value_(Hold(std::move(text))) {}
-SharedText::SharedText(const char16_t* text) : value_(Hold(text)) {}
-SharedText::SharedText(const SharedText& other) : value_(other.value_.load()) {}
+SharedText::SharedText() = default;
+SharedText::SharedText(std::u16string text) : value_(std::move(text)) {}
+SharedText::SharedText(const char16_t* text) : value_(std::u16string(text)) {}
+SharedText::SharedText(const SharedText& other) : value_(other.value_.Get()) {}
 
 SharedText& SharedText::operator=(const SharedText& other) {
-    if (this != &other) value_.store(other.value_.load());
+    if (this != &other) value_.Publish(other.value_.Get());
     return *this;
 }
 
-std::u16string SharedText::Get() const { return *value_.load(); }
+std::u16string SharedText::Get() const { return *value_.Get(); }
 
-void SharedText::Set(std::u16string text) const { value_.store(Hold(std::move(text))); }
+void SharedText::Set(std::u16string text) const { value_.Set(std::move(text)); }
 
 // ---- Ids and lines ------------------------------------------------------
 
@@ -156,10 +152,10 @@ void ShowMaximumCommandsReached() {
 
 // ---- Publishing and lookups ---------------------------------------------
 
-std::shared_ptr<const CommandTable> CommandData() { return TableInForce().load(); }
+std::shared_ptr<const CommandTable> CommandData() { return TableInForce().Get(); }
 
 void PublishCommandTable(std::shared_ptr<const CommandTable> table) {
-    if (table) TableInForce().store(std::move(table));
+    if (table) TableInForce().Publish(std::move(table));
 }
 
 std::shared_ptr<const CommandTable> MakeCommandTable(std::vector<VDJDataEntry> commands) {

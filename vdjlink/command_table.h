@@ -21,13 +21,14 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "core/published.h"
 
 namespace vdjlink {
 
@@ -48,7 +49,7 @@ public:
     friend bool operator==(const SharedText& a, std::u16string_view b) { return a.Get() == b; }
 
 private:
-    mutable std::atomic<std::shared_ptr<const std::u16string>> value_;
+    mutable core::Published<std::u16string> value_;
 };
 
 // How a received value is formatted before it is stored and spoken. An empty

@@ -6,6 +6,7 @@
 
 #include "core/diagnostics.h"
 #include "core/program_end.h"
+#include "core/published.h"
 
 namespace vdjlink {
 namespace {
@@ -13,9 +14,9 @@ namespace {
 constexpr bool kTraceLinkServices = true;
 
 // The handler runs for every message: it is published whole, so the engine
-// thread reads it without a lock.
-std::atomic<std::shared_ptr<const MidiMessageHandler>>& Handler() {
-    static auto* handler = new std::atomic<std::shared_ptr<const MidiMessageHandler>>();
+// thread takes it for the message without waiting for a change.
+core::Published<MidiMessageHandler>& Handler() {
+    static auto* handler = new core::Published<MidiMessageHandler>();
     return *handler;
 }
 
@@ -31,6 +32,16 @@ Others& O() {
     return *others;
 }
 
+struct LinkState {
+    std::mutex hold;
+    std::atomic<std::size_t> waiters{0};
+};
+
+LinkState& L() {
+    static auto* state = new LinkState;
+    return *state;
+}
+
 template <class F>
 F Copy(F& f) {
     std::lock_guard<std::mutex> hold(O().lock);
@@ -40,7 +51,7 @@ F Copy(F& f) {
 }  // namespace
 
 void SetMidiMessageHandler(MidiMessageHandler handler) {
-    Handler().store(handler ? std::make_shared<const MidiMessageHandler>(std::move(handler)) : nullptr);
+    Handler().Set(std::move(handler));
 }
 
 void SetNotificationSoundPlayer(std::function<void(int sound)> player) {
@@ -59,8 +70,8 @@ void SetRestartApplication(std::function<void()> restart) {
 }
 
 void HandMidiMessage(std::u16string_view header, std::u16string_view text, std::int64_t length) {
-    const std::shared_ptr<const MidiMessageHandler> handler = Handler().load();
-    if (!handler) {
+    const std::shared_ptr<const MidiMessageHandler> handler = Handler().Get();
+    if (!*handler) {
         core::DebugLog(kTraceLinkServices, [&] { return u"    No message handler: " + std::u16string(header); });
         return;
     }
@@ -78,6 +89,18 @@ bool IsVDJConnected() {
     const auto connected = Copy(O().connected);
     return connected && connected();
 }
+
+std::unique_lock<std::mutex> HoldLinkState() {
+    std::unique_lock<std::mutex> hold(L().hold, std::try_to_lock);
+    if (!hold.owns_lock()) {
+        ++L().waiters;
+        hold.lock();
+        --L().waiters;
+    }
+    return hold;
+}
+
+std::size_t LinkStateWaiters() { return L().waiters.load(); }
 
 void RestartApplication() {
     const auto restart = Copy(O().restart);

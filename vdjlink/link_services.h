@@ -5,8 +5,10 @@
 // restart means the program ends instead.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string_view>
 
 namespace vdjlink {
@@ -38,6 +40,17 @@ void HandMidiMessage(std::u16string_view header, std::u16string_view text, std::
 bool SoundAvailable();
 void PlayNotificationSound(int sound);
 bool IsVDJConnected();
+
+// The hold of the link state. The announcement engine puts the link up
+// (VirtualDJ's init message) only while it holds it. Work that must not meet
+// a connection half done, such as writing VirtualDJ's files from a rebuilt
+// command table, holds it from its test that the link is down to its end: a
+// connection that arrives meanwhile waits for that work, and work that finds
+// the link up does nothing and waits for the link to go down again.
+std::unique_lock<std::mutex> HoldLinkState();
+// How many threads wait for the hold now (tests).
+std::size_t LinkStateWaiters();
+
 // Does not return: without a registration the program ends at once.
 [[noreturn]] void RestartApplication();
 

@@ -19,6 +19,7 @@
 #include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/threads.h"
+#include "platform/wake_signal.h"
 #include "vdjlink/link_services.h"
 #include "vdjlink/sysex.h"
 
@@ -26,53 +27,88 @@ namespace vdjlink {
 namespace {
 
 constexpr bool kTraceMIDIIn = true;
-// Queue entries kept for reuse; more are made only while the engine is held
-// for long, and given back once it catches up.
-constexpr std::size_t kPooledEntries = 64;
 constexpr std::int64_t kEngineStopLimitMs = 5000;
 constexpr std::uint32_t kProgramChange = 0xC5;
 
-// One message on its way from the driver's callback to the engine thread.
-struct Entry {
-    unsigned message = 0;            // kMimData, kMimError, kMimLongData or kMimLongError
+// ---- The hand-over ring -------------------------------------------------------
+//
+// The callback writes each message as one record (a head, then its bytes)
+// at the ring's write position and then moves that position on; the engine
+// thread handles the record where it stands and only then moves the read
+// position on, which gives the room back. Each position has one writer, so
+// neither side takes a lock; the positions count bytes from the start and
+// never wrap, the offset in the ring is the position modulo its size.
+
+constexpr std::size_t kRecordAlign = 16;
+static_assert(kMidiHandOverBytes % kRecordAlign == 0);
+
+// A record that marks the rest of the ring as unused: the next record stands
+// at its start.
+constexpr unsigned kSkipToStart = 0;
+
+struct RecordHead {
+    unsigned message = 0;            // kMimData, kMimError, kMimLongData, kMimLongError or kSkipToStart
     std::uint32_t shortMessage = 0;  // kMimData, kMimError
-    std::uint32_t length = 0;        // bytes of a returned buffer
-    Entry* next = nullptr;
-    unsigned char bytes[kMidiInputBufferBytes];
+    std::uint32_t length = 0;        // bytes of a returned buffer, which follow the head
+    std::uint32_t unused = 0;
 };
+static_assert(sizeof(RecordHead) == kRecordAlign);
+
+constexpr std::size_t RecordSize(std::uint32_t length) {
+    return sizeof(RecordHead) + (static_cast<std::size_t>(length) + kRecordAlign - 1) / kRecordAlign * kRecordAlign;
+}
 
 struct ReturnedBuffer {
     platform::MidiHandle input = 0;
     platform::MidiBuffer* buffer = nullptr;
 };
+// Each buffer is out of the driver's hands at most once at a time, so this
+// ring never holds more than all of them.
+constexpr std::size_t kReturnSlots = 2 * kMidiInputBufferCount;
+
+// What one opening of the input runs with. The engine and buffer threads
+// hold it for as long as they run, so an engine thread that the closing
+// had to leave behind in a long handler keeps its ring, and a new opening
+// gets a fresh one.
+struct Run {
+    // The hand-over to the engine: the callback alone writes `written`, the
+    // engine alone writes `taken`.
+    std::unique_ptr<unsigned char[]> ring = std::make_unique<unsigned char[]>(kMidiHandOverBytes);
+    alignas(64) std::atomic<std::uint64_t> written{0};
+    alignas(64) std::atomic<std::uint64_t> taken{0};
+    // Set by the engine before it sleeps; the callback that finds it set
+    // clears it and wakes the engine.
+    alignas(64) std::atomic<bool> engineSleeping{false};
+    std::atomic<bool> engineStop{false};
+    std::atomic<bool> engineAlive{true};
+    platform::WakeSignal engineWake;
+
+    // Returned buffers on their way back to the driver: the callback alone
+    // writes `returnWritten`, the buffer thread alone `returnTaken`.
+    std::array<ReturnedBuffer, kReturnSlots> returned{};
+    alignas(64) std::atomic<std::uint64_t> returnWritten{0};
+    alignas(64) std::atomic<std::uint64_t> returnTaken{0};
+    alignas(64) std::atomic<bool> bufferSleeping{false};
+    std::atomic<bool> bufferStop{false};
+    platform::WakeSignal bufferWake;
+
+    // Messages that found the ring full; the buffer thread reports them.
+    std::atomic<std::uint64_t> lost{0};
+};
 
 struct Road {
-    // The ordered queue and the engine thread.
-    std::mutex queueLock;
-    std::condition_variable engineWake;    // posted, or the generation moved on: only the engine waits
-    std::condition_variable queueChanged;  // handled, engine ended: for those who wait for the engine
-    Entry* head = nullptr;
-    Entry* tail = nullptr;
-    Entry* pool = nullptr;
-    std::size_t pooled = 0;
-    // The running engine thread ends when the generation moves on.
-    std::uint64_t generation = 0;
-    bool engineBusy = false;
-    std::shared_ptr<bool> engineAlive;
+    std::shared_ptr<Run> run;
+    // The run the callback writes into: set before the input opens, and kept
+    // until the next opening, when no callback can come any more.
+    std::atomic<Run*> current{nullptr};
     std::thread engine;
-
-    // Returned buffers on their way back to the driver, and the buffer thread.
-    // Each buffer is out of the driver's hands at most once at a time, so the
-    // ring never holds more than all of them.
-    std::mutex returnLock;
-    std::condition_variable returnWake;     // a buffer came back, or stop: only the buffer thread waits
-    std::condition_variable returnChanged;  // a buffer went back
-    std::array<ReturnedBuffer, kMidiInputBufferCount> ring{};
-    std::size_t ringStart = 0;
-    std::size_t ringCount = 0;
-    bool returnBusy = false;
-    bool returnStop = false;
     std::thread returner;
+
+    // For those who wait for the road to be idle or for the engine to end:
+    // the threads tell them when they find their ring empty, or end.
+    std::mutex idleLock;
+    std::condition_variable idleChanged;
+    std::atomic<int> idleWaiters{0};
 
     std::atomic<bool> closing{false};
     std::atomic<int> withDriver{0};
@@ -113,72 +149,90 @@ void LogFailure(std::u16string_view call, std::uint32_t result) {
     });
 }
 
-// ---- The queue ----------------------------------------------------------------
+// Tells whoever waits for the road that a thread found its ring empty or
+// ended. Only when someone waits: the lock is not taken per message.
+void TellIdleWaiters() {
+    if (R().idleWaiters.load() == 0) return;
+    { std::lock_guard<std::mutex> hold(R().idleLock); }
+    R().idleChanged.notify_all();
+}
 
-// With the queue locked: an entry back into the pool, or freed when the pool
-// is full.
-void ReleaseLocked(Entry* entry) {
-    if (R().pooled >= kPooledEntries) {
-        delete entry;
+// Wakes a thread that announced its sleep; never blocks.
+void WakeIfSleeping(std::atomic<bool>& sleeping, platform::WakeSignal& wake) {
+    if (sleeping.load() && sleeping.exchange(false)) wake.Notify();
+}
+
+// VirtualDJ sends the outputs that changed together, one right after the
+// other: a thread that finds its ring empty looks this many times more
+// before it sleeps, so that the next message of a burst needs no wake-up. A
+// count, not a time (some microseconds).
+constexpr int kLooksBeforeSleep = 256;
+
+// Sleeps until woken, unless `more` holds within a few looks or once the
+// sleep is announced (the waker's position is then read after the
+// announcement, so no wake-up is missed).
+template <class More>
+void SleepUnless(std::atomic<bool>& sleeping, platform::WakeSignal& wake, More more) {
+    for (int look = 0; look < kLooksBeforeSleep; ++look) {
+        if (more()) return;
+        platform::PollPause();
+    }
+    sleeping.store(true);
+    if (more()) {
+        sleeping.store(false);
         return;
     }
-    entry->next = R().pool;
-    R().pool = entry;
-    ++R().pooled;
+    wake.Wait();
+    sleeping.store(false);
 }
 
-void Fill(Entry* entry, unsigned message, std::uint32_t shortMessage, const unsigned char* bytes,
-          std::uint32_t length) {
-    entry->message = message;
-    entry->shortMessage = shortMessage;
-    entry->length = length < kMidiInputBufferBytes ? length : kMidiInputBufferBytes;
-    if (entry->length > 0) std::memcpy(entry->bytes, bytes, entry->length);
-    entry->next = nullptr;
+// ---- The callback's part --------------------------------------------------------
+
+// One copy into the ring; false when the ring has no room for it.
+bool Post(Run& run, unsigned message, std::uint32_t shortMessage, const unsigned char* bytes, std::uint32_t length) {
+    if (length > kMidiInputBufferBytes) length = kMidiInputBufferBytes;
+    const std::size_t size = RecordSize(length);
+    std::uint64_t position = run.written.load(std::memory_order_relaxed);
+    const std::uint64_t taken = run.taken.load(std::memory_order_acquire);
+    std::size_t offset = static_cast<std::size_t>(position % kMidiHandOverBytes);
+    const std::size_t toEnd = kMidiHandOverBytes - offset;
+    const std::size_t skip = toEnd < size ? toEnd : 0;
+    if (kMidiHandOverBytes - (position - taken) < skip + size) return false;
+    if (skip > 0) {
+        const RecordHead mark{};
+        std::memcpy(run.ring.get() + offset, &mark, sizeof mark);
+        position += skip;
+        offset = 0;
+    }
+    const RecordHead head{message, shortMessage, length, 0};
+    std::memcpy(run.ring.get() + offset, &head, sizeof head);
+    if (length > 0) std::memcpy(run.ring.get() + offset + sizeof head, bytes, length);
+    run.written.store(position + size);
+    WakeIfSleeping(run.engineSleeping, run.engineWake);
+    return true;
 }
 
-// With the queue locked: the entry goes to the end of the queue.
-void AppendLocked(Entry* entry) {
-    if (R().tail != nullptr) {
-        R().tail->next = entry;
-    } else {
-        R().head = entry;
-    }
-    R().tail = entry;
+void PostOrCountLost(Run& run, unsigned message, std::uint32_t shortMessage, const unsigned char* bytes,
+                     std::uint32_t length) {
+    if (Post(run, message, shortMessage, bytes, length)) return;
+    // Only while the engine is held for long and VirtualDJ floods the cable
+    // does the ring fill; the buffer thread says so.
+    run.lost.fetch_add(1);
+    WakeIfSleeping(run.bufferSleeping, run.bufferWake);
 }
 
-// The callback's part: one copy into a pooled entry under the queue's lock.
-void Post(unsigned message, std::uint32_t shortMessage, const unsigned char* bytes, std::uint32_t length) {
-    bool posted = false;
-    {
-        std::lock_guard<std::mutex> hold(R().queueLock);
-        if (Entry* entry = R().pool; entry != nullptr) {
-            R().pool = entry->next;
-            --R().pooled;
-            Fill(entry, message, shortMessage, bytes, length);
-            AppendLocked(entry);
-            posted = true;
-        }
-    }
-    if (!posted) {
-        // Only while the engine is held for long (a dialog, a long wait) does
-        // the pool run dry; then the queue grows rather than lose a message.
-        auto* entry = new Entry;
-        Fill(entry, message, shortMessage, bytes, length);
-        std::lock_guard<std::mutex> hold(R().queueLock);
-        AppendLocked(entry);
-    }
-    R().engineWake.notify_one();
+void ReturnBuffer(Run& run, platform::MidiHandle input, platform::MidiBuffer* buffer) {
+    const std::uint64_t position = run.returnWritten.load(std::memory_order_relaxed);
+    if (position - run.returnTaken.load(std::memory_order_acquire) >= kReturnSlots) return;  // cannot happen
+    run.returned[position % kReturnSlots] = {input, buffer};
+    run.returnWritten.store(position + 1);
+    WakeIfSleeping(run.bufferSleeping, run.bufferWake);
 }
 
 // ---- Returned buffers ---------------------------------------------------------
 
 void SpeakDeafOnce() {
     if (!R().deafSpoken.exchange(true)) core::Speak(localization::LangErrorStartingMIDIIn(), 1, u"");
-}
-
-bool BuffersWaitingForReturn() {
-    std::lock_guard<std::mutex> hold(R().returnLock);
-    return R().ringCount > 0;
 }
 
 // Queues a buffer with the driver; false when the driver refused it.
@@ -191,33 +245,32 @@ bool QueueBuffer(platform::MidiHandle input, platform::MidiBuffer* buffer) {
     return false;
 }
 
-void ReturnBuffer(platform::MidiHandle input, platform::MidiBuffer* buffer) {
-    {
-        std::lock_guard<std::mutex> hold(R().returnLock);
-        if (R().ringCount >= R().ring.size()) return;  // cannot happen: every buffer is out at most once
-        R().ring[(R().ringStart + R().ringCount) % R().ring.size()] = {input, buffer};
-        ++R().ringCount;
-    }
-    R().returnWake.notify_one();
-}
-
-void BufferThread() {
-    std::unique_lock<std::mutex> hold(R().returnLock);
+void BufferThread(std::shared_ptr<Run> run) {
+    platform::RaiseThreadPriority();
+    std::uint64_t lostReported = 0;
+    std::uint64_t next = run->returnTaken.load();
     for (;;) {
-        R().returnWake.wait(hold, [] { return R().returnStop || R().ringCount > 0; });
-        if (R().returnStop) return;
-        const ReturnedBuffer returned = R().ring[R().ringStart];
-        R().ringStart = (R().ringStart + 1) % R().ring.size();
-        --R().ringCount;
-        R().returnBusy = true;
-        hold.unlock();
-        if (!R().closing.load() && !QueueBuffer(returned.input, returned.buffer) && R().withDriver.load() <= 0 &&
-            !BuffersWaitingForReturn()) {
+        if (run->bufferStop.load()) return;
+        if (const std::uint64_t lost = run->lost.load(); lost != lostReported) {
+            lostReported = lost;
+            core::DebugLog(kTraceMIDIIn, [&] {
+                return u"    Messages lost, the hand-over to the engine being full: " + core::NumberToText(lost);
+            });
             SpeakDeafOnce();
         }
-        hold.lock();
-        R().returnBusy = false;
-        R().returnChanged.notify_all();
+        if (next == run->returnWritten.load()) {
+            TellIdleWaiters();
+            SleepUnless(run->bufferSleeping, run->bufferWake, [&] {
+                return next != run->returnWritten.load() || run->bufferStop.load() || run->lost.load() != lostReported;
+            });
+            continue;
+        }
+        const ReturnedBuffer returned = run->returned[next % kReturnSlots];
+        if (!R().closing.load() && !QueueBuffer(returned.input, returned.buffer) && R().withDriver.load() <= 0 &&
+            run->returnWritten.load() == next + 1) {
+            SpeakDeafOnce();
+        }
+        run->returnTaken.store(++next);
     }
 }
 
@@ -280,120 +333,127 @@ void HandleSysEx(SysExAssembly& assembly, std::span<const unsigned char> chunk) 
     HandMidiMessage(message.SysExHeader, message.SysExText, static_cast<std::int64_t>(message.SysExText.size()));
 }
 
-void HandleEntry(SysExAssembly& assembly, const Entry& entry) {
+void HandleRecord(SysExAssembly& assembly, const RecordHead& head, const unsigned char* bytes) {
     const core::ProcedureTrace trace(kTraceMIDIIn, u"MIDIIn");
-    switch (entry.message) {
+    switch (head.message) {
     case platform::kMimData:
-        HandleShortMessage(entry.shortMessage);
+        HandleShortMessage(head.shortMessage);
         return;
     case platform::kMimError:
-        core::DebugLog(kTraceMIDIIn, [&] { return u"    Dropped an invalid MIDI message: " + Hex(entry.shortMessage); });
+        core::DebugLog(kTraceMIDIIn, [&] { return u"    Dropped an invalid MIDI message: " + Hex(head.shortMessage); });
         return;
     case platform::kMimLongError:
         // The driver gave up on the message; whatever comes next starts anew.
         assembly.inContinuation = false;
         core::DebugLog(kTraceMIDIIn, [&] {
-            return u"    Dropped an invalid System Exclusive message of " + core::NumberToText(entry.length) + u" bytes.";
+            return u"    Dropped an invalid System Exclusive message of " + core::NumberToText(head.length) + u" bytes.";
         });
         return;
     default:
-        HandleSysEx(assembly, std::span<const unsigned char>(entry.bytes, entry.length));
+        HandleSysEx(assembly, std::span<const unsigned char>(bytes, head.length));
         return;
     }
 }
 
-void EngineThread(std::uint64_t generation, std::shared_ptr<bool> alive) {
+// The head of the record at a position of the ring, copied out; a mark of
+// the ring's unused end moves the position on to the ring's start.
+RecordHead HeadAt(const Run& run, std::uint64_t& position) {
+    RecordHead head;
+    std::memcpy(&head, run.ring.get() + position % kMidiHandOverBytes, sizeof head);
+    if (head.message == kSkipToStart) {
+        position += kMidiHandOverBytes - position % kMidiHandOverBytes;
+        std::memcpy(&head, run.ring.get(), sizeof head);
+    }
+    return head;
+}
+
+// Takes the records in arrival order and handles each where it stands; its
+// room goes back to the callback only once it is handled. At the stop, the
+// records not begun are dropped.
+void EngineThread(std::shared_ptr<Run> run) {
+    platform::RaiseThreadPriority();
     SysExAssembly assembly;
-    std::unique_lock<std::mutex> hold(R().queueLock);
-    for (;;) {
-        R().engineWake.wait(hold, [generation] { return R().generation != generation || R().head != nullptr; });
-        if (R().generation != generation) break;
-        Entry* entry = R().head;
-        R().head = entry->next;
-        if (R().head == nullptr) R().tail = nullptr;
-        R().engineBusy = true;
-        hold.unlock();
+    std::uint64_t position = run->taken.load();
+    while (!run->engineStop.load()) {
+        if (position == run->written.load()) {
+            TellIdleWaiters();
+            SleepUnless(run->engineSleeping, run->engineWake,
+                        [&] { return position != run->written.load() || run->engineStop.load(); });
+            continue;
+        }
+        std::uint64_t at = position;
+        const RecordHead head = HeadAt(*run, at);
         try {
-            HandleEntry(assembly, *entry);
+            HandleRecord(assembly, head, run->ring.get() + at % kMidiHandOverBytes + sizeof head);
         } catch (...) {
             // The road goes on: one message that failed must not make the
             // program deaf to every later one.
             core::DebugLog(kTraceMIDIIn, u"    The message handler failed.");
         }
-        hold.lock();
-        ReleaseLocked(entry);
-        if (R().generation == generation) R().engineBusy = false;
-        R().queueChanged.notify_all();
+        position = at + RecordSize(head.length);
+        run->taken.store(position);
     }
-    *alive = false;
-    R().queueChanged.notify_all();
+    std::size_t dropped = 0;
+    for (const std::uint64_t end = run->written.load(); position != end; ++dropped) {
+        const RecordHead head = HeadAt(*run, position);
+        position += RecordSize(head.length);
+    }
+    run->taken.store(position);
+    if (dropped > 0) {
+        core::DebugLog(kTraceMIDIIn, [&] { return u"    Messages not handled at close: " + core::NumberToText(dropped); });
+    }
+    {
+        std::lock_guard<std::mutex> hold(R().idleLock);
+        run->engineAlive.store(false);
+    }
+    R().idleChanged.notify_all();
 }
 
 // False when the system refused a thread (reported); the caller then stops
 // the one that started.
 bool StartThreads() {
+    auto run = std::make_shared<Run>();
+    R().current.store(run.get());
     {
-        std::lock_guard<std::mutex> hold(R().queueLock);
-        const std::uint64_t generation = ++R().generation;
-        R().engineBusy = false;
-        R().engineAlive = std::make_shared<bool>(true);
-        const std::shared_ptr<bool> alive = R().engineAlive;
-        if (!platform::StartThread(R().engine, u"MIDI engine", [generation, alive] { EngineThread(generation, alive); })) {
-            *alive = false;
-            return false;
-        }
+        std::lock_guard<std::mutex> hold(R().idleLock);
+        R().run = run;
     }
-    std::lock_guard<std::mutex> hold(R().returnLock);
-    R().ringStart = 0;
-    R().ringCount = 0;
-    R().returnStop = false;
-    return platform::StartThread(R().returner, u"MIDI buffer return", [] { BufferThread(); });
+    if (!platform::StartThread(R().engine, u"MIDI engine", [run] { EngineThread(run); })) {
+        std::lock_guard<std::mutex> hold(R().idleLock);
+        run->engineAlive.store(false);
+        return false;
+    }
+    return platform::StartThread(R().returner, u"MIDI buffer return", [run] { BufferThread(run); });
 }
 
 void StopBufferThread() {
-    std::thread thread;
-    {
-        std::lock_guard<std::mutex> hold(R().returnLock);
-        R().returnStop = true;
-        thread = std::move(R().returner);
-    }
-    R().returnWake.notify_all();
-    if (thread.joinable()) thread.join();
-    std::lock_guard<std::mutex> hold(R().returnLock);
-    R().ringCount = 0;
-    R().returnBusy = false;
+    std::thread thread = std::move(R().returner);
+    if (!thread.joinable()) return;
+    R().run->bufferStop.store(true);
+    R().run->bufferWake.Notify();
+    thread.join();
 }
 
-// Ends the engine thread: the entries it has not begun are dropped, and the
+// Ends the engine thread: the records it has not begun are dropped, and the
 // one it handles is waited for, at most kEngineStopLimitMs on the program's
-// clock; a thread still held then is left to end by itself.
+// clock; a thread still held then is left to end by itself, with its run.
 void StopEngineThread() {
-    std::unique_lock<std::mutex> hold(R().queueLock);
-    if (!R().engine.joinable()) return;
-    ++R().generation;
-    std::size_t dropped = 0;
-    while (R().head != nullptr) {
-        Entry* entry = R().head;
-        R().head = entry->next;
-        ReleaseLocked(entry);
-        ++dropped;
-    }
-    R().tail = nullptr;
-    R().engineBusy = false;
-    R().engineWake.notify_all();
-    const bool onEngineThread = std::this_thread::get_id() == R().engine.get_id();
-    const std::shared_ptr<bool> alive = R().engineAlive;
-    const std::int64_t deadline = platform::NowMs() + kEngineStopLimitMs;
-    while (!onEngineThread && *alive && platform::NowMs() < deadline) {
-        R().queueChanged.wait_for(hold, std::chrono::milliseconds(20));
-    }
-    const bool ended = !*alive;
     std::thread thread = std::move(R().engine);
-    hold.unlock();
-    if (dropped > 0) {
-        core::DebugLog(kTraceMIDIIn, [&] { return u"    Messages not handled at close: " + core::NumberToText(dropped); });
+    if (!thread.joinable()) return;
+    const std::shared_ptr<Run> run = R().run;
+    run->engineStop.store(true);
+    run->engineWake.Notify();
+    const bool onEngineThread = std::this_thread::get_id() == thread.get_id();
+    const std::int64_t deadline = platform::NowMs() + kEngineStopLimitMs;
+    {
+        ++R().idleWaiters;
+        std::unique_lock<std::mutex> hold(R().idleLock);
+        while (!onEngineThread && run->engineAlive.load() && platform::NowMs() < deadline) {
+            R().idleChanged.wait_for(hold, std::chrono::milliseconds(20));
+        }
+        --R().idleWaiters;
     }
-    if (ended) {
+    if (!run->engineAlive.load()) {
         thread.join();
     } else {
         thread.detach();
@@ -415,10 +475,12 @@ void SetMidiPortNames(std::u16string inputName, std::u16string outputName) {
 
 void MIDIIn(platform::MidiHandle input, unsigned message, std::uintptr_t /*instance*/, std::uintptr_t param1,
             std::uintptr_t /*param2*/) {
+    Run* run = R().current.load(std::memory_order_acquire);
+    if (run == nullptr) return;
     switch (message) {
     case platform::kMimData:
     case platform::kMimError:
-        Post(message, static_cast<std::uint32_t>(param1), nullptr, 0);
+        PostOrCountLost(*run, message, static_cast<std::uint32_t>(param1), nullptr, 0);
         return;
     case platform::kMimLongData:
     case platform::kMimLongError: {
@@ -427,8 +489,8 @@ void MIDIIn(platform::MidiHandle input, unsigned message, std::uintptr_t /*insta
         R().withDriver.fetch_sub(1);
         // While the ports close, the buffers come back to stay.
         if (R().closing.load()) return;
-        if (buffer->bytesRecorded > 0) Post(message, 0, buffer->data, buffer->bytesRecorded);
-        ReturnBuffer(input, buffer);
+        if (buffer->bytesRecorded > 0) PostOrCountLost(*run, message, 0, buffer->data, buffer->bytesRecorded);
+        ReturnBuffer(*run, input, buffer);
         return;
     }
     default:
@@ -521,14 +583,16 @@ std::u16string MidiTrafficLogPath() {
 
 bool WaitMidiInputIdle() {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    {
-        std::unique_lock<std::mutex> hold(R().returnLock);
-        if (!R().returnChanged.wait_until(hold, limit, [] { return R().ringCount == 0 && !R().returnBusy; })) {
-            return false;
-        }
-    }
-    std::unique_lock<std::mutex> hold(R().queueLock);
-    return R().queueChanged.wait_until(hold, limit, [] { return R().head == nullptr && !R().engineBusy; });
+    ++R().idleWaiters;
+    std::unique_lock<std::mutex> hold(R().idleLock);
+    const bool idle = R().idleChanged.wait_until(hold, limit, [] {
+        const Run* run = R().run.get();
+        return run == nullptr ||
+               (run->returnTaken.load() == run->returnWritten.load() &&
+                (run->taken.load() == run->written.load() || !run->engineAlive.load()));
+    });
+    --R().idleWaiters;
+    return idle;
 }
 
 }  // namespace vdjlink

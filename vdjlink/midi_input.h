@@ -3,20 +3,26 @@
 //
 // The hand-over. The driver calls MIDIIn on its own thread. MIDIIn only
 // copies what came (a short message, or the bytes of a returned buffer) into
-// one ordered queue and hands the buffer to the buffer thread; it calls no
-// winmm function, allocates nothing while the queue's pool lasts, and holds a
-// lock only while it takes or posts a queue entry. The buffer thread queues
-// each returned buffer with the driver again at once, and never waits on the
-// engine. One engine thread takes the queue's entries in arrival order and
-// handles each to completion: it decodes the message, applies the drop
-// rules, writes the traffic log and calls the registered handler
-// (ProcessMidiData), which may take seconds; meanwhile the driver fills the
-// other buffers and nothing is dropped or reordered.
+// a ring of fixed size and hands the buffer to the buffer thread through a
+// second, small ring; it calls no winmm function, takes no lock and allocates
+// nothing. Each ring has one writer (the callback) and one reader, and the
+// callback wakes a reader only when it said it would sleep, through a signal
+// that never makes the callback wait (platform/wake_signal.h). A message
+// that finds the ring full is lost: it is counted and logged, and the program
+// says once that MIDI input cannot work, as when no buffer is left with the
+// driver. The buffer thread queues each returned buffer with the driver
+// again at once, and never waits on the engine. One engine thread handles
+// the ring's messages in arrival order, each to completion where it stands in
+// the ring: it decodes the message, applies the drop rules, writes the
+// traffic log and calls the registered handler (ProcessMidiData), which may
+// take seconds; meanwhile the driver fills the other buffers and the ring
+// takes what they bring, so nothing is dropped or reordered.
 //
 // Sixteen buffers of 4096 bytes are prepared when the input opens and taken
 // back (reset, unprepared) when the ports close.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +32,11 @@ namespace vdjlink {
 
 constexpr std::size_t kMidiInputBufferCount = 16;
 constexpr std::uint32_t kMidiInputBufferBytes = 4096;
+// The ring between the callback and the engine thread: a message takes its
+// bytes and 16 to 31 more, so it holds about 1,000 full buffers or 10,000
+// display texts, what VirtualDJ sends in many seconds of its busiest traffic
+// while the engine is held (a connection with JAWS holds it 3.2 s).
+constexpr std::size_t kMidiHandOverBytes = std::size_t{4} << 20;
 
 // The open ports.
 struct MidiPortRecord {

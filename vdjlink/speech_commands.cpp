@@ -1,6 +1,7 @@
 #include "vdjlink/speech_commands.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "core/diagnostics.h"
 #include "core/gui_thread_work.h"
@@ -152,27 +153,51 @@ void RebuildCommandTableAndFiles() {
     }
 }
 
+namespace {
+
+// The rebuild that waits for the link to go down. The main loop's turn tests
+// the link before it runs the work, but VirtualDJ may connect between that
+// test and the writing: so the work tests again under the link state's hold
+// and keeps it to the end of the writing. A connection that arrives meanwhile
+// waits for the files; one that came first sends the work back to wait for
+// the link to go down again.
+void QueueRebuildForLinkDown(int generation) {
+    core::QueueGuiThreadWork(
+        [generation] {
+            // Only the newest waiting rebuild works: it reads the user
+            // commands as they stand when it runs, so the ones queued before
+            // it have nothing left to do.
+            if (generation != g_rebuildGeneration.load()) return;
+            std::unique_lock<std::mutex> hold = HoldLinkState();
+            if (IsVDJConnected()) {
+                hold.unlock();
+                core::DebugLog(kTraceApplyUserCommandChanges, u"    VirtualDJ connected again: the rebuild waits.");
+                QueueRebuildForLinkDown(generation);
+                return;
+            }
+            RebuildCommandTableAndFiles();
+        },
+        [] { return !IsVDJConnected(); });
+}
+
+}  // namespace
+
 void ApplyUserCommandChanges() {
     const core::ProcedureTrace trace(kTraceApplyUserCommandChanges, u"ApplyUserCommandChanges");
-    const EditorCloseAction action = DecideEditorClose(true, IsVDJConnected());
-    if (action == EditorCloseAction::Nothing) return;
     // The settings first: whatever the rebuild meets, the user's commands are
     // kept.
     core::SaveSettings();
-    if (action == EditorCloseAction::RebuildAndSave) {
+    // Decided and done under one hold of the link state, so VirtualDJ cannot
+    // connect between the test and the files.
+    std::unique_lock<std::mutex> hold = HoldLinkState();
+    if (DecideEditorClose(true, IsVDJConnected()) == EditorCloseAction::RebuildAndSave) {
         RebuildCommandTableAndFiles();
         return;
     }
-    // Only the newest waiting rebuild works: it reads the user commands as
-    // they stand when it runs, so the ones queued before it have nothing left
-    // to do.
+    hold.unlock();
     const int generation = ++g_rebuildGeneration;
     core::DebugLog(kTraceApplyUserCommandChanges, u"    VirtualDJ is connected: the rebuild waits for the link to end.");
-    core::QueueGuiThreadWork(
-        [generation] {
-            if (generation == g_rebuildGeneration.load()) RebuildCommandTableAndFiles();
-        },
-        [] { return !IsVDJConnected(); });
+    QueueRebuildForLinkDown(generation);
 }
 
 }  // namespace vdjlink

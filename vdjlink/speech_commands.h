@@ -104,11 +104,14 @@ EditorCloseAction DecideEditorClose(bool changed, bool vdjConnected);
 // VirtualDJ not connected the command table is rebuilt, its templates put into
 // the user's language, the settings saved and VirtualDJ's files written from
 // the new table; while it is connected the settings are saved and the rest is
-// queued as GUI-thread work that runs once the link is down.
+// queued as GUI-thread work that runs once the link is down. The test of the
+// link and the writing stand under one hold of the link state
+// (HoldLinkState): a connection in between waits for the files, or, when it
+// came first, the work waits again for the link to go down.
 void ApplyUserCommandChanges();
 
 // The rebuild, the translation and the writing of VirtualDJ's files, as one
-// step (GUI thread, VirtualDJ not connected).
+// step (GUI thread, VirtualDJ not connected, the link state held).
 void RebuildCommandTableAndFiles();
 
 }  // namespace vdjlink

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/threads.h"
 
 namespace platform {
 namespace host {
@@ -26,6 +27,7 @@ struct Injected {
     std::vector<unsigned char> bytes;
     std::uint32_t message = 0;
     std::int64_t injectedAtMs = 0;  // on the program's clock
+    std::uint64_t number = 0;       // in the order injected
 };
 
 struct Input {
@@ -54,6 +56,8 @@ struct State {
     std::set<MidiHandle> outputs;
     MidiHandle nextInput = kFirstInputHandle;
     MidiHandle nextOutput = kFirstOutputHandle;
+    std::uint64_t nextMessage = 0;
+    std::shared_ptr<const std::function<void(std::uint64_t)>> deliveryObserver;
 };
 
 State& S() {
@@ -70,6 +74,16 @@ std::mutex& CallbackLock() {
 std::uint32_t Record(MidiCall call, std::uint32_t result, std::uint32_t device = 0, std::uint32_t value = 0) {
     S().calls.push_back({call, device, value, result});
     return result;
+}
+
+// With the state locked: tells the observer, outside the lock, that the
+// callback that follows hands over `message`.
+void ObserveDelivery(std::unique_lock<std::mutex>& hold, const Injected& message) {
+    const auto observer = S().deliveryObserver;
+    if (!observer) return;
+    hold.unlock();
+    (*observer)(message.number);
+    hold.lock();
 }
 
 void CallBack(const Input& input, unsigned message, std::uintptr_t param1, std::uintptr_t param2) {
@@ -102,6 +116,7 @@ void Deliver(Input& input, Injected& message, std::unique_lock<std::mutex>& hold
             ++S().lost;
             return;
         }
+        ObserveDelivery(hold, message);
         hold.unlock();
         CallBack(input, message.kind == Injected::Kind::Short ? kMimData : kMimError, message.message,
                  TimeStamp(input));
@@ -121,6 +136,7 @@ void Deliver(Input& input, Injected& message, std::unique_lock<std::mutex>& hold
         if (n > 0) std::memcpy(buffer->data, message.bytes.data() + offset, n);
         buffer->bytesRecorded = static_cast<std::uint32_t>(n);
         offset += n;
+        if (offset >= message.bytes.size()) ObserveDelivery(hold, message);
         hold.unlock();
         CallBack(input, message.kind == Injected::Kind::SysEx ? kMimLongData : kMimLongError,
                  reinterpret_cast<std::uintptr_t>(buffer), TimeStamp(input));
@@ -130,6 +146,8 @@ void Deliver(Input& input, Injected& message, std::unique_lock<std::mutex>& hold
 }
 
 void DriverThread(Input* input) {
+    // As a MIDI driver's thread, which the system runs above normal priority.
+    platform::RaiseThreadPriority();
     std::unique_lock<std::mutex> hold(S().lock);
     for (;;) {
         S().changed.wait(hold, [input] { return input->stop || !input->inbox.empty(); });
@@ -165,6 +183,7 @@ void Inject(Injected message) {
     message.injectedAtMs = platform::NowMs();
     {
         std::lock_guard<std::mutex> hold(S().lock);
+        message.number = S().nextMessage++;
         if (S().input == nullptr) {
             ++S().lost;  // nobody listens on the cable
             return;
@@ -190,6 +209,8 @@ void ResetMidi() {
     S().calls.clear();
     S().lost = 0;
     S().outputs.clear();
+    S().nextMessage = 0;
+    S().deliveryObserver = nullptr;
 }
 
 void ScriptMidiWorld(const std::function<void(MidiWorld&)>& change) {
@@ -237,6 +258,12 @@ MidiBuffer* TakeQueuedMidiBuffer() {
     MidiBuffer* buffer = S().input->queued.front();
     S().input->queued.pop_front();
     return buffer;
+}
+
+void SetDeliveryObserver(std::function<void(std::uint64_t message)> observer) {
+    std::lock_guard<std::mutex> hold(S().lock);
+    S().deliveryObserver =
+        observer ? std::make_shared<const std::function<void(std::uint64_t)>>(std::move(observer)) : nullptr;
 }
 
 std::size_t LostMidiMessages() {

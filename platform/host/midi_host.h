@@ -82,6 +82,12 @@ bool WaitMidiDriverIdle();
 // callback itself. Null when none is queued now.
 MidiBuffer* TakeQueuedMidiBuffer();
 
+// Measurements: runs on the driver thread right before the callback that
+// hands over a message (for a System Exclusive message, its last buffer),
+// with the message's number in the order injected since ResetMidi, from 0.
+// Null for none.
+void SetDeliveryObserver(std::function<void(std::uint64_t message)> observer);
+
 // Messages lost for want of a queued buffer or a started input.
 std::size_t LostMidiMessages();
 // Buffers queued with the driver of the open input now.

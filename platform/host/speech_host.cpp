@@ -33,8 +33,13 @@ host::SpeechEvent Event(host::SpeechCall call, std::u16string_view text = {}) {
 }
 
 void Record(host::SpeechEvent event) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    g_events.push_back(std::move(event));
+    std::function<void(const host::SpeechEvent&)> observe;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        observe = g_world.onCall;
+        if (g_world.keepRecord) g_events.push_back(event);
+    }
+    if (observe) observe(event);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ struct HostAudioOutput {
     bool descriptionFails = false;
 };
 
+struct SpeechEvent;
+
 struct SpeechWorld {
     bool nvdaLoads = true;           // a library file that exists can be loaded
     bool nvdaLacksEntry = false;     // the loaded library lacks an entry point
@@ -46,6 +48,12 @@ struct SpeechWorld {
     // Runs inside NVDA's speakText before it returns: a test can hold the
     // channel busy there.
     std::function<void()> insideNvdaSpeak;
+
+    // Measurements: runs on the calling thread for every call the record
+    // receives, as it is recorded; with keepRecord false the record keeps
+    // nothing, so a long run does not grow it.
+    std::function<void(const SpeechEvent& event)> onCall;
+    bool keepRecord = true;
 };
 
 // What a channel was asked to do.

@@ -6,10 +6,13 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "announce/engine_state.h"
 #include "core/gui_thread_work.h"
 #include "core/program_identity.h"
 #include "core/settings_file.h"
@@ -22,6 +25,7 @@
 #include "vdjlink/command_table.h"
 #include "vdjlink/link_services.h"
 #include "vdjlink/speech_command_editor.h"
+#include "vdjlink/vdj_files.h"
 
 namespace {
 
@@ -42,6 +46,7 @@ protected:
     void TearDown() override {
         core::Identity().VDJDocsPath.clear();
         core::ClearQueuedGuiThreadWork();
+        vdjlink::SetMapperPlaceholderProcessor(nullptr);
         vdjlink::SetConnectedQuery(nullptr);
         ScenarioTest::TearDown();
     }
@@ -78,6 +83,32 @@ protected:
         std::vector<std::string> boxes;
         for (const auto& action : scenarios::TakeActions()) boxes.push_back(action.line.substr(0, action.line.find(" | ")));
         EXPECT_EQ(boxes, (std::vector<std::string>{"box Warning!", "box Save"}));
+    }
+
+    // With the announcement engine on the road, as the program runs it, the
+    // user adds a command while VirtualDJ is connected; then VirtualDJ
+    // disconnects, and the rebuild waits for the main loop's next turn.
+    void AddWhileConnectedThenDisconnect() {
+        scenarios::FindHandler("engine")();
+        ASSERT_EQ(vdjlink::OpenMidiInput(0), platform::kMidiNoError);
+        SendLink(true);
+        SettleRoad();
+        AddThroughTheEditor();
+        SendLink(false);
+        SettleRoad();
+        ASSERT_EQ(core::QueuedGuiThreadWork(), 1u);
+    }
+    // The messages sent so far handled and spoken, without the GUI thread's
+    // turn: the work they queued for it stays queued.
+    static void SettleRoad() {
+        ASSERT_TRUE(platform::host::WaitMidiDriverIdle()) << "the driver found no buffer";
+        ASSERT_TRUE(vdjlink::WaitMidiInputIdle()) << "the engine thread did not finish";
+        core::WaitForSpeechIdle();
+    }
+    // VirtualDJ starts or stops the program's device.
+    static void SendLink(bool up) {
+        platform::host::InjectSysEx(up ? scenarios::Bytes{0xF0, 0x21, 0x3F, 0x11, 0x01, 0xF7}
+                                       : scenarios::Bytes{0xF0, 0x21, 0x3F, 0x11, 0x02, 0xF7});
     }
 
     std::u16string DeviceFile() const { return Docs() + u"\\Devices\\Corvalen.xml"; }
@@ -167,6 +198,72 @@ TEST_F(SpeechCommandRoad, WhileVirtualDJIsConnectedOnlyTheSettingsAreSavedUntilT
     connected = false;
     core::RunQueuedGuiThreadWork();
     EXPECT_EQ(core::QueuedGuiThreadWork(), 0u);
+    ExpectTheCommandEverywhere();
+}
+
+// VirtualDJ connects right after the main loop's turn found the link down,
+// before the rebuild begins: the rebuild writes nothing and waits for the link
+// to go down again.
+TEST_F(SpeechCommandRoad, AConnectionAfterTheTurnsTestSendsTheRebuildBackToWait) {
+    ASSERT_NO_FATAL_FAILURE(AddWhileConnectedThenDisconnect());
+    const auto before = vdjlink::CommandData();
+
+    bool connectOnNextTest = true;
+    vdjlink::SetConnectedQuery([&] {
+        const bool connected = announce::IsVDJConnected();
+        if (!connected && connectOnNextTest) {
+            // The turn has its answer; VirtualDJ connects before the work runs.
+            connectOnNextTest = false;
+            SendLink(true);
+            SettleRoad();
+        }
+        return connected;
+    });
+    core::RunQueuedGuiThreadWork();
+    EXPECT_TRUE(announce::IsVDJConnected());
+    EXPECT_EQ(vdjlink::CommandData().get(), before.get());
+    EXPECT_LT(platform::FileSize(DeviceFile()), 0);
+    EXPECT_LT(platform::FileSize(MapperFile()), 0);
+    EXPECT_EQ(core::QueuedGuiThreadWork(), 1u) << "the rebuild waits again";
+
+    SendLink(false);
+    SettleRoad();
+    core::RunQueuedGuiThreadWork();
+    EXPECT_EQ(core::QueuedGuiThreadWork(), 0u);
+    vdjlink::CloseMidiPorts();
+    ExpectTheCommandEverywhere();
+}
+
+// VirtualDJ connects while the rebuild writes its files: the link goes up
+// once the files are written.
+TEST_F(SpeechCommandRoad, AConnectionWhileTheFilesAreWrittenWaitsForThem) {
+    ASSERT_NO_FATAL_FAILURE(AddWhileConnectedThenDisconnect());
+
+    bool connectedWhileWriting = false;
+    std::size_t waitingWhileWriting = 0;
+    vdjlink::SetMapperPlaceholderProcessor([&](std::u16string_view map) {
+        SendLink(true);
+        EXPECT_TRUE(platform::host::WaitMidiDriverIdle());
+        // The engine either connects or waits for the writing to end.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!announce::IsVDJConnected() && vdjlink::LinkStateWaiters() == 0 &&
+               std::chrono::steady_clock::now() < limit) {
+            std::this_thread::yield();
+        }
+        connectedWhileWriting = announce::IsVDJConnected();
+        waitingWhileWriting = vdjlink::LinkStateWaiters();
+        return std::u16string(map);
+    });
+    core::RunQueuedGuiThreadWork();
+    EXPECT_FALSE(connectedWhileWriting);
+    EXPECT_EQ(waitingWhileWriting, 1u);
+    SettleRoad();
+    EXPECT_TRUE(announce::IsVDJConnected());
+    EXPECT_EQ(core::QueuedGuiThreadWork(), 0u);
+    vdjlink::SetMapperPlaceholderProcessor(nullptr);
+    SendLink(false);
+    SettleRoad();
+    vdjlink::CloseMidiPorts();
     ExpectTheCommandEverywhere();
 }
 

@@ -4,9 +4,23 @@
 // as the loopMIDI driver does, and behaves as winmm does towards the program
 // (prepared buffers queued and handed back through the callback, a reset
 // that returns them all, a close refused while buffers are queued). Nothing
-// ever arrives on the input. The names of the device calls (not the buffer
-// and timer calls) are written one a line to "winmm-calls.txt" beside it, so
-// the script can tell how far the program has come. Wine prefers this file beside the program to its
+// arrives on the input, but for the soak run's feed (below). The names of the
+// device calls (not the buffer and timer calls) are written one a line to
+// "winmm-calls.txt" beside it, so the script can tell how far the program has
+// come.
+//
+// The soak run's feed (scripts/smoke/soak.sh): when "winmm-feed.syx" lies
+// beside the library (messages from F0 to F7 back to back, as the program's
+// traffic log writes them), the started input plays it into the queued
+// buffers once "winmm-feed-go" appears beside it, one message every
+// VDJVLT_FEED_GAP_US microseconds (1,000 when unset), each through the callback
+// on the driver's thread as a driver would; a message that finds no buffer
+// queued within 100 ms is lost. Every VDJVLT_FEED_STRETCH messages (10,000)
+// it appends to "winmm-feed.txt" a line with the messages delivered and lost
+// so far, the process's working set, handles and threads; it starts with the
+// performance counter's frequency and ends with "done". The performance
+// counter's reading right before the callback of each message that carries a
+// song's title ("<TI:Title " and its number) goes to "winmm-feed-times.txt". Wine prefers this file beside the program to its
 // own library when told so (WINEDLLOVERRIDES="winmm=n,b"); the script checks
 // that it exports every winmm function the program imports.
 //
@@ -23,13 +37,20 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <psapi.h>
+#include <tlhelp32.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <cwchar>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "standin_file.h"
 
@@ -135,7 +156,9 @@ struct Input {
     MidiCallback callback = nullptr;
     DWORD_PTR instance = 0;
     std::mutex lock;
+    std::condition_variable bufferQueued;
     std::deque<MidiHeader*> queued;
+    bool feeding = false;
 };
 
 struct Output {
@@ -151,6 +174,171 @@ void Record(const char* call) { standin::AppendBesideLibrary(L"winmm-calls.txt",
 
 void CopyName(WCHAR (&target)[32]) {
     for (std::size_t i = 0; i < sizeof kPortName / sizeof kPortName[0]; ++i) target[i] = kPortName[i];
+}
+
+// ---- The soak run's feed ----------------------------------------------------------
+
+std::vector<std::string> ReadFeed() {
+    std::vector<std::string> messages;
+    const HANDLE file = CreateFileW(standin::BesideLibrary(L"winmm-feed.syx").c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return messages;
+    std::string bytes;
+    char chunk[65536];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) bytes.append(chunk, read);
+    CloseHandle(file);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) != 0xF7) continue;
+        messages.push_back(bytes.substr(start, i + 1 - start));
+        start = i + 1;
+    }
+    return messages;
+}
+
+long EnvironmentNumber(const wchar_t* name, long fallback) {
+    wchar_t value[32];
+    const DWORD n = GetEnvironmentVariableW(name, value, 32);
+    if (n == 0 || n >= 32) return fallback;
+    const long number = std::wcstol(value, nullptr, 10);
+    return number > 0 ? number : fallback;
+}
+
+long ProcessThreads() {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    long count = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
+// The handles this process holds, from the system's list of every process's
+// handles (NtQuerySystemInformation, SystemHandleInformation), which Wine
+// keeps too; GetProcessHandleCount when the list cannot be read (Wine 8
+// answers it with 0).
+long ProcessHandles() {
+    struct HandleEntry {
+        ULONG ownerProcess;
+        BYTE objectType;
+        BYTE flags;
+        USHORT handle;
+        PVOID object;
+        ULONG access;
+    };
+    struct HandleList {
+        ULONG count;
+        HandleEntry entries[1];
+    };
+    using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    constexpr ULONG kSystemHandleInformation = 16;
+    static const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    std::vector<unsigned char> room(1 << 20);
+    for (int attempt = 0; query != nullptr && attempt < 6; ++attempt, room.resize(room.size() * 2)) {
+        ULONG needed = 0;
+        if (query(kSystemHandleInformation, room.data(), static_cast<ULONG>(room.size()), &needed) != 0) continue;
+        const auto* list = reinterpret_cast<const HandleList*>(room.data());
+        long own = 0;
+        for (ULONG i = 0; i < list->count; ++i) own += list->entries[i].ownerProcess == GetCurrentProcessId() ? 1 : 0;
+        return own;
+    }
+    DWORD handles = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handles);
+    return static_cast<long>(handles);
+}
+
+std::string ProgressLine(std::size_t delivered, std::size_t lost) {
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    const long handles = ProcessHandles();
+    return "delivered " + std::to_string(delivered) + " lost " + std::to_string(lost) + " working_set_kb " +
+           std::to_string(memory.WorkingSetSize / 1024) + " handles " + std::to_string(handles) + " threads " +
+           std::to_string(ProcessThreads()) + "\n";
+}
+
+// The number after "<TI:Title " in a message, or -1.
+long long TitleNumber(const std::string& message) {
+    const std::size_t at = message.find("<TI:Title ");
+    if (at == std::string::npos) return -1;
+    long long number = 0;
+    for (std::size_t i = at + 10; i < message.size() && message[i] >= '0' && message[i] <= '9'; ++i) {
+        number = number * 10 + (message[i] - '0');
+    }
+    return number;
+}
+
+bool IsLinkMessage(const std::string& message) {
+    return message.size() == 6 && message.compare(0, 4, "\xF0\x21\x3F\x11") == 0 &&
+           (message[4] == 0x01 || message[4] == 0x02);
+}
+
+void Feed(Input* input) {
+    const std::vector<std::string> messages = ReadFeed();
+    while (!standin::ExistsBesideLibrary(L"winmm-feed-go")) Sleep(50);
+    const long gapUs = EnvironmentNumber(L"VDJVLT_FEED_GAP_US", 1000);
+    const long stretch = EnvironmentNumber(L"VDJVLT_FEED_STRETCH", 10000);
+    LARGE_INTEGER frequency, start;
+    QueryPerformanceFrequency(&frequency);
+    standin::AppendBesideLibrary(L"winmm-feed.txt", "frequency " + std::to_string(frequency.QuadPart) + "\n");
+    std::string times;
+    std::size_t delivered = 0, lost = 0;
+    QueryPerformanceCounter(&start);
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const LONGLONG due = start.QuadPart + static_cast<LONGLONG>(i) * gapUs * frequency.QuadPart / 1000000;
+        for (LARGE_INTEGER now; QueryPerformanceCounter(&now), now.QuadPart < due;) std::this_thread::yield();
+        MidiHeader* header = nullptr;
+        {
+            std::unique_lock<std::mutex> hold(input->lock);
+            if (input->bufferQueued.wait_for(hold, std::chrono::milliseconds(100),
+                                             [input] { return !input->queued.empty(); })) {
+                header = input->queued.front();
+                input->queued.pop_front();
+            }
+        }
+        if (header == nullptr) {
+            ++lost;
+        } else {
+            const std::string& message = messages[i];
+            const DWORD n = static_cast<DWORD>(std::min<std::size_t>(message.size(), header->dwBufferLength));
+            std::memcpy(header->lpData, message.data(), n);
+            header->dwBytesRecorded = n;
+            header->dwFlags = (header->dwFlags & ~kHeaderInQueue) | kHeaderDone;
+            const long long title = TitleNumber(message);
+            Driver().Post([input, header, title, &times] {
+                if (title >= 0) {
+                    LARGE_INTEGER now;
+                    QueryPerformanceCounter(&now);
+                    times += std::to_string(title) + "\t" + std::to_string(now.QuadPart) + "\n";
+                }
+                input->callback(input, kMimLongData, input->instance, reinterpret_cast<DWORD_PTR>(header), 0);
+            });
+            ++delivered;
+            // VirtualDJ started or stopped the device: the program takes a
+            // second or more to settle, and VirtualDJ sends on after that.
+            if (IsLinkMessage(message)) {
+                Driver().Drain();
+                Sleep(2500);
+                LARGE_INTEGER now;
+                QueryPerformanceCounter(&now);
+                start.QuadPart = now.QuadPart - static_cast<LONGLONG>(i + 1) * gapUs * frequency.QuadPart / 1000000;
+            }
+        }
+        if ((i + 1) % static_cast<std::size_t>(stretch) == 0 || i + 1 == messages.size()) {
+            Driver().Drain();
+            times += "--\n";
+            standin::AppendBesideLibrary(L"winmm-feed-times.txt", times);
+            times.clear();
+            standin::AppendBesideLibrary(L"winmm-feed.txt", ProgressLine(delivered, lost));
+        }
+    }
+    standin::AppendBesideLibrary(L"winmm-feed.txt", "done\n");
 }
 
 }  // namespace
@@ -208,14 +396,29 @@ __declspec(dllexport) MMRESULT WINAPI midiInAddBuffer(void* handle, MidiHeader* 
     if (!input) return kInvalidHandle;
     if (!header || size < sizeof(MidiHeader)) return kInvalidParameter;
     if (!(header->dwFlags & kHeaderPrepared)) return kUnprepared;
-    std::lock_guard<std::mutex> hold(input->lock);
-    header->dwFlags = (header->dwFlags | kHeaderInQueue) & ~kHeaderDone;
-    header->dwBytesRecorded = 0;
-    input->queued.push_back(header);
+    {
+        std::lock_guard<std::mutex> hold(input->lock);
+        header->dwFlags = (header->dwFlags | kHeaderInQueue) & ~kHeaderDone;
+        header->dwBytesRecorded = 0;
+        input->queued.push_back(header);
+    }
+    input->bufferQueued.notify_all();
     return kNoError;
 }
 
-__declspec(dllexport) MMRESULT WINAPI midiInStart(void* handle) { return handle ? kNoError : kInvalidHandle; }
+__declspec(dllexport) MMRESULT WINAPI midiInStart(void* handle) {
+    auto* input = static_cast<Input*>(handle);
+    if (!input) return kInvalidHandle;
+    bool feed = false;
+    {
+        std::lock_guard<std::mutex> hold(input->lock);
+        feed = !input->feeding && input->callback && standin::ExistsBesideLibrary(L"winmm-feed.syx");
+        input->feeding = input->feeding || feed;
+    }
+    // The feed ends with the process; the input is not closed before it.
+    if (feed) std::thread(Feed, input).detach();
+    return kNoError;
+}
 __declspec(dllexport) MMRESULT WINAPI midiInStop(void* handle) { return handle ? kNoError : kInvalidHandle; }
 
 // Every queued buffer comes back, empty and done, before the reset returns.

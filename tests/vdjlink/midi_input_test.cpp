@@ -3,16 +3,48 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+#include <new>
 #include <string>
+#include <thread>
 
 #include "core/text.h"
 #include "localization/named_texts.h"
 #include "midi_fixture.h"
 #include "platform/files.h"
 
+// Allocations made by a thread while it counts: the driver's callback must
+// make none. The replacement pairs malloc with free throughout.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
+thread_local bool g_counting = false;
+thread_local std::int64_t g_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (g_counting) ++g_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+template <class Code>
+std::int64_t CountAllocations(Code&& code) {
+    g_allocations = 0;
+    g_counting = true;
+    code();
+    g_counting = false;
+    return g_allocations;
+}
 
 using miditest::Bytes;
 using miditest::Handed;
@@ -65,35 +97,123 @@ TEST_F(MidiInput, BadInputIsDroppedAndNeverStopsTheRoad) {
     EXPECT_EQ(host::QueuedMidiBuffers(), vdjlink::kMidiInputBufferCount);
 }
 
+// A handler that keeps every text it is handed and stays held in its first
+// call until released, as a connection with JAWS holds the engine.
+class HeldHandler {
+public:
+    HeldHandler() {
+        vdjlink::SetMidiMessageHandler([this](std::u16string_view, std::u16string_view text, std::int64_t) {
+            std::unique_lock<std::mutex> hold(gate_);
+            texts_.emplace_back(text);
+            changed_.notify_all();
+            changed_.wait(hold, [this] { return !held_; });
+        });
+    }
+    // Waits until the handler is held in its first call.
+    void WaitHeld() {
+        std::unique_lock<std::mutex> hold(gate_);
+        changed_.wait(hold, [this] { return !texts_.empty(); });
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> hold(gate_);
+            held_ = false;
+        }
+        changed_.notify_all();
+    }
+    std::vector<std::u16string> Texts() {
+        std::lock_guard<std::mutex> hold(gate_);
+        return texts_;
+    }
+
+private:
+    std::mutex gate_;
+    std::condition_variable changed_;
+    bool held_ = true;
+    std::vector<std::u16string> texts_;
+};
+
 // A connection with JAWS holds the handler for seconds; the cable does not
 // wait for it.
 TEST_F(MidiInput, NoneIsLostWhileTheHandlerIsHeld) {
-    std::mutex gate;
-    std::condition_variable opened;
-    bool held = true;
-    std::vector<std::u16string> texts;
-    vdjlink::SetMidiMessageHandler([&](std::u16string_view, std::u16string_view text, std::int64_t) {
-        std::unique_lock<std::mutex> hold(gate);
-        texts.emplace_back(text);
-        opened.wait(hold, [&] { return !held; });
-    });
+    HeldHandler handler;
     Send(miditest::kInit);
     for (int i = 0; i < 1000; ++i) Send(miditest::SpeechOut("#message " + std::to_string(i)));
 
     EXPECT_TRUE(host::WaitMidiDriverIdle());  // the driver found a buffer for every message
     clock.Advance(3200);
-    {
-        std::lock_guard<std::mutex> hold(gate);
-        EXPECT_EQ(texts.size(), 1u);
-        held = false;
-    }
-    opened.notify_all();
+    EXPECT_EQ(handler.Texts().size(), 1u);
+    handler.Release();
     Settle();
     EXPECT_EQ(host::LostMidiMessages(), 0u);
+    const std::vector<std::u16string> texts = handler.Texts();
     ASSERT_EQ(texts.size(), 1001u);
     for (int i = 0; i < 1000; ++i) {
         ASSERT_EQ(texts[i + 1], u"#message " + core::NumberToText(i)) << "message " << i;
     }
+}
+
+// The driver's callback copies into room made when the input opened: it
+// allocates nothing, however long the engine is held.
+TEST_F(MidiInput, TheCallbackAllocatesNothingWhileTheEngineIsHeld) {
+    HeldHandler handler;
+    Send(miditest::kInit);
+    handler.WaitHeld();
+    const platform::MidiHandle input = vdjlink::MidiPortState().MidiInHandle;
+    std::int64_t allocations = 0;
+    for (int i = 0; i < 200; ++i) {
+        // The driver's part: a buffer that the buffer thread has queued again.
+        platform::MidiBuffer* buffer = nullptr;
+        while ((buffer = host::TakeQueuedMidiBuffer()) == nullptr) std::this_thread::yield();
+        const Bytes message = miditest::SpeechOut("#message " + std::to_string(i));
+        std::copy(message.begin(), message.end(), buffer->data);
+        buffer->bytesRecorded = static_cast<std::uint32_t>(message.size());
+        allocations += CountAllocations([&] {
+            vdjlink::MIDIIn(input, platform::kMimLongData, 0, reinterpret_cast<std::uintptr_t>(buffer), 0);
+            vdjlink::MIDIIn(input, platform::kMimData, 0, Short(0x90, 0x42, 0x7F), 0);
+        });
+    }
+    EXPECT_EQ(allocations, 0);
+    handler.Release();
+    Settle();
+    const std::vector<std::u16string> texts = handler.Texts();
+    ASSERT_EQ(texts.size(), 201u);
+    EXPECT_EQ(texts.back(), u"#message 199");
+}
+
+// VirtualDJ floods the cable while the engine is held for long: what finds
+// the hand-over full is lost, the rest arrives in order, and the program
+// says once that MIDI input cannot work.
+TEST_F(MidiInput, AFullHandOverLosesTheNewestAndSaysSoOnce) {
+    UseNvda();
+    HeldHandler handler;
+    Send(miditest::kInit);
+    handler.WaitHeld();
+    // Each message fills a whole buffer.
+    const std::size_t fit = vdjlink::kMidiHandOverBytes / (vdjlink::kMidiInputBufferBytes + 16);
+    const std::size_t sent = fit + 20;
+    for (std::size_t i = 0; i < sent; ++i) {
+        Send(miditest::TextMessage({0x21, 0x3F, 0x11, 0x03, 0x00}, "#message " + std::to_string(i),
+                                   vdjlink::kMidiInputBufferBytes - 7));
+    }
+    EXPECT_TRUE(host::WaitMidiDriverIdle());
+    handler.Release();
+    Settle();
+    core::WaitForSpeechIdle();
+    EXPECT_EQ(host::LostMidiMessages(), 0u) << "the driver always found a buffer";
+    const std::vector<std::u16string> texts = handler.Texts();
+    ASSERT_GE(texts.size(), fit - 1);
+    ASSERT_LE(texts.size(), fit + 1);
+    for (std::size_t i = 1; i < texts.size(); ++i) {
+        ASSERT_EQ(texts[i], u"#message " + core::NumberToText(static_cast<std::int64_t>(i - 1)));
+    }
+    EXPECT_EQ(Texts(SpeechCall::NvdaSpeak),
+              std::vector<std::u16string>{core::ReplaceAll(localization::LangErrorStartingMIDIIn(), u"'", u"")});
+
+    // Once the engine has caught up, the road takes messages again.
+    Send(miditest::SpeechOut("#after"));
+    Settle();
+    EXPECT_EQ(handler.Texts().back(), u"#after");
 }
 
 TEST_F(MidiInput, BeatNotesClickWhileConnected) {
