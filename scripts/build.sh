@@ -17,8 +17,7 @@ start_after_build=no
 
 if [ $start_after_build = yes ]; then scripts/install-deps.sh run; else scripts/install-deps.sh build; fi
 
-scripts/build-windows-deps.sh x86_64 >/dev/null
-scripts/build-windows-deps.sh i686 >/dev/null
+scripts/build-windows-deps-all.sh
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 --target VDJvlt qlupdater
 cmake --preset win32 >/dev/null

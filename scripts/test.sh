@@ -51,11 +51,7 @@ stage "install" scripts/install-deps.sh test
 # The Windows libraries come from a cache outside the work tree; they are
 # built only when the cache lacks them and the configure steps below find
 # them there.
-windows_libraries() {
-  scripts/build-windows-deps.sh x86_64 >/dev/null
-  scripts/build-windows-deps.sh i686 >/dev/null
-}
-stage "Windows libraries" windows_libraries
+stage "Windows libraries" scripts/build-windows-deps-all.sh
 
 build() {  # $1: preset, rest: targets (default: all)
   local preset=$1 targets=()
