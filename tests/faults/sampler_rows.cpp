@@ -17,6 +17,7 @@
 #include "sampler/sample_header_editor.h"
 #include "shell/menu_events.h"
 #include "shell/seams.h"
+#include "support/sample_files.h"
 
 namespace faults {
 namespace {
@@ -56,29 +57,6 @@ std::u16string Packs(Bench& b) {
     return packs;
 }
 
-void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
-}
-
-// A .vdjsample whose 121-byte header holds every field, then its media.
-std::string VdjSample() {
-    std::string bytes(3000, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + 5);
-    std::memcpy(bytes.data(), "VDJ", 3);
-    bytes[4] = static_cast<char>(852 & 0xFF);
-    bytes[5] = static_cast<char>(852 >> 8);
-    Put32(bytes, 8, 121);
-    Put32(bytes, 92, 0);
-    Put32(bytes, 96, 0);
-    bytes[24] = 1;
-    bytes[28] = 2;
-    const float beat = 0.5f;
-    std::memcpy(bytes.data() + 32, &beat, 4);
-    bytes[112] = 5;
-    bytes[116] = 1;
-    bytes[120] = 0;
-    return bytes;
-}
 
 std::vector<Writer> SamplerWriters() {
     return {
@@ -170,7 +148,7 @@ std::vector<Writer> SamplerWriters() {
          .prepare =
              [](Bench& b) {
                  SamplerSettings(b);
-                 b.Write(Root(b) + u"Drums\\kick.vdjsample", VdjSample());
+                 b.Write(Root(b) + u"Drums\\kick.vdjsample", testsupport::VdjSampleFile(852, 0, 3000));
              },
          .run =
              [](Bench& b) {
