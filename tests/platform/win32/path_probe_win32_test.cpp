@@ -19,7 +19,7 @@ namespace {
 using platform::PathProbe;
 using platform::ProbePath;
 
-std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+std::wstring WidePath(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
 std::u16string Slashed(std::u16string path) {
     for (char16_t& c : path) {
@@ -34,13 +34,13 @@ std::u16string Slashed(std::u16string path) {
 class LongFormFile {
 public:
     LongFormFile(std::u16string_view folder, const std::vector<std::u16string>& parts, std::u16string_view file) {
-        std::wstring path = L"\\\\?\\" + Wide(folder);
+        std::wstring path = L"\\\\?\\" + WidePath(folder);
         for (const std::u16string& part : parts) {
-            path += L"\\" + Wide(part);
+            path += L"\\" + WidePath(part);
             if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return;
             made_.push_back(path);
         }
-        path += L"\\" + Wide(file);
+        path += L"\\" + WidePath(file);
         const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                      nullptr);
         if (h == INVALID_HANDLE_VALUE) return;
