@@ -37,7 +37,9 @@ struct Input {
     std::uintptr_t instance = 0;
     bool started = false;
     std::int64_t openedAtMs = 0;
-    std::int64_t lastDeliveredAtMs = 0;  // when the driver last handed something to the callback
+    // When the driver was last done with a message (or a part of one): it
+    // handed it to the callback, or gave it up as lost.
+    std::int64_t lastDoneAtMs = 0;
     std::set<MidiBuffer*> prepared;
     std::deque<MidiBuffer*> queued;
     std::deque<Injected> inbox;
@@ -98,11 +100,16 @@ std::uintptr_t TimeStamp(const Input& input) {
 // Waits, with the state locked, until `ready` holds, the input stops, or
 // 100 ms have passed on the program's clock since the message (or the part of
 // it) reached the driver: when it was injected, or when the driver finished
-// with what came before it, whichever is later. The clock is read in short
-// slices so that a manual clock moved by a test is seen.
+// with what came before it, whichever is later. A message given up is
+// finished too: the next one waits its own 100 ms from then, as on a cable
+// where each message finds the receiver's buffers as they stand when it
+// comes, so a receiver that queues no buffer for a while loses a message
+// per 100 ms, not every message that the sender put on the cable meanwhile.
+// The clock is read in short slices so that a manual clock moved by a test is
+// seen.
 template <class Ready>
 bool WaitForDriver(std::unique_lock<std::mutex>& hold, Input& input, const Injected& message, Ready ready) {
-    const std::int64_t deadline = std::max(message.injectedAtMs, input.lastDeliveredAtMs) + kLostAfterMs;
+    const std::int64_t deadline = std::max(message.injectedAtMs, input.lastDoneAtMs) + kLostAfterMs;
     while (!ready()) {
         if (input.stop || platform::NowMs() >= deadline) return false;
         S().changed.wait_for(hold, std::chrono::milliseconds(1));
@@ -114,6 +121,7 @@ void Deliver(Input& input, Injected& message, std::unique_lock<std::mutex>& hold
     if (message.kind == Injected::Kind::Short || message.kind == Injected::Kind::InvalidShort) {
         if (!WaitForDriver(hold, input, message, [&input] { return input.started; })) {
             ++S().lost;
+            input.lastDoneAtMs = platform::NowMs();
             return;
         }
         ObserveDelivery(hold, message);
@@ -121,13 +129,14 @@ void Deliver(Input& input, Injected& message, std::unique_lock<std::mutex>& hold
         CallBack(input, message.kind == Injected::Kind::Short ? kMimData : kMimError, message.message,
                  TimeStamp(input));
         hold.lock();
-        input.lastDeliveredAtMs = platform::NowMs();
+        input.lastDoneAtMs = platform::NowMs();
         return;
     }
     std::size_t offset = 0;
     do {
         if (!WaitForDriver(hold, input, message, [&input] { return input.started && !input.queued.empty(); })) {
             ++S().lost;
+            input.lastDoneAtMs = platform::NowMs();
             return;
         }
         MidiBuffer* buffer = input.queued.front();
@@ -141,7 +150,7 @@ void Deliver(Input& input, Injected& message, std::unique_lock<std::mutex>& hold
         CallBack(input, message.kind == Injected::Kind::SysEx ? kMimLongData : kMimLongError,
                  reinterpret_cast<std::uintptr_t>(buffer), TimeStamp(input));
         hold.lock();
-        input.lastDeliveredAtMs = platform::NowMs();
+        input.lastDoneAtMs = platform::NowMs();
     } while (offset < message.bytes.size());
 }
 

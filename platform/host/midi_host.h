@@ -8,9 +8,10 @@
 // program has queued, first queued first, split over as many buffers as it
 // needs (a buffer that fills up comes back without the end byte F7 and the
 // rest goes into the next one). A message reaches the driver when it is
-// injected or when the driver has finished with the one before it, whichever
-// is later; one that then finds no buffer queued, or the input not started,
-// within 100 ms on the program's clock is lost and counted.
+// injected or when the driver has finished with the one before it (delivered
+// it or given it up), whichever is later; one that then finds no buffer
+// queued, or the input not started, within 100 ms on the program's clock is
+// lost and counted.
 #pragma once
 
 #include <cstdint>

@@ -11,9 +11,16 @@
 # The check prints a line per stretch (messages, working set, handles,
 # threads, lost, out of order, latency percentiles from the driver's callback
 # to NVDA's call for the songs' titles) and fails when the working set grew
-# by more than 2 MB after the first stretch, the handles grew by more than the
-# two that the stand-ins themselves may hold open for a moment, or a message
-# was lost or a title was spoken out of order or not at all. The latencies
+# by more than 2 MB after the first stretch, the handles grew in the second
+# half of the run by more than the two that the stand-ins themselves may hold
+# open for a moment, or a message was lost or a title was spoken out of order
+# or not at all. The handles may rise by a few in the first half: the threads'
+# library (winpthreads) makes the event of a lock the first time two threads
+# meet at it, and the semaphores of a condition variable at its first wait,
+# and keeps them as long as the lock lives; a leak grows with every stretch.
+# Each message lost is shown with the callbacks still waiting on the stand-in
+# driver's thread at that moment (the buffers the program had not seen yet;
+# the others were with the program, not yet queued again). The latencies
 # are shown, not judged: under Wine every line the stand-ins write is a round
 # trip to the Wine server, whose turns on a busy machine they measure too.
 
@@ -64,6 +71,8 @@ for line in open(feed):
     words = line.split()
     if words and words[0] == "frequency":
         frequency = int(words[1])
+    elif words and words[0] == "lost":
+        print("lost: message %s, %s callbacks still waiting on the driver's thread" % (words[1], words[3]))
     elif words and words[0] == "delivered":
         values = dict(zip(words[0::2], (int(w) for w in words[1::2])))
         stretches.append(values)
@@ -116,8 +125,11 @@ first = stretches[0]
 for i, stretch in enumerate(stretches[1:], start=2):
     if stretch["working_set_kb"] - first["working_set_kb"] > 2048:
         failures.append("the working set grew by %d KB by stretch %d" % (stretch["working_set_kb"] - first["working_set_kb"], i))
-    if stretch["handles"] > first["handles"] + 2:
-        failures.append("the handles grew from %d to %d by stretch %d" % (first["handles"], stretch["handles"], i))
+middle = (len(stretches) - 1) // 2
+for i in range(middle + 1, len(stretches)):
+    if stretches[i]["handles"] > stretches[middle]["handles"] + 2:
+        failures.append("the handles grew from %d to %d by stretch %d" % (stretches[middle]["handles"],
+                        stretches[i]["handles"], i + 1))
 if sum(out_of_order):
     failures.append("%d titles spoken out of order" % sum(out_of_order))
 for failure in failures:

@@ -6,7 +6,12 @@
 
 #include "platform/midi.h"
 #ifndef _WIN32
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "platform/host/midi_host.h"
+#include "support/test_env.h"
 #endif
 
 namespace {
@@ -57,5 +62,52 @@ TEST_F(MidiDevices, OpeningADeviceThatDoesNotExistFailsAndLeavesNoHandle) {
     EXPECT_EQ(MidiOutOpen(&output, MidiOutGetNumDevs() + 3), kMidiBadDeviceId);
     EXPECT_EQ(output, 0);
 }
+
+#ifndef _WIN32
+// The stand-in cable: a message that finds no buffer waits its 100 ms from
+// the moment the driver is done with the one before it, and a message the
+// driver gave up on counts as done. So a receiver that queues no buffer for
+// a while loses one message per 100 ms, not every message sent meanwhile.
+std::atomic<int> g_returned{0};
+void CountReturned(MidiHandle, unsigned message, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
+    if (message == kMimLongData) ++g_returned;
+}
+
+template <class Condition>
+bool Eventually(Condition condition) {
+    for (int i = 0; i < 3000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return condition();
+}
+
+TEST_F(MidiDevices, EachMessageWithoutABufferWaitsItsOwnTimeBeforeItIsLost) {
+    testsupport::ManualClock clock;
+    g_returned = 0;
+    MidiHandle input = 0;
+    ASSERT_EQ(MidiInOpen(&input, 0, &CountReturned, 0), kMidiNoError);
+    unsigned char bytes[16] = {};
+    MidiBuffer buffer{};
+    buffer.data = bytes;
+    buffer.length = sizeof bytes;
+    ASSERT_EQ(MidiInPrepareHeader(input, &buffer), kMidiNoError);
+    ASSERT_EQ(MidiInStart(input), kMidiNoError);
+    const unsigned char message[] = {0xF0, 0x21, 0x3F, 0x11, 0x01, 0xF7};
+    for (int i = 0; i < 3; ++i) host::InjectSysEx(message);
+
+    clock.Advance(100);  // the first has waited its time
+    ASSERT_TRUE(Eventually([] { return host::LostMidiMessages() >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(host::LostMidiMessages(), 1u) << "the second waits from the moment the first was given up";
+
+    ASSERT_EQ(MidiInAddBuffer(input, &buffer), kMidiNoError);
+    ASSERT_TRUE(Eventually([] { return g_returned.load() == 1; })) << "the second finds the buffer";
+    clock.Advance(100);  // the third finds none within its time
+    EXPECT_TRUE(host::WaitMidiDriverIdle());
+    EXPECT_EQ(host::LostMidiMessages(), 2u);
+    EXPECT_EQ(g_returned.load(), 1);
+    EXPECT_EQ(MidiInReset(input), kMidiNoError);
+    EXPECT_EQ(MidiInUnprepareHeader(input, &buffer), kMidiNoError);
+    EXPECT_EQ(MidiInClose(input), kMidiNoError);
+}
+#endif
 
 }  // namespace

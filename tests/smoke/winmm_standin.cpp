@@ -15,7 +15,9 @@
 // buffers once "winmm-feed-go" appears beside it, one message every
 // VDJVLT_FEED_GAP_US microseconds (1,000 when unset), each through the callback
 // on the driver's thread as a driver would; a message that finds no buffer
-// queued within 100 ms is lost. Every VDJVLT_FEED_STRETCH messages (10,000)
+// queued within 100 ms is lost, and a line "lost" gives its number and the
+// callbacks then still waiting on the driver's thread (each holds a buffer
+// that the program has not seen yet). Every VDJVLT_FEED_STRETCH messages (10,000)
 // it appends to "winmm-feed.txt" a line with the messages delivered and lost
 // so far, the process's working set, handles and threads; it starts with the
 // performance counter's frequency and ends with "done". The performance
@@ -118,6 +120,11 @@ public:
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
         calls_.push_back(std::move(call));
         wake_.notify_all();
+    }
+    // The calls posted and not yet run, the one running included.
+    std::size_t Pending() {
+        std::unique_lock<std::mutex> hold(lock_);
+        return calls_.size() + (busy_ ? 1 : 0);
     }
     // Returns once every call posted so far has run.
     void Drain() {
@@ -304,6 +311,11 @@ void Feed(Input* input) {
         }
         if (header == nullptr) {
             ++lost;
+            // Where the buffers were: each callback still waiting on the
+            // driver's thread holds one; the others were with the program,
+            // handed back and not yet queued again.
+            standin::AppendBesideLibrary(L"winmm-feed.txt", "lost " + std::to_string(i) + " callbacks_pending " +
+                                                                std::to_string(Driver().Pending()) + "\n");
         } else {
             const std::string& message = messages[i];
             const DWORD n = static_cast<DWORD>(std::min<std::size_t>(message.size(), header->dwBufferLength));
