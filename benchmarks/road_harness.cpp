@@ -13,10 +13,6 @@
 #include <thread>
 
 #include "announce/process_midi_data.h"
-#include "announce/services.h"
-#include "audioconfig/services.h"
-#include "broadcast/services.h"
-#include "content/services.h"
 #include "core/diagnostics.h"
 #include "core/program_identity.h"
 #include "core/settings.h"
@@ -30,15 +26,11 @@
 #include "platform/host/host_root.h"
 #include "platform/host/midi_host.h"
 #include "platform/host/speech_host.h"
-#include "sampler/services.h"
-#include "screenreading/services.h"
-#include "shell/services.h"
 #include "vdjlink/command_table.h"
 #include "vdjlink/link_services.h"
 #include "vdjlink/midi_input.h"
-#include "vdjlink/services.h"
 #include "vdjlink/sysex.h"
-#include "vdjsettings/services.h"
+#include "wiring/services.h"
 
 namespace roadbench {
 namespace {
@@ -417,15 +409,7 @@ Road::Road(const std::filesystem::path& root) : state_(std::make_unique<State>()
 
     // As the program's entry: every subsystem fills its registrations,
     // lowest first.
-    vdjlink::RegisterServices();
-    announce::RegisterServices();
-    shell::RegisterServices();
-    vdjsettings::RegisterServices();
-    screenreading::RegisterServices();
-    content::RegisterServices();
-    sampler::RegisterServices();
-    audioconfig::RegisterServices();
-    broadcast::RegisterServices();
+    wiring::RegisterAllServices();
 
     core::ResetSettings();
     core::WithSettings([](core::Settings& settings) {

@@ -162,7 +162,7 @@ vdj_windows_program(VDJvlt FILE VDJvlt.exe
 # The embedded set is linked in even before any code asks for the updater's
 # bytes: its first symbol is named as needed.
 target_link_options(VDJvlt PRIVATE -Wl,--undefined=vdjres_Programs_0)
-target_link_libraries(VDJvlt PRIVATE vdj_subsystems vdj::curl vdj::archive vdj::expat vdj::pcre2_16
+target_link_libraries(VDJvlt PRIVATE vdj_wiring vdj_subsystems vdj::curl vdj::archive vdj::expat vdj::pcre2_16
                       vdj::vorbis vdj::miniaudio)
 
 # The Windows Runtime is bound at run time: the main program must not import

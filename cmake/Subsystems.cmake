@@ -57,6 +57,13 @@ endforeach()
 add_library(vdj_subsystems INTERFACE)
 target_link_libraries(vdj_subsystems INTERFACE ${VDJ_TOP_SUBSYSTEM})
 
+# The wiring above every subsystem (wiring/services.h): the one call that lets
+# each subsystem fill its registrations, lowest first, for the program's entry
+# and the test programs and benchmarks that run the program whole.
+add_library(vdj_wiring STATIC ${CMAKE_CURRENT_SOURCE_DIR}/wiring/services.cpp)
+target_link_libraries(vdj_wiring PUBLIC vdj_subsystems)
+vdj_target_defaults(vdj_wiring)
+
 # The link check of each library (see above). The library itself stays on the
 # link line after the whole-archive copy, so the libraries below it follow in
 # their usual order.

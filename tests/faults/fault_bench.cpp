@@ -10,9 +10,6 @@
 #include <sstream>
 
 #include "announce/services.h"
-#include "audioconfig/services.h"
-#include "broadcast/services.h"
-#include "content/services.h"
 #include "core/diagnostics.h"
 #include "core/gui_thread_work.h"
 #include "core/program_end.h"
@@ -26,14 +23,10 @@
 #include "platform/host/host_root.h"
 #include "platform/host/speech_host.h"
 #include "platform/local_time.h"
-#include "sampler/services.h"
-#include "screenreading/services.h"
 #include "shell/seams.h"
-#include "shell/services.h"
 #include "vdjlink/command_table.h"
-#include "vdjlink/services.h"
-#include "vdjsettings/services.h"
 #include "vdjsettings/settings_text.h"
+#include "wiring/services.h"
 
 namespace faults {
 namespace {
@@ -207,15 +200,7 @@ void Bench::SetUp() {
     core::SetEndProgramHandler([] { throw ProgramEnded{}; });
     shell::EmptyAllSeams();
     announce::ResetServices();
-    vdjlink::RegisterServices();
-    announce::RegisterServices();
-    shell::RegisterServices();
-    vdjsettings::RegisterServices();
-    screenreading::RegisterServices();
-    content::RegisterServices();
-    sampler::RegisterServices();
-    audioconfig::RegisterServices();
-    broadcast::RegisterServices();
+    wiring::RegisterAllServices();
     vdjsettings::MarkGuiThread();
     core::SetVDJDocsPathLookup([docs = Docs()] { return docs; });
     OpenMainWindow();

@@ -5,36 +5,22 @@
 #include <vector>
 
 #include "announce/services.h"
-#include "audioconfig/services.h"
-#include "broadcast/services.h"
-#include "content/services.h"
 #include "core/program_identity.h"
 #include "core/text.h"
-#include "sampler/services.h"
-#include "screenreading/services.h"
 #include "shell/seams.h"
-#include "shell/services.h"
 #include "shell/shell_seams.h"
-#include "vdjlink/services.h"
 #include "vdjsettings/launch.h"
-#include "vdjsettings/services.h"
+#include "wiring/services.h"
 
 namespace {
 
-// Once every subsystem has registered its services as the program's entry
-// does, no seam is left empty: one that its subsystem does not fill is
-// printed and fails the test.
+// Once every subsystem has registered its services through the call that the
+// program's entry makes, no seam is left empty: one that its subsystem does
+// not fill (or a subsystem left out of that call) is printed and fails the
+// test.
 TEST(ProgramSeams, EverySubsystemFillsItsSeams) {
     shell::EmptyAllSeams();
-    vdjlink::RegisterServices();
-    announce::RegisterServices();
-    shell::RegisterServices();
-    vdjsettings::RegisterServices();
-    screenreading::RegisterServices();
-    content::RegisterServices();
-    sampler::RegisterServices();
-    audioconfig::RegisterServices();
-    broadcast::RegisterServices();
+    wiring::RegisterAllServices();
     std::vector<std::u16string> empty;
     for (const std::u16string& name : shell::EmptySeams()) {
         // The seams that the seam tests declare for themselves.
