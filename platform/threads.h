@@ -23,9 +23,11 @@ bool StartThread(std::thread& thread, std::u16string_view what, std::function<vo
 // that must act at once on what arrives while the machine is busy (the MIDI
 // driver's and the MIDI input's, the speech thread): a woken thread of normal
 // priority may wait behind the others for a whole time slice. On Windows
-// THREAD_PRIORITY_ABOVE_NORMAL; on Linux a short time slice, which lets a
-// woken thread take the processor from a busy one at once, and a nice value 5
-// below normal where the process may take it. False when neither changed.
+// THREAD_PRIORITY_ABOVE_NORMAL; on Linux the lowest real-time priority where
+// the process may take it (the one class there in which a woken thread takes
+// the processor from a busy one at once), else a short time slice and a nice
+// value 5 below normal where the process may take it. Threads started by a
+// raised thread begin at normal priority. False when nothing changed.
 bool RaiseThreadPriority();
 
 // Runs `body` on a new thread that nobody joins; it ends when `body` returns.
