@@ -51,8 +51,11 @@ const vdjlink::VDJDataEntry& FirstCommand(Matches matches) {
 
 // A token of the display output as VirtualDJ sends it.
 std::vector<unsigned char> TokenMessage(const std::string& token) {
-    std::vector<unsigned char> bytes = {0xF0, 0x21, 0x3F, 0x11, 0x03, 0x00};
-    bytes.insert(bytes.end(), token.begin(), token.end());
+    static constexpr unsigned char kHead[] = {0xF0, 0x21, 0x3F, 0x11, 0x03, 0x00};
+    std::vector<unsigned char> bytes;
+    bytes.reserve(sizeof kHead + token.size() + 1);
+    bytes.assign(std::begin(kHead), std::end(kHead));
+    for (const char c : token) bytes.push_back(static_cast<unsigned char>(c));
     bytes.push_back(0xF7);
     return bytes;
 }

@@ -13,9 +13,11 @@ using Bytes = std::vector<unsigned char>;
 // F0, the five header bytes after it, the text padded with spaces to `size`
 // characters (when longer than the text), and F7.
 inline Bytes TextMessage(std::initializer_list<unsigned char> header, std::string_view text, std::size_t size = 0) {
-    Bytes bytes{0xF0};
-    bytes.insert(bytes.end(), header.begin(), header.end());
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    Bytes bytes;
+    bytes.reserve(2 + header.size() + (text.size() > size ? text.size() : size));
+    bytes.push_back(0xF0);
+    for (const unsigned char c : header) bytes.push_back(c);
+    for (const char c : text) bytes.push_back(static_cast<unsigned char>(c));
     for (std::size_t n = text.size(); n < size; ++n) bytes.push_back(' ');
     bytes.push_back(0xF7);
     return bytes;
