@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vdjlink/command_table.h"
+#include "vdjlink/kept_boxes.h"
 
 namespace vdjlink {
 
@@ -17,6 +18,8 @@ struct CommandBuild {
     std::vector<VDJDataEntry> commands;
     std::unordered_map<std::u16string, std::uint32_t> positionByName;
     int lastId = 0x100;  // the id last given out
+    // Where the build's message boxes go instead of the screen, when set.
+    KeptBoxes* kept = nullptr;
 
     // Appends the command with the next id as its `SysEx`. False, adding
     // nothing, when every id is given out: the counter then stays past the
@@ -26,7 +29,7 @@ struct CommandBuild {
     VDJDataEntry* Find(std::u16string_view name);
 };
 
-// The box that says no id is left for a new command.
-void ShowMaximumCommandsReached();
+// The box that says no id is left for a new command (kept when `kept` is set).
+void ShowMaximumCommandsReached(KeptBoxes* kept);
 
 }  // namespace vdjlink

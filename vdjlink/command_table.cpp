@@ -146,8 +146,8 @@ VDJDataEntry* CommandBuild::Find(std::u16string_view name) {
     return it == positionByName.end() ? nullptr : &commands[it->second];
 }
 
-void ShowMaximumCommandsReached() {
-    platform::ShowMessageBox(localization::LangError(), localization::LangMaximumCommandsReached(), platform::kIconError);
+void ShowMaximumCommandsReached(KeptBoxes* kept) {
+    ShowOrKeepBox(kept, localization::LangError(), localization::LangMaximumCommandsReached(), platform::kIconError);
 }
 
 // ---- Publishing and lookups ---------------------------------------------
@@ -204,10 +204,11 @@ std::u16string PresetMapperText() { return CommandData()->PresetMapperText; }
 
 // ---- The build ----------------------------------------------------------
 
-bool SetupCommandData() {
+bool SetupCommandData(KeptBoxes* kept) {
     const core::ProcedureTrace trace(kTraceSetupCommandData, u"SetupCommandData");
     const std::u16string docs = core::GetVDJDocsPath();
     CommandBuild build;
+    build.kept = kept;
     build.commands.reserve(BuiltInCommandData().size() + 16);
 
     for (const BuiltInCommandRecord& record : BuiltInCommandData()) {
@@ -240,7 +241,7 @@ bool SetupCommandData() {
                                          .SkipTranslation = 1,
                                          .IsCustomCommand = 1});
         if (!added && !limitShown) {
-            ShowMaximumCommandsReached();
+            ShowMaximumCommandsReached(kept);
             limitShown = true;
         }
     }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "core/published.h"
+#include "vdjlink/kept_boxes.h"
 
 namespace vdjlink {
 
@@ -153,8 +154,10 @@ std::u16string SysExForCommandId(int id);
 // in VirtualDJ's documents folder (core::GetVDJDocsPath), and publishes it.
 // True when the table was built (more than 10 commands and both generated
 // texts present). Runs on the GUI thread; a custom command file with bad
-// lines shows its message boxes while the build runs.
-bool SetupCommandData();
+// lines, and commands past the last id, show their message boxes while the
+// build runs, or, with `kept`, add them to it in order for the caller to show
+// (see vdjlink/kept_boxes.h).
+bool SetupCommandData(KeptBoxes* kept = nullptr);
 
 // The table in force; an empty one before the first build. Keep the pointer
 // for as long as the work on one table lasts (the engine: one message).

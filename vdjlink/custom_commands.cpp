@@ -85,11 +85,12 @@ std::u16string FileNameOf(std::u16string_view path) {
     return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
 }
 
-void ShowLineErrors(std::u16string_view file, std::u16string_view command, std::u16string_view errors) {
-    platform::ShowMessageBox(localization::LangCommandImportErrorTitle() + FileNameOf(file),
-                             localization::LangCommandImportErrorWith() + std::u16string(command) + u"\r\n" +
-                                 std::u16string(errors),
-                             platform::kIconError);
+void ShowLineErrors(KeptBoxes* kept, std::u16string_view file, std::u16string_view command,
+                    std::u16string_view errors) {
+    ShowOrKeepBox(kept, localization::LangCommandImportErrorTitle() + FileNameOf(file),
+                  localization::LangCommandImportErrorWith() + std::u16string(command) + u"\r\n" +
+                      std::u16string(errors),
+                  platform::kIconError);
 }
 
 }  // namespace
@@ -201,7 +202,7 @@ void ImportCustomCommands(CommandBuild& build, std::u16string_view file) {
         VDJDataEntry* existing = build.Find(line.Command);
         const CustomCommandVerdict verdict = CheckCustomCommandLine(line, existing != nullptr);
         if (!verdict.errors.empty()) {
-            ShowLineErrors(file, line.Command, verdict.errors);
+            ShowLineErrors(build.kept, file, line.Command, verdict.errors);
             continue;
         }
         if (existing) {
@@ -231,7 +232,7 @@ void ImportCustomCommands(CommandBuild& build, std::u16string_view file) {
                                          .SkipTranslation = 1,
                                          .IsCustomCommand = 1});
         if (!added) {
-            ShowMaximumCommandsReached();
+            ShowMaximumCommandsReached(build.kept);
             return;
         }
     }

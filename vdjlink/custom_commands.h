@@ -63,7 +63,8 @@ std::vector<std::u16string> CustomMapperCommandFiles(std::u16string_view vdjDocs
 // Reads one custom command file into the table being built. A file that
 // cannot be read is passed over; a bad line shows one message box with all
 // its errors and the next line follows; when no id is left for a new command
-// a message box says so and the rest of the file is not read.
+// a message box says so and the rest of the file is not read. The boxes go
+// to the build's kept boxes when it has them.
 void ImportCustomCommands(CommandBuild& build, std::u16string_view file);
 
 }  // namespace vdjlink

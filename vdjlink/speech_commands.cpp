@@ -141,19 +141,29 @@ EditorCloseAction DecideEditorClose(bool changed, bool vdjConnected) {
     return vdjConnected ? EditorCloseAction::SaveRebuildLater : EditorCloseAction::RebuildAndSave;
 }
 
-void RebuildCommandTableAndFiles() {
+void RebuildCommandTableAndFiles(KeptBoxes& kept) {
     const core::ProcedureTrace trace(kTraceApplyUserCommandChanges, u"RebuildCommandTableAndFiles");
     // The build's result is not acted on: a failed build keeps the table in
     // force, and the files are written from whichever table is in force, so
     // they always match what messages are matched with.
-    SetupCommandData();
+    SetupCommandData(&kept);
     localization::LoadLanguageCommandData(core::WithSettings([](core::Settings& s) { return s.LanguageID; }));
-    if (!XtractVDJFiles(true, false)) {
+    if (!XtractVDJFiles(true, false, &kept)) {
         core::DebugLog(kTraceApplyUserCommandChanges, u"    VirtualDJ's files were not written.");
     }
 }
 
 namespace {
+
+// The rebuild under the link state's hold, which it releases before the
+// rebuild's message boxes show: VirtualDJ's connection waits for the hold, and
+// must not wait for the user to close a box.
+void RebuildThenRelease(std::unique_lock<std::mutex>& hold) {
+    KeptBoxes kept;
+    RebuildCommandTableAndFiles(kept);
+    hold.unlock();
+    ShowKeptBoxes(kept);
+}
 
 // The rebuild that waits for the link to go down. The main loop's turn tests
 // the link before it runs the work, but VirtualDJ may connect between that
@@ -175,7 +185,7 @@ void QueueRebuildForLinkDown(int generation) {
                 QueueRebuildForLinkDown(generation);
                 return;
             }
-            RebuildCommandTableAndFiles();
+            RebuildThenRelease(hold);
         },
         [] { return !IsVDJConnected(); });
 }
@@ -191,7 +201,7 @@ void ApplyUserCommandChanges() {
     // connect between the test and the files.
     std::unique_lock<std::mutex> hold = HoldLinkState();
     if (DecideEditorClose(true, IsVDJConnected()) == EditorCloseAction::RebuildAndSave) {
-        RebuildCommandTableAndFiles();
+        RebuildThenRelease(hold);
         return;
     }
     hold.unlock();

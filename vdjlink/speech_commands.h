@@ -13,6 +13,7 @@
 
 #include "core/settings.h"
 #include "vdjlink/command_table.h"
+#include "vdjlink/kept_boxes.h"
 
 namespace vdjlink {
 
@@ -107,11 +108,14 @@ EditorCloseAction DecideEditorClose(bool changed, bool vdjConnected);
 // queued as GUI-thread work that runs once the link is down. The test of the
 // link and the writing stand under one hold of the link state
 // (HoldLinkState): a connection in between waits for the files, or, when it
-// came first, the work waits again for the link to go down.
+// came first, the work waits again for the link to go down. The message boxes
+// of the rebuild and the writing show only once the hold is released, in the
+// order they came, so that a connection never waits for the user.
 void ApplyUserCommandChanges();
 
 // The rebuild, the translation and the writing of VirtualDJ's files, as one
-// step (GUI thread, VirtualDJ not connected, the link state held).
-void RebuildCommandTableAndFiles();
+// step (GUI thread, VirtualDJ not connected, the link state held). Its
+// message boxes are added to `kept` instead of shown.
+void RebuildCommandTableAndFiles(KeptBoxes& kept);
 
 }  // namespace vdjlink

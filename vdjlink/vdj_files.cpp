@@ -68,8 +68,8 @@ constexpr std::u16string_view kAccessKeysFile = u"KEYBOARD - AccessKeys.xml";
 constexpr std::u16string_view kCustomKeyMapFile = u"KEYBOARD - CustomAccessKeys.xml";
 constexpr std::u16string_view kCustomKeyMapKept = u"KEYBOARD - CustomAccessKeys.xml.bak";
 
-void ShowError(std::u16string_view text) {
-    platform::ShowMessageBox(localization::LangError(), text, platform::kBoxOk);
+void ShowError(KeptBoxes* kept, std::u16string_view text) {
+    ShowOrKeepBox(kept, localization::LangError(), text, platform::kBoxOk);
 }
 
 // The folder exists afterwards; creates its last level when it is missing.
@@ -181,22 +181,23 @@ std::u16string AccessKeysSource(std::u16string_view vdjDocsPath) {
 
 // ---- Writing -------------------------------------------------------------------
 
-bool WriteVDJFiles(std::u16string_view presetDeviceText, std::u16string_view presetMapperText, bool resetCustom) {
+bool WriteVDJFiles(std::u16string_view presetDeviceText, std::u16string_view presetMapperText, bool resetCustom,
+                   KeptBoxes* kept) {
     const core::ProcedureTrace trace(kTraceXtractVDJFiles, u"XtractVDJFiles");
     const std::u16string docs = core::Identity().VDJDocsPath;
     if (docs.empty()) return false;
     if (!core::IsDirectory(docs)) {
-        ShowError(localization::LangVDJSettingsFileNotFound());
+        ShowError(kept, localization::LangVDJSettingsFileNotFound());
         return false;
     }
 
     // The three texts, whole, before any file is touched.
     const std::u16string device = DeviceTextWithCommands(presetDeviceText);
     if (device.size() < kShortFileWarningLength) {
-        platform::ShowMessageBox(localization::LangError(),
-                                 u"Problem creating Device File. Use the 'Restart the application, and use the "
-                                 u"'Reset Device Mapper Option in the tools menu.",
-                                 platform::kBoxOk);
+        ShowOrKeepBox(kept, localization::LangError(),
+                      u"Problem creating Device File. Use the 'Restart the application, and use the "
+                      u"'Reset Device Mapper Option in the tools menu.",
+                      platform::kBoxOk);
     }
     std::u16string browserTags;
     core::WithSettings([&](core::Settings& s) { browserTags = s.BrowserTags; });
@@ -204,44 +205,44 @@ bool WriteVDJFiles(std::u16string_view presetDeviceText, std::u16string_view pre
     const std::u16string mapper = MapperTextWithCommands(
         presetMapperText, browserScript ? browserScript(browserTags) : std::u16string(), *localization::LangDeviceMapper.Get());
     if (mapper.size() < kShortFileWarningLength) {
-        platform::ShowMessageBox(localization::LangError(),
-                                 u"Problem creating Device Mapper File. Use the 'Restart the application, and use "
-                                 u"the 'Reset Device Mapper Option in the tools menu.",
-                                 platform::kBoxOk);
+        ShowOrKeepBox(kept, localization::LangError(),
+                      u"Problem creating Device Mapper File. Use the 'Restart the application, and use "
+                      u"the 'Reset Device Mapper Option in the tools menu.",
+                      platform::kBoxOk);
     }
     std::u16string keyMap = AccessKeysSource(docs);
     if (const auto placeholders = Copy(&Registrations::placeholders)) keyMap = placeholders(keyMap);
 
     const std::u16string devices = PathIn(docs, kDevices);
     if (!EnsureFolder(devices)) {
-        ShowError(localization::LangVDJDeviceFolderNotFound());
+        ShowError(kept, localization::LangVDJDeviceFolderNotFound());
         return false;
     }
     if (!WriteWhole(platform::JoinPath(devices, kDeviceFile), WithoutLineBreaksAndTabs(device))) {
-        ShowError(localization::LangErrorCreatingDeviceFIle());
+        ShowError(kept, localization::LangErrorCreatingDeviceFIle());
         return false;
     }
     const std::u16string mappers = PathIn(docs, kMappers);
     if (!EnsureFolder(mappers)) {
-        ShowError(localization::LangVDJMappersFolderNotFound());
+        ShowError(kept, localization::LangVDJMappersFolderNotFound());
         return false;
     }
     if (!WriteWhole(platform::JoinPath(mappers, kDeviceFile), WithoutLineBreaksAndTabs(mapper))) {
-        ShowError(localization::LangErrorCreatingDeviceMapperFIle());
+        ShowError(kept, localization::LangErrorCreatingDeviceMapperFIle());
         return false;
     }
     if (!WriteWhole(platform::JoinPath(mappers, kAccessKeysFile), keyMap)) {
-        ShowError(localization::LangErrorCreatingAccessKeysFile());
+        ShowError(kept, localization::LangErrorCreatingAccessKeysFile());
         return false;
     }
 
     // A custom map is reset only once it is kept whole.
     if (resetCustom && !KeepCustomKeyMapAside(docs)) {
-        ShowError(localization::LangErrorCreatingAccessKeysFile());
+        ShowError(kept, localization::LangErrorCreatingAccessKeysFile());
         return false;
     }
     if (const auto refresh = Copy(&Registrations::customKeyMap); refresh && !refresh(resetCustom)) {
-        ShowError(localization::LangErrorCreatingAccessKeysFile());
+        ShowError(kept, localization::LangErrorCreatingAccessKeysFile());
         return false;
     }
     EnsureFolder(PathIn(docs, kProgramFolder));  // a failure is of no consequence here
@@ -249,8 +250,8 @@ bool WriteVDJFiles(std::u16string_view presetDeviceText, std::u16string_view pre
     return true;
 }
 
-bool XtractVDJFiles(bool /*force: every call writes all three files*/, bool resetCustom) {
-    return WriteVDJFiles(PresetDeviceText(), PresetMapperText(), resetCustom);
+bool XtractVDJFiles(bool /*force: every call writes all three files*/, bool resetCustom, KeptBoxes* kept) {
+    return WriteVDJFiles(PresetDeviceText(), PresetMapperText(), resetCustom, kept);
 }
 
 }  // namespace vdjlink

@@ -20,6 +20,7 @@
 
 #include "localization/language_load.h"
 #include "vdjlink/attribute_text.h"
+#include "vdjlink/kept_boxes.h"
 
 namespace vdjlink {
 
@@ -109,9 +110,16 @@ inline constexpr std::int64_t kMaxCustomAccessKeysBytes = 16 * 1024 * 1024;
 // before stay); false without a message when VirtualDJ's documents folder is
 // not known. The caller decides what a failure means: the start-up ends, the
 // other callers have saved their settings first.
-bool XtractVDJFiles(bool force, bool resetCustom);
+//
+// With `kept`, every message box of the call (the warnings and the failures
+// above) is added to it in order instead of shown, for a caller that holds
+// the link state and shows them once it has released it. The registered
+// steps the call runs (the browser script, the placeholders, the custom map
+// refresh, the pad pages) show no box of their own, so none waits under it.
+bool XtractVDJFiles(bool force, bool resetCustom, KeptBoxes* kept = nullptr);
 
 // The work of XtractVDJFiles with the command table's generated lines given.
-bool WriteVDJFiles(std::u16string_view presetDeviceText, std::u16string_view presetMapperText, bool resetCustom);
+bool WriteVDJFiles(std::u16string_view presetDeviceText, std::u16string_view presetMapperText, bool resetCustom,
+                   KeptBoxes* kept = nullptr);
 
 }  // namespace vdjlink

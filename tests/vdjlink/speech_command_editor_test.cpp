@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/gui_thread_work.h"
 #include "core/modal_windows.h"
 #include "core/settings_file.h"
 #include "link_fixture.h"
+#include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/host/gui_host.h"
 #include "vdjlink/link_services.h"
@@ -624,6 +629,70 @@ TEST_F(SpeechEditor, WhileConnectedTheSettingsAreSavedAndTheRebuildWaitsForTheLi
     EXPECT_NE(vdjlink::CommandData(), before);
     EXPECT_FALSE(TableHas(u"@Later@"));
     EXPECT_TRUE(TableHas(u"@Second@"));
+}
+
+// A rebuild that meets bad custom commands and a file it cannot write shows
+// its boxes as before, in order, but only once the link state is free again:
+// VirtualDJ connecting while a box waits for the user gets its link at once.
+// Both roads: the rebuild at Escape, and the one that waited for the link to
+// go down.
+TEST_F(SpeechEditor, TheRebuildsBoxesComeOnceTheLinkStateIsFree) {
+    SetManyUserCommands(1010);
+    Write(DefaultFilePath(),
+          "<corvalen Command=\"@Bad Name@\" AnnounceMode=\"auto\" Speech=\"x @@\" Script=\"get_text x\" />\n");
+    // A folder where VirtualDJ's mapper goes: the mapper cannot be written.
+    std::filesystem::create_directories(folders.Native(Docs() + u"\\Mappers\\Corvalen.xml"));
+    const std::vector<std::u16string> expected = {
+        u"Error | Maximum commands has been reached. | 16",
+        u"Error in Command Import From AccessibilityScripts.xml | Error with command @Bad Name@\r\n"
+        u"Command name can only hold letters and digits between the '@'.\r\n | 16",
+        u"Error | Cannot create device mapper file | 0",
+    };
+
+    // At each box VirtualDJ connects: the engine thread takes the link
+    // state's hold to put the link up.
+    struct Connection {
+        std::atomic<bool> linked{false};
+        std::thread thread;
+    };
+    std::vector<std::unique_ptr<Connection>> connections;
+    std::vector<bool> linkedWhileShown;
+    host::SetDialogObserver([&](const host::ShownDialog&) {
+        Connection& c = *connections.emplace_back(std::make_unique<Connection>());
+        c.thread = std::thread([&c] {
+            const auto hold = vdjlink::HoldLinkState();
+            c.linked = true;
+        });
+        // It takes the hold at once, or waits for it.
+        ASSERT_TRUE(platform::WaitFor([&] { return c.linked.load() || vdjlink::LinkStateWaiters() > 0; }, 10'000, 1));
+        linkedWhileShown.push_back(c.linked.load());
+    });
+    bool connected = false;
+    vdjlink::SetConnectedQuery([&] { return connected; });
+
+    for (const bool connectedAtEscape : {false, true}) {
+        SCOPED_TRACE(connectedAtEscape ? "the rebuild waited for the link to go down" : "the rebuild at Escape");
+        host::ClearShownDialogs();
+        linkedWhileShown.clear();
+        connected = connectedAtEscape;
+        ApplyUserCommandChanges();
+        if (connectedAtEscape) {
+            EXPECT_TRUE(host::ShownDialogs().empty());
+            connected = false;
+            core::RunQueuedGuiThreadWork();
+        }
+        for (const auto& c : connections) c->thread.join();
+        connections.clear();
+
+        std::vector<std::u16string> shown;
+        for (const auto& dialog : host::ShownDialogs())
+            shown.push_back(dialog.title + u" | " + dialog.text + u" | " + core::NumberToText(dialog.flags));
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(linkedWhileShown, std::vector<bool>(expected.size(), true));
+        EXPECT_TRUE(TableHas(u"@U1@"));
+        EXPECT_GT(platform::FileSize(Docs() + u"\\Devices\\Corvalen.xml"), 0);
+    }
+    host::SetDialogObserver(nullptr);
 }
 
 }  // namespace
