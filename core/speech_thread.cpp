@@ -32,6 +32,11 @@ constexpr std::size_t kQueueLimit = 4096;
 // running, and a sleeping one is woken at once. A count, not a time (some
 // microseconds): it costs the same under the tests' clock.
 constexpr int kLooksBeforeSleep = 256;
+// After a wake-up that only announced requests to come (ExpectRequests), the
+// thread looks this many times longer for the request: about the time that a
+// woken thread takes to run on a busy machine, and the engine's work after it.
+// Some hundred microseconds.
+constexpr int kLooksWhenExpecting = 8192;
 
 // One queued request: a call, or a channel request carried in place.
 struct Queued {
@@ -63,6 +68,12 @@ struct Worker {
     std::atomic<bool> queued{false};
     // The thread waits for `wake`; the request that finds it so wakes it.
     bool sleeping = false;
+    // `sleeping` as ExpectRequests sees it without the lock: whoever turns
+    // it from true to false gives the one wake-up.
+    std::atomic<bool> asleep{false};
+    // Set by ExpectRequests when it woke the thread: the thread then looks
+    // longer for the request before it sleeps again.
+    std::atomic<bool> expecting{false};
     bool busy = false;
     bool accepting = false;
     bool stopping = false;
@@ -139,16 +150,19 @@ void Run(const std::function<void()>& first, const std::function<void()>& cleanu
         for (;;) {
             if (w.queue.empty() && !w.stopping) {
                 hold.unlock();
-                for (int look = 0; look < kLooksBeforeSleep && !w.queued.load(std::memory_order_acquire); ++look) {
+                const int looks = w.expecting.exchange(false) ? kLooksWhenExpecting : kLooksBeforeSleep;
+                for (int look = 0; look < looks && !w.queued.load(std::memory_order_acquire); ++look) {
                     platform::PollPause();
                 }
                 hold.lock();
                 if (w.queue.empty() && !w.stopping) {
                     w.sleeping = true;
+                    w.asleep.store(true);
                     hold.unlock();
                     w.wake.Wait();
                     hold.lock();
                     w.sleeping = false;
+                    w.asleep.store(false);
                 }
                 continue;
             }
@@ -226,8 +240,9 @@ bool Enqueue(Queued request) {
         w.queue.push_back(std::move(request));
         w.queued.store(true, std::memory_order_release);
         // Only a sleeping thread needs waking, and only once: the requests
-        // that follow before it runs find it woken.
-        wake = w.sleeping;
+        // that follow before it runs find it woken, and so does a request that
+        // ExpectRequests has already woken it for.
+        wake = w.sleeping && w.asleep.exchange(false);
         w.sleeping = false;
     }
     if (wake) w.wake.Notify();
@@ -237,6 +252,13 @@ bool Enqueue(Queued request) {
 }  // namespace
 
 bool Post(std::function<void()> request) { return Enqueue(Queued{std::move(request), {}}); }
+
+void ExpectRequests() {
+    Worker& w = W();
+    if (!w.asleep.load(std::memory_order_relaxed) || !w.asleep.exchange(false)) return;
+    w.expecting.store(true);
+    w.wake.Notify();
+}
 
 namespace {
 std::atomic<std::uint64_t> g_channelRequests{0};

@@ -51,6 +51,13 @@ struct ChannelRequest {
     std::int32_t outputIndex = -2;
 };
 bool Post(ChannelRequest request);
+// A request is likely to follow soon (a message from VirtualDJ has just
+// arrived): a sleeping speech thread is woken now and looks for it a while,
+// so that the request finds it awake instead of waiting for its wake-up
+// behind the work that leads to it. Takes no lock, allocates nothing and
+// never waits: the MIDI driver's callback calls it.
+void ExpectRequests();
+
 // How many channel requests were queued since the process started
 // (measurements: each is one call of the channel).
 std::uint64_t QueuedChannelRequests();

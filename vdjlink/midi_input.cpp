@@ -13,6 +13,7 @@
 #include "core/diagnostics.h"
 #include "core/settings.h"
 #include "core/speech.h"
+#include "core/speech_thread.h"
 #include "core/text.h"
 #include "localization/named_texts.h"
 #include "platform/clock.h"
@@ -489,7 +490,12 @@ void MIDIIn(platform::MidiHandle input, unsigned message, std::uintptr_t /*insta
         R().withDriver.fetch_sub(1);
         // While the ports close, the buffers come back to stay.
         if (R().closing.load()) return;
-        if (buffer->bytesRecorded > 0) PostOrCountLost(*run, message, 0, buffer->data, buffer->bytesRecorded);
+        if (buffer->bytesRecorded > 0) {
+            PostOrCountLost(*run, message, 0, buffer->data, buffer->bytesRecorded);
+            // What VirtualDJ sends is mostly spoken: the speech thread wakes
+            // while the engine wakes and works, instead of after it.
+            if (message == platform::kMimLongData) core::speechthread::ExpectRequests();
+        }
         ReturnBuffer(*run, input, buffer);
         return;
     }

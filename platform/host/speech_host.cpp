@@ -9,6 +9,7 @@
 #include "platform/host/host_root.h"
 #include "platform/screen_readers.h"
 #include "platform/speech_engine.h"
+#include "platform/wake_signal.h"
 
 namespace platform {
 namespace {
@@ -102,29 +103,19 @@ ComApartment::~ComApartment() {
     --g_counters.comApartments;
 }
 
+// The stand-in's threads have no messages to dispatch, so the signal is the
+// plain wake-up, which any thread may give without a lock (the MIDI driver's
+// callback among them).
 struct ApartmentSignal::State {
-    std::mutex lock;
-    std::condition_variable wake;
-    bool notified = false;
+    WakeSignal wake;
 };
 
 ApartmentSignal::ApartmentSignal() : state_(std::make_unique<State>()) {}
 ApartmentSignal::~ApartmentSignal() = default;
 
-void ApartmentSignal::Notify() {
-    {
-        std::lock_guard<std::mutex> lock(state_->lock);
-        state_->notified = true;
-    }
-    state_->wake.notify_one();
-}
+void ApartmentSignal::Notify() { state_->wake.Notify(); }
 
-// The stand-in's threads have no messages to dispatch.
-void ApartmentSignal::Wait() {
-    std::unique_lock<std::mutex> lock(state_->lock);
-    state_->wake.wait(lock, [this] { return state_->notified; });
-    state_->notified = false;
-}
+void ApartmentSignal::Wait() { state_->wake.Wait(); }
 
 // The stand-in's windows receive no messages from other threads.
 void ServeSentMessages() {}
