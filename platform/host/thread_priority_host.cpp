@@ -24,22 +24,13 @@
 
 #include <cstdint>
 
+#include "platform/host/sched_attributes.h"
 #include "platform/threads.h"
 
 namespace platform {
 namespace {
 
-// The kernel's struct sched_attr, which glibc 2.36 does not declare.
-struct SchedAttributes {
-    std::uint32_t size;
-    std::uint32_t policy;
-    std::uint64_t flags;
-    std::int32_t nice;
-    std::uint32_t priority;
-    std::uint64_t runtime;
-    std::uint64_t deadline;
-    std::uint64_t period;
-};
+using host::SchedAttributes;
 
 // SCHED_FLAG_RESET_ON_FORK: a thread or process started by this thread
 // begins in the normal class with a nice value of at least 0.

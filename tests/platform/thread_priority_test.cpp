@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+
+#include "platform/host/sched_attributes.h"
 #endif
 
 namespace {
@@ -35,20 +37,8 @@ struct Scheduling {
 #ifdef _WIN32
 Scheduling CurrentScheduling() { return {GetThreadPriority(GetCurrentThread())}; }
 #else
-// The kernel's struct sched_attr, which glibc does not declare.
-struct KernelSchedAttr {
-    std::uint32_t size;
-    std::uint32_t policy;
-    std::uint64_t flags;
-    std::int32_t nice;
-    std::uint32_t priority;
-    std::uint64_t runtime;
-    std::uint64_t deadline;
-    std::uint64_t period;
-};
-
 Scheduling CurrentScheduling() {
-    KernelSchedAttr attr{};
+    platform::host::SchedAttributes attr{};
     Scheduling s;
     if (syscall(SYS_sched_getattr, 0, &attr, sizeof attr, 0) != 0) {
         ADD_FAILURE() << "sched_getattr failed";
