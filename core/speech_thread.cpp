@@ -66,10 +66,9 @@ struct Worker {
     // Set by every request queued, cleared when the thread takes the queue:
     // what the thread looks at, without the lock, before it sleeps.
     std::atomic<bool> queued{false};
-    // The thread waits for `wake`; the request that finds it so wakes it.
-    bool sleeping = false;
-    // `sleeping` as ExpectRequests sees it without the lock: whoever turns
-    // it from true to false gives the one wake-up.
+    // The thread waits for `wake`: set by the thread under the lock, turned
+    // back by whoever wakes it (a request under the lock, or ExpectRequests
+    // without it); whoever turns it from true to false gives the one wake-up.
     std::atomic<bool> asleep{false};
     // Set by ExpectRequests when it woke the thread: the thread then looks
     // longer for the request before it sleeps again.
@@ -156,12 +155,10 @@ void Run(const std::function<void()>& first, const std::function<void()>& cleanu
                 }
                 hold.lock();
                 if (w.queue.empty() && !w.stopping) {
-                    w.sleeping = true;
                     w.asleep.store(true);
                     hold.unlock();
                     w.wake.Wait();
                     hold.lock();
-                    w.sleeping = false;
                     w.asleep.store(false);
                 }
                 continue;
@@ -242,8 +239,7 @@ bool Enqueue(Queued request) {
         // Only a sleeping thread needs waking, and only once: the requests
         // that follow before it runs find it woken, and so does a request that
         // ExpectRequests has already woken it for.
-        wake = w.sleeping && w.asleep.exchange(false);
-        w.sleeping = false;
+        wake = w.asleep.exchange(false);
     }
     if (wake) w.wake.Notify();
     return true;
