@@ -25,6 +25,11 @@ Every body path takes these query options, which may be combined:
   stall=<k>           send k bytes, then nothing more (for at most 90 s)
   rate=<bytes/s>      send the body at about this rate
   chunked=1           send without a length (chunked transfer coding)
+  hold=<n1>,<n2>,...&gate=<name>
+                      after n1, n2, ... bytes of the body, wait until the
+                      test opens that hold: the file "holds/<name>-1",
+                      "holds/<name>-2", ... (HttpsServer::OpenHold), so a test
+                      decides when each part of the body may arrive
 
 The server ends by itself after --lifetime seconds, and any single answer
 lasts at most 90 seconds, so no request of a test can keep it busy.
@@ -60,6 +65,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     timeout = 30  # a client that sends nothing frees its thread
     files = "."
     sites = "."
+    holds = "."
 
     def setup(self):
         if isinstance(self.request, ssl.SSLSocket):
@@ -145,6 +151,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             send_limit = min(length, int(query["stall"]))
             stall = True
         rate = int(query.get("rate", "0"))
+        holds = []
+        if "hold" in query:
+            gate = query.get("gate", "")
+            if not SITE_NAME.match(gate):
+                return self.plain(400, b"bad gate")
+            holds = [(int(n), os.path.join(self.holds, "%s-%d" % (gate, i + 1)))
+                     for i, n in enumerate(query["hold"].split(","))]
 
         self.send_response(status)
         if chunked:
@@ -159,9 +172,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         while sent < send_limit:
             if time.monotonic() - started > MAX_ANSWER_SECONDS:
                 break
+            if holds and sent == holds[0][0]:
+                if not self.wait_for_hold(holds[0][1], started + MAX_ANSWER_SECONDS):
+                    break
+                holds.pop(0)
+                continue
             step = min(CHUNK, send_limit - sent)
             if rate > 0:
                 step = min(step, max(1, rate // 10))
+            if holds and sent < holds[0][0]:
+                step = min(step, holds[0][0] - sent)
             piece = body[sent:sent + step] if body is not None else pattern_bytes(sent + step)[sent:]
             self.send_piece(piece, chunked)
             sent += step
@@ -182,6 +202,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if chunked:
             self.wfile.write(b"0\r\n\r\n")
+
+    def wait_for_hold(self, opened, deadline):
+        # The bytes before the hold are on their way before the wait begins.
+        self.wfile.flush()
+        while not os.path.exists(opened):
+            if time.monotonic() >= deadline or self.client_gone():
+                return False
+        return True
 
     def client_gone(self):
         # Waits up to 0.2 s; a client that closed its end makes the socket
@@ -217,7 +245,9 @@ def main():
 
     Handler.files = os.path.join(args.dir, "files")
     Handler.sites = os.path.join(args.dir, "sites")
+    Handler.holds = os.path.join(args.dir, "holds")
     os.makedirs(Handler.sites, exist_ok=True)
+    os.makedirs(Handler.holds, exist_ok=True)
     secure = Server(("127.0.0.1", 0), Handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(os.path.join(args.dir, "server.pem"), os.path.join(args.dir, "server.key"))

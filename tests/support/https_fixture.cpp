@@ -88,6 +88,13 @@ std::string HttpsServer::Publish(std::string_view bytes, std::string_view query)
     return Url(path);
 }
 
+void HttpsServer::OpenHold(std::string_view gate, int hold) const {
+    std::string name(gate);
+    name += '-';
+    name += std::to_string(hold);
+    std::ofstream(dir_ / "holds" / name, std::ios::binary | std::ios::trunc);
+}
+
 std::string HttpsServer::PublishSite(const std::vector<SiteFile>& files) const {
     static std::atomic<unsigned> counter{0};
     std::random_device random;

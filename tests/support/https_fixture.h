@@ -27,6 +27,13 @@ public:
     // and returns the file's HTTPS address ("/files/<name>" + `query`).
     std::string Publish(std::string_view bytes, std::string_view query = {}) const;
 
+    // A body published with the query "?hold=<n1>,<n2>,...&gate=<name>" stops
+    // after n1, n2, ... bytes until the test opens each hold in turn
+    // (OpenHold(name, 1), then 2, ...), so the test decides when each part of
+    // the body arrives. A hold not opened within the server's 90 seconds for
+    // an answer ends the answer short.
+    void OpenHold(std::string_view gate, int hold) const;
+
     // A small web site of a test's own: each file is served at the returned
     // address + "/" + its path ("download/check.php"), answered with its
     // options (a query text such as "status=500&truncate=10") whatever the

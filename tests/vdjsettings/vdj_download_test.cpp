@@ -5,11 +5,14 @@
 
 #ifndef _WIN32
 
+#include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/text.h"
 #include "localization/named_texts.h"
+#include "platform/clock.h"
 #include "platform/code_signature.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -203,16 +206,38 @@ TEST_F(DownloadVDJTest, WithoutADownloadsFolderTheInstallerGoesToTheTemporaryFol
     }
 }
 
+// One signal when the download starts and one at the first poll more than
+// 10,000,000 bytes past the last signal. The body stops after each
+// 10,000,001 bytes until a poll has given that step's signal, so every step is
+// seen by a poll whenever the transfer's worker and the polls happen to run.
 TEST_F(DownloadVDJTest, ProgressSignalsAndAnOldInstallerNeverRuns) {
     VDJ_REQUIRE_HTTPS_SERVER(server);
     testsupport::TrustTestRoot trust(server);
     folders.Write(vdjsettings::InstallerPath(), Installer(50000));
     host::ScriptSignedContent(Installer(50000), kByPublisher);
-    Sources(server.Publish(std::string(25000000, 'p'), "?rate=12000000"));
+    const std::string gate = "progress-" + std::to_string(std::random_device()());
+    Sources(server.Publish(std::string(25000000, 'p'), "?hold=10000001,20000002&gate=" + gate));
+
+    // The GUI thread waits between polls through the program's clock, so the
+    // sleep observer sees every turn of its loop: a hold opens once the
+    // signal it waits for has been given.
+    std::mutex lock;
+    int opened = 0;
+    platform::SetSleepObserver([&](std::int64_t) {
+        std::lock_guard<std::mutex> hold(lock);
+        int beeps = 0;
+        for (const auto& call : host::AutomationCalls()) beeps += call.kind == host::AutomationKind::Beep ? 1 : 0;
+        if (opened < 2 && beeps >= opened + 2) server.OpenHold(gate, ++opened);
+    });
+    struct ObserverEnds {
+        ~ObserverEnds() { platform::SetSleepObserver(nullptr); }
+    } observerEnds;
+
     const std::int64_t start = clock.Now();
     EXPECT_EQ(Run(u"81"), Ending::Returned0);  // the new download is not signed
     EXPECT_GE(clock.Now() - start, 8000);
     EXPECT_EQ(Beeps(), 3);
+    EXPECT_EQ(opened, 2);
     EXPECT_TRUE(host::StartedProcesses().empty());
     EXPECT_EQ(platform::FileSize(vdjsettings::InstallerPath()), -1);
 }
