@@ -2,7 +2,7 @@
 # Installs what the tests need, builds every test suite and runs them all:
 # on Linux under AddressSanitizer and UndefinedBehaviorSanitizer and again
 # under ThreadSanitizer, and on Windows's API under 64-bit Wine. The
-# benchmarks are built too, so that they cannot rot, and so is the 32-bit
+# benchmarks are compiled too, so that they cannot rot, and so is the 32-bit
 # updater, whose imports are checked (32-bit programs cannot run under Wine
 # here). The fuzz targets run a fixed number of inputs each. The run ends with
 # the time of each stage and one line that adds up all test runs.
@@ -53,23 +53,24 @@ stage "install" scripts/install-deps.sh test
 # them there.
 stage "Windows libraries" scripts/build-windows-deps-all.sh
 
-build() {  # $1: preset, rest: targets (default: all)
-  local preset=$1 targets=()
+build() {  # $1: preset, rest: configure options (-D...), then targets (default: all)
+  local preset=$1 options=() targets=()
   shift
+  while [ $# -gt 0 ] && [[ $1 == -D* ]]; do options+=("$1"); shift; done
   [ $# -eq 0 ] || targets=(--target "$@")
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" "${options[@]}" >/dev/null
   cmake --build --preset "$preset" "${targets[@]}"
 }
 run_ctest() {  # $1: preset
   ctest --preset "$1" 2>&1 | tee -a "$ctest_log"
 }
 
-stage "build host-asan" build host-asan
+# The benchmarks and the database cleaner's tool only compile here (they run
+# by hand, from the plain host build): the sanitizer build makes them with the
+# libraries it has compiled anyway, so no third configuration compiles every
+# library again just for them.
+stage "build host-asan" build host-asan -DVDJ_BUILD_BENCHMARKS=ON
 stage "test host-asan" run_ctest host-asan
-
-# The benchmarks only compile here (they run by hand): the plain host build
-# makes them and nothing else, its tests already ran under the sanitizers.
-stage "build benchmarks" build host vdj_benchmarks database_cleaner_tool
 
 # Every suite again under ThreadSanitizer: the GUI toolkit's queue for other
 # threads, the speech thread, the published language lists, the MIDI engine.
