@@ -1,7 +1,11 @@
 // Fuzz target: a stream of System Exclusive messages from VirtualDJ, each
 // decoded as the MIDI input decodes it and handed to ProcessMidiData, with the
-// built-in command table, the speech stand-in's recording channel and the
-// manual clock. No subsystem above the engine is registered. VirtualDJ's
+// built-in command table and the manual clock. No subsystem above the engine
+// is registered, and the speech thread does not run: what the engine speaks
+// is dropped at the speech service's door. A thread of its own would make the
+// run depend on the scheduler (how often it wakes and waits, and when it reads
+// the clock that this thread moves), and libFuzzer counts the coverage of
+// every thread, so the same seed would explore differently from run to run. VirtualDJ's
 // window is in front, so keys reach the stand-in's recorder; dialogs stay
 // unanswered (the folder chooser cancels). The input is cut
 // into messages after every F7 byte; the clock moves a quarter second before
@@ -14,7 +18,6 @@
 #include "announce/engine_state.h"
 #include "announce/process_midi_data.h"
 #include "core/settings.h"
-#include "core/speech.h"
 #include "platform/clock.h"
 #include "platform/host/gui_host.h"
 #include "platform/host/speech_host.h"
@@ -30,7 +33,6 @@ void Check(bool condition) {
 
 bool Start() {
     platform::SetManualClock(true);
-    core::InitSpeech();
     core::ResetSettings();
     Check(vdjlink::SetupCommandData());
     platform::host::SetScriptedWindows({{0x7100, u"VirtualDJ", 77, {0, 0, 1280, 720}}});
@@ -69,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = i + 1;
     }
     if (start < size) Handle(input.subspan(start));
-    core::WaitForSpeechIdle();
     platform::host::ClearSpeechEvents();
     platform::host::ResetAutomation();
     platform::host::ClearShownDialogs();

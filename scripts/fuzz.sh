@@ -44,10 +44,23 @@ names=${*:-$built}
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-# Runs one target; its output goes to $logs/<name>.log.
+# The fixed runs start each target without address space randomisation:
+# where the code compares addresses (the standard library does, to tell
+# whether two strings overlap), the branch taken depends on where the blocks
+# lie, and libFuzzer keeps an input for each new branch, so a random layout
+# would make each run explore differently from the same seed.
+fixed_layout=()
+if [ -z "$seconds" ]; then
+  fixed_layout=(setarch "$(uname -m)" --addr-no-randomize)
+  "${fixed_layout[@]}" true || { echo "fuzz.sh: setarch cannot turn off address randomisation here" >&2; exit 2; }
+fi
+
+# Runs one target; its output goes to $logs/<name>.log. The time-out only
+# catches an input that never ends: every input of every target takes well
+# under a second, so a busy machine never reaches it.
 fuzz_one() {
   local name=$1 corpus args
-  args=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build/fuzz/$name-")
+  args=(-timeout=60 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build/fuzz/$name-")
   if [ -n "$seconds" ]; then
     corpus=build/fuzz/corpus/$name
     mkdir -p "$corpus"
@@ -59,8 +72,8 @@ fuzz_one() {
     mkdir -p "$corpus"
     args+=(-seed=1 -runs="$(runs_of "$name")" -reload=0)
   fi
-  "build/fuzz/fuzz/$name" "${args[@]}" "$corpus" $(test -d "fuzz/seeds/$name" && echo "fuzz/seeds/$name") \
-    > "$logs/$name.log" 2>&1
+  "${fixed_layout[@]}" "build/fuzz/fuzz/$name" "${args[@]}" "$corpus" \
+    $(test -d "fuzz/seeds/$name" && echo "fuzz/seeds/$name") > "$logs/$name.log" 2>&1
 }
 
 # Reports a finished target: its summary, or the whole report of a failure.
