@@ -138,6 +138,17 @@ std::vector<Writer> ContentWriters() {
                     .success = L::LangImportCustomKeymapOK},
          .reported = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\CustomMappers\\KEYBOARD - CustomAccessKeys.xml"},
          .backups = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\CustomMappers\\KEYBOARD - CustomAccessKeys.xml.bak"}},
+        {.name = "performance keymap",
+         .prepare = InstalledFiles,
+         .run =
+             [](Bench&) {
+                 AnswerYesTo();
+                 content::UsePerformanceKeymap();
+                 return true;
+             },
+         .report = {.byResult = false, .failure = {L::LangVDJDocsWriteError}, .success = L::LangCustomKeymapInfo},
+         .reported = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\CustomMappers\\KEYBOARD - CustomAccessKeys.xml"},
+         .backups = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\CustomMappers\\KEYBOARD - CustomAccessKeys.xml.bak"}},
         {.name = "controller map import",
          .prepare =
              [](Bench& b) {
