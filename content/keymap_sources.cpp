@@ -91,21 +91,32 @@ void CustomMapperFolder() {
     }
 }
 
-void InstallBuiltInCustomKeymap(std::u16string_view keymapId) {
+namespace {
+
+// Writes the built-in keymap as the source and its help page; false when the
+// source was not written (the help page is written in any case it can be).
+bool WriteBuiltInCustomKeymap(std::u16string_view keymapId) {
     const std::u16string docs = core::Identity().VDJDocsPath;
     if (docs.empty()) {
         core::DebugLog(true, u"    InstallBuiltInCustomKeymap: VirtualDJ's documents folder is not known");
-        return;
+        return false;
     }
-    if (!core::IsDirectory(docs) || !core::IsDirectory(CustomMappersPath())) return;
-    if (keymapId != kPerformanceKeymapId) return;
+    if (!core::IsDirectory(docs) || !core::IsDirectory(CustomMappersPath())) return false;
+    if (keymapId != kPerformanceKeymapId) return false;
     if (PerformanceKeymap().empty()) {
         core::DebugLog(true, u"    Not in this build: the performance keymap");
-        return;
+        return false;
     }
-    ReplaceSourceBytes(TextFileBytes(core::FromUtf8(PerformanceKeymap())));
-    platform::ReplaceFileContents(CustomKeymapHelpPath(), HelpPageBytes(PerformanceKeymapHelp()) + "\r\n");
+    const bool written = ReplaceSourceBytes(TextFileBytes(core::FromUtf8(PerformanceKeymap())));
+    if (written) {
+        platform::ReplaceFileContents(CustomKeymapHelpPath(), HelpPageBytes(PerformanceKeymapHelp()) + "\r\n");
+    }
+    return written;
 }
+
+}  // namespace
+
+void InstallBuiltInCustomKeymap(std::u16string_view keymapId) { WriteBuiltInCustomKeymap(keymapId); }
 
 bool HasPerformanceKeymap() { return !PerformanceKeymap().empty(); }
 
@@ -118,7 +129,13 @@ void ReinstallBuiltInKeymapIfNewer() {
 }
 
 void UsePerformanceKeymap() {
-    InstallBuiltInCustomKeymap(kPerformanceKeymapId);
+    // A source that was not written is not deployed, nor made VirtualDJ's
+    // map: VirtualDJ keeps the map it had rather than switch to whatever the
+    // custom keymap held before.
+    if (!WriteBuiltInCustomKeymap(kPerformanceKeymapId)) {
+        platform::ShowMessageBox(localization::LangError(), localization::LangVDJDocsWriteError(), platform::kBoxOk);
+        return;
+    }
     CheckCustomKeyMapFile();
     vdjsettings::ChangeVDJSettings(u"CustomController");
     platform::ShowMessageBox(u"", localization::LangCustomKeymapInfo(), platform::kBoxOk);

@@ -39,7 +39,8 @@ bool HasPerformanceKeymap();
 
 // The menu command that makes the performance keymap the custom keymap:
 // installs it, deploys it, offers to make it VirtualDJ's keyboard map and
-// tells how to switch between the maps.
+// tells how to switch between the maps. A source that cannot be written is
+// shown in a box, and nothing follows.
 void UsePerformanceKeymap();
 
 // Downloads a newer performance keymap and its help page from the update

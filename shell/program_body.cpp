@@ -72,7 +72,7 @@ std::u16string InstalledCopySettingsPathOf(std::u16string_view appData) {
 // The portable edition offers to take over the settings of an installed copy
 // when it has none of its own. The copy is written whole to a temporary file
 // that then replaces the target in one step, so a failed copy never leaves
-// half a settings file for LoadSettings to read.
+// half a settings file for LoadSettings to read; the user is told of it.
 void OfferPortableImport() {
     const std::u16string ownSettings = core::ProgramFolder() + u"VDJvlt.bin";
     const std::u16string& installed = Program().InstalledCopySettingsPath;
@@ -84,7 +84,10 @@ void OfferPortableImport() {
         platform::kBoxYesNo);
     if (answer != platform::kAnswerYes) return;
     const std::optional<std::string> bytes = platform::ReadFileBytes(installed);
-    if (bytes) platform::ReplaceFileContents(ownSettings, *bytes);
+    if (!bytes || !platform::ReplaceFileContents(ownSettings, *bytes)) {
+        // The portable edition then starts with its default settings.
+        platform::ShowMessageBox(localization::LangError(), localization::LangCopyFailed(), platform::kBoxOk);
+    }
 }
 
 void DeleteOldLogs() {

@@ -38,8 +38,10 @@ std::FILE* OpenWatched(const std::filesystem::path& path, const char* mode) {
     // "r+b" opens only an existing file: trying a missing one is no step.
     if (std::string_view(mode) == "r+b" && !std::filesystem::exists(path, ec)) return nullptr;
     if (!host::FileStepAllowed(host::FileStep::OpenForWriting, path)) return nullptr;
+    const bool existed = std::filesystem::exists(path, ec);
     std::FILE* file = std::fopen(path.c_str(), mode);
     if (!file) return nullptr;
+    if (!existed) host::NoteFileCreated(path);
     std::setvbuf(file, nullptr, _IONBF, 0);
     std::lock_guard<std::mutex> lock(g_watchedLock);
     g_watched[file] = path;
@@ -137,10 +139,13 @@ bool CopyFileTo(std::u16string_view from, std::u16string_view to) {
     const std::filesystem::path source = host::MapPath(from);
     if (!std::filesystem::is_regular_file(source, ec)) return false;
     if (host::IsHeldAgainstChange(host::MapPath(to))) return false;
-    if (!host::FileStepAllowed(host::FileStep::Copy, host::MapPath(to))) return false;
-    return std::filesystem::copy_file(source, host::MapPath(to), std::filesystem::copy_options::overwrite_existing,
-                                      ec) &&
-           !ec;
+    const std::filesystem::path target = host::MapPath(to);
+    if (!host::FileStepAllowed(host::FileStep::Copy, target)) return false;
+    const bool existed = std::filesystem::exists(target, ec);
+    const bool copied =
+        std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec) && !ec;
+    if (copied && !existed) host::NoteFileCreated(target);
+    return copied;
 }
 
 bool RenamePath(std::u16string_view from, std::u16string_view to) {
@@ -150,7 +155,7 @@ bool RenamePath(std::u16string_view from, std::u16string_view to) {
     if (!std::filesystem::exists(std::filesystem::symlink_status(source, ec))) return false;
     if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) return false;
     if (host::IsHeldAgainstChange(source)) return false;
-    if (!host::FileStepAllowed(host::FileStep::Rename, target)) return false;
+    if (!host::FileStepAllowed(host::FileStep::Rename, target, source)) return false;
     std::filesystem::rename(source, target, ec);
     return !ec;
 }

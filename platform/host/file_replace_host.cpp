@@ -29,7 +29,7 @@ void SyncFolder(const std::filesystem::path& folder) {
     if (!host::FileStepAllowed(host::FileStep::Sync, folder)) return;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    if (::fsync(fd) == 0) host::NoteFolderFlushed(folder);
     ::close(fd);
 }
 
@@ -77,11 +77,11 @@ bool StreamAndSync(int in, int out, const std::filesystem::path& outPath) {
 
 // The counted forms of a rename, a second name and a removal.
 bool RenameCounted(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return host::FileStepAllowed(host::FileStep::Rename, to) && ::rename(from.c_str(), to.c_str()) == 0;
+    return host::FileStepAllowed(host::FileStep::Rename, to, from) && ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool LinkCounted(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return host::FileStepAllowed(host::FileStep::Rename, to) && ::link(from.c_str(), to.c_str()) == 0;
+    return host::FileStepAllowed(host::FileStep::Rename, to, from) && ::link(from.c_str(), to.c_str()) == 0;
 }
 
 // A removal of nothing is no step.
@@ -118,7 +118,7 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
         linked += ".tmp";
         RemoveCounted(linked);
         if (!LinkCounted(target, linked) && host::FileStepAllowed(host::FileStep::Copy, linked)) {
-            std::filesystem::copy_file(target, linked, ec);
+            if (std::filesystem::copy_file(target, linked, ec)) host::NoteFileCreated(linked);
         }
         if (!RenameCounted(linked, backup)) RemoveCounted(linked);
     }

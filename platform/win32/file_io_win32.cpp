@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/file_io.h"
+#include "platform/win32/file_steps_win32.h"
 #include "platform/win32/folder_links.h"
 #include "platform/win32/wide_text.h"
 
@@ -21,7 +22,16 @@ bool IsFolderLink(unsigned long attributes, unsigned long reparseTag) {
 
 namespace {
 
+using win32::FileStep;
 using win32::Wide;
+
+// A step of the file layer that its gate refused fails as the system's call
+// fails (platform/win32/file_steps_win32.h).
+bool Refused(FileStep step, const std::wstring& path) {
+    if (win32::PassFileStep(step, path.c_str())) return false;
+    SetLastError(ERROR_WRITE_FAULT);
+    return true;
+}
 
 }  // namespace
 
@@ -78,23 +88,31 @@ bool FolderListing::Next(FolderEntry& entry) {
 void FolderListing::End() { state_.reset(); }
 
 bool CopyFileTo(std::u16string_view from, std::u16string_view to) {
-    return CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE) != 0;
+    const std::wstring target = Wide(to);
+    if (Refused(FileStep::Copy, target)) return false;
+    return CopyFileW(Wide(from).c_str(), target.c_str(), FALSE) != 0;
 }
 
 bool RenamePath(std::u16string_view from, std::u16string_view to) {
-    return MoveFileW(Wide(from).c_str(), Wide(to).c_str()) != 0;
+    const std::wstring target = Wide(to);
+    if (Refused(FileStep::Rename, target)) return false;
+    return MoveFileW(Wide(from).c_str(), target.c_str()) != 0;
 }
 
 bool DeleteFileForced(std::u16string_view path) {
     if (path.empty()) return false;
     const std::wstring wide = Wide(path);
+    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return false;  // a removal of nothing is no step
+    if (Refused(FileStep::Delete, wide)) return false;
     SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
     return DeleteFileW(wide.c_str()) != 0;
 }
 
 bool DeleteEmptyFolder(std::u16string_view folder) {
     if (folder.empty()) return false;
-    return RemoveDirectoryW(Wide(folder).c_str()) != 0;
+    const std::wstring wide = Wide(folder);
+    if (Refused(FileStep::Delete, wide)) return false;
+    return RemoveDirectoryW(wide.c_str()) != 0;
 }
 
 }  // namespace platform

@@ -9,30 +9,77 @@
 #include <vector>
 
 #include "platform/file_replace.h"
+#include "platform/win32/file_steps_win32.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
 namespace {
 
+using win32::FileStep;
 using win32::Wide;
 
+// The calls that change the disk, each through the file layer's gate
+// (platform/win32/file_steps_win32.h); a refused one fails as the system's
+// call fails, with nothing changed.
+bool Refused(FileStep step, const std::wstring& path) {
+    if (win32::PassFileStep(step, path.c_str())) return false;
+    SetLastError(ERROR_WRITE_FAULT);
+    return true;
+}
+
+HANDLE CreateCounted(const std::wstring& path, DWORD share, DWORD disposition, DWORD flags) {
+    if (Refused(FileStep::OpenForWriting, path)) return INVALID_HANDLE_VALUE;
+    return CreateFileW(path.c_str(), GENERIC_WRITE, share, nullptr, disposition, flags, nullptr);
+}
+
+BOOL WriteCounted(HANDLE file, const std::wstring& path, const char* bytes, DWORD size, DWORD* written) {
+    *written = 0;
+    if (Refused(FileStep::Write, path)) return FALSE;
+    return WriteFile(file, bytes, size, written, nullptr);
+}
+
+BOOL FlushCounted(HANDLE file, const std::wstring& path) {
+    if (Refused(FileStep::Sync, path)) return FALSE;
+    return FlushFileBuffers(file);
+}
+
+// The handle is closed whatever the gate says.
+BOOL CloseCounted(HANDLE file, const std::wstring& path) {
+    const bool refused = Refused(FileStep::Close, path);
+    return CloseHandle(file) && !refused;
+}
+
+BOOL MoveCounted(const std::wstring& from, const std::wstring& to, DWORD flags) {
+    if (Refused(FileStep::Rename, to)) return FALSE;
+    return MoveFileExW(from.c_str(), to.c_str(), flags);
+}
+
+BOOL ReplaceCounted(const std::wstring& target, const std::wstring& replacement, const std::wstring& backup) {
+    if (Refused(FileStep::Rename, target)) return FALSE;
+    return ReplaceFileW(target.c_str(), replacement.c_str(), backup.empty() ? nullptr : backup.c_str(),
+                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+}
+
+void DeleteCounted(const std::wstring& path) {
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // a removal of nothing is no step
+    if (!Refused(FileStep::Delete, path)) DeleteFileW(path.c_str());
+}
+
 bool WriteAllAndFlush(const std::wstring& path, std::string_view bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+    HANDLE file = CreateCounted(path, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH);
     if (file == INVALID_HANDLE_VALUE) return false;
     bool ok = true;
     std::size_t done = 0;
     while (ok && done < bytes.size()) {
         const std::size_t chunk = bytes.size() - done > 0x40000000 ? 0x40000000 : bytes.size() - done;
         DWORD written = 0;
-        if (!WriteFile(file, bytes.data() + done, static_cast<DWORD>(chunk), &written, nullptr) ||
-            written == 0) {
+        if (!WriteCounted(file, path, bytes.data() + done, static_cast<DWORD>(chunk), &written) || written == 0) {
             ok = false;
         }
         done += written;
     }
-    if (ok && !FlushFileBuffers(file)) ok = false;
-    if (!CloseHandle(file)) ok = false;
+    if (ok && !FlushCounted(file, path)) ok = false;
+    if (!CloseCounted(file, path)) ok = false;
     return ok;
 }
 
@@ -50,9 +97,10 @@ public:
     FileHandle& operator=(const FileHandle&) = delete;
     bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
     HANDLE Get() const { return handle_; }
-    bool Close() {
+    // `path` names a file opened for writing, whose close is a step.
+    bool Close(const std::wstring& path = {}) {
         if (!Valid()) return true;
-        const bool ok = CloseHandle(handle_) != 0;
+        const bool ok = (path.empty() ? CloseHandle(handle_) : CloseCounted(handle_, path)) != 0;
         handle_ = INVALID_HANDLE_VALUE;
         return ok;
     }
@@ -62,7 +110,7 @@ private:
 };
 
 // Streams every byte of `in` into `out` and flushes `out` to the disk.
-bool StreamAndFlush(HANDLE in, HANDLE out) {
+bool StreamAndFlush(HANDLE in, HANDLE out, const std::wstring& outPath) {
     std::vector<char> buffer(1 << 20);
     for (;;) {
         DWORD got = 0;
@@ -71,11 +119,11 @@ bool StreamAndFlush(HANDLE in, HANDLE out) {
         DWORD done = 0;
         while (done < got) {
             DWORD written = 0;
-            if (!WriteFile(out, buffer.data() + done, got - done, &written, nullptr) || written == 0) return false;
+            if (!WriteCounted(out, outPath, buffer.data() + done, got - done, &written) || written == 0) return false;
             done += written;
         }
     }
-    return FlushFileBuffers(out) != 0;
+    return FlushCounted(out, outPath) != 0;
 }
 
 // A file's identity: its volume and its index on that volume.
@@ -118,18 +166,17 @@ bool CopyFileWhole(std::u16string_view from, std::u16string_view to, bool replac
     HANDLE created = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
         temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".copying";
-        created = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        created = CreateCounted(temp, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
         if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
     }
     FileHandle out(created);
     if (!out.Valid()) return false;
-    bool ok = StreamAndFlush(in.Get(), out.Get());
-    ok = out.Close() && ok;
+    bool ok = StreamAndFlush(in.Get(), out.Get(), temp);
+    ok = out.Close(temp) && ok;
     in.Close();
     // Without REPLACE_EXISTING the move fails when the name is taken.
-    ok = ok && MoveFileExW(temp.c_str(), target.c_str(),
-                           MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0)) != 0;
-    if (!ok) DeleteFileW(temp.c_str());
+    ok = ok && MoveCounted(temp, target, MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0)) != 0;
+    if (!ok) DeleteCounted(temp);
     return ok;
 }
 
@@ -147,30 +194,26 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     const std::wstring temp = target + L".tmp";
     if (!WriteAllAndFlush(temp, bytes)) {
-        DeleteFileW(temp.c_str());
+        DeleteCounted(temp);
         return false;
     }
     bool ok;
     const bool hadPrevious = IsExistingFile(target);
     if (hadPrevious) {
-        const std::wstring backup = Wide(backupPath);
-        ok = ReplaceFileW(target.c_str(), temp.c_str(), backup.empty() ? nullptr : backup.c_str(),
-                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+        ok = ReplaceCounted(target, temp, Wide(backupPath)) != 0;
         if (!ok && !IsExistingFile(target)) {
             // The previous file already left its name (moved to the backup
             // name, or removed when there is no backup) but the new one did
             // not take it: finish the move, since the new file is then the
             // only copy under any usable name and must not be deleted below.
-            ok = MoveFileExW(temp.c_str(), target.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+            ok = MoveCounted(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
         }
     } else {
-        ok = MoveFileExW(temp.c_str(), target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        ok = MoveCounted(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     }
     // When the previous file has left its name and the new one could not
     // take it, the temporary file is the one copy left: it stays.
-    if (!ok && !(hadPrevious && !IsExistingFile(target))) DeleteFileW(temp.c_str());
+    if (!ok && !(hadPrevious && !IsExistingFile(target))) DeleteCounted(temp);
     return ok;
 }
 
@@ -194,8 +237,7 @@ StreamedReplacement::StreamedReplacement(std::u16string_view path) : state_(std:
         s.temp = s.target + suffix;
         // Others may read the temporary file (the caller reads it back
         // before the commit), but not change it.
-        s.file = CreateFileW(s.temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        s.file = CreateCounted(s.temp, FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
         if (s.file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
         if (s.file != INVALID_HANDLE_VALUE) s.tempPath = std::u16string(path) + std::u16string(suffix.begin(), suffix.end());
     }
@@ -219,7 +261,7 @@ bool StreamedReplacement::Write(std::string_view bytes) {
     while (done < bytes.size()) {
         const std::size_t chunk = bytes.size() - done > 0x40000000 ? 0x40000000 : bytes.size() - done;
         DWORD written = 0;
-        if (!WriteFile(s.file, bytes.data() + done, static_cast<DWORD>(chunk), &written, nullptr) || written == 0) {
+        if (!WriteCounted(s.file, s.temp, bytes.data() + done, static_cast<DWORD>(chunk), &written) || written == 0) {
             s.failed = true;
             return false;
         }
@@ -232,8 +274,8 @@ bool StreamedReplacement::Finish() {
     State& s = *state_;
     if (s.finished) return !s.failed;
     if (s.file == INVALID_HANDLE_VALUE) return false;
-    if (!FlushFileBuffers(s.file)) s.failed = true;
-    if (!CloseHandle(s.file)) s.failed = true;
+    if (!FlushCounted(s.file, s.temp)) s.failed = true;
+    if (!CloseCounted(s.file, s.temp)) s.failed = true;
     s.file = INVALID_HANDLE_VALUE;
     s.finished = true;
     return !s.failed;
@@ -252,12 +294,11 @@ bool StreamedReplacement::Commit(std::u16string_view keepPrevious) {
             Abandon();
             return false;
         }
-        ok = ReplaceFileW(s.target.c_str(), s.temp.c_str(), kept.empty() ? nullptr : kept.c_str(),
-                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+        ok = ReplaceCounted(s.target, s.temp, kept) != 0;
         if (!ok && !IsExistingFile(s.target)) {
             // The previous file left its name but the new one did not take
             // it: finish the move rather than lose both.
-            ok = MoveFileExW(s.temp.c_str(), s.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+            ok = MoveCounted(s.temp, s.target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
             if (!ok) {
                 // The temporary file is the one copy left: it stays.
                 s.temp.clear();
@@ -266,7 +307,7 @@ bool StreamedReplacement::Commit(std::u16string_view keepPrevious) {
             }
         }
     } else {
-        ok = MoveFileExW(s.temp.c_str(), s.target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+        ok = MoveCounted(s.temp, s.target, MOVEFILE_WRITE_THROUGH) != 0;
     }
     if (!ok) {
         Abandon();
@@ -279,23 +320,23 @@ bool StreamedReplacement::Commit(std::u16string_view keepPrevious) {
 
 void StreamedReplacement::Abandon() {
     State& s = *state_;
-    if (s.file != INVALID_HANDLE_VALUE) CloseHandle(s.file);
+    if (s.file != INVALID_HANDLE_VALUE) CloseCounted(s.file, s.temp);
     s.file = INVALID_HANDLE_VALUE;
     s.finished = true;
     s.failed = true;
-    if (!s.temp.empty()) DeleteFileW(s.temp.c_str());
+    if (!s.temp.empty()) DeleteCounted(s.temp);
     s.temp.clear();
     s.tempPath.clear();
 }
 
 bool PutBackFile(std::u16string_view kept, std::u16string_view path) {
     if (kept.empty() || path.empty()) return false;
-    return MoveFileExW(Wide(kept).c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return MoveCounted(Wide(kept), Wide(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool MoveFileWriteThrough(std::u16string_view from, std::u16string_view to) {
     if (from.empty() || to.empty()) return false;
-    return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    return MoveCounted(Wide(from), Wide(to), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool EnsureWritableFile(std::u16string_view path) {

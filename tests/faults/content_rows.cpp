@@ -11,6 +11,7 @@
 #include "content/keymap_sources.h"
 #include "content/pad_manager.h"
 #include "content/pad_pages.h"
+#include "core/text.h"
 #include "fault_bench.h"
 #include "localization/named_texts.h"
 #include "platform/host/gui_host.h"
@@ -93,16 +94,22 @@ std::vector<Writer> ContentWriters() {
                  ASSERT_TRUE(vdjlink::SetupCommandData());
              },
          .run = [](Bench&) { return vdjlink::XtractVDJFiles(true, true); },
-         .next = [](Bench&) { return vdjlink::XtractVDJFiles(true, false); },
+         // The next start writes the files again and deploys whichever keymap
+         // the source holds; a reset that ended before the default took the
+         // source's place is asked for again.
+         .next =
+             [](Bench& b) {
+                 const bool written = vdjlink::XtractVDJFiles(true, false);
+                 if (b.Read(CustomMappers(b) + u"\\KEYBOARD - CustomAccessKeys.xml") != kKeymap) return written;
+                 return vdjlink::XtractVDJFiles(true, true);
+             },
          .report = {.failure = {L::LangErrorCreatingDeviceFIle, L::LangErrorCreatingDeviceMapperFIle,
                                 L::LangErrorCreatingAccessKeysFile}},
          // The copy in Mappers is made again from the source at every start.
          .reported = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\Devices\\Corvalen.xml",
                       u"C:\\Users\\tester\\Documents\\VirtualDJ\\Mappers\\Corvalen.xml",
                       u"C:\\Users\\tester\\Documents\\VirtualDJ\\Mappers\\KEYBOARD - AccessKeys.xml",
-                      u"C:\\Users\\tester\\Documents\\VirtualDJ\\CustomMappers\\KEYBOARD - CustomAccessKeys.xml"},
-         .nextRunDiffers = "the next start writes the files again and deploys whichever keymap the source holds; a "
-                           "reset that ended before the default took the source's place is asked for again"},
+                      u"C:\\Users\\tester\\Documents\\VirtualDJ\\CustomMappers\\KEYBOARD - CustomAccessKeys.xml"}},
         {.name = "keymap deployment",
          .prepare = InstalledFiles,
          .run =
@@ -138,6 +145,17 @@ std::vector<Writer> ContentWriters() {
                     .success = L::LangImportCustomKeymapOK},
          .reported = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\CustomMappers\\KEYBOARD - CustomAccessKeys.xml"},
          .backups = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\CustomMappers\\KEYBOARD - CustomAccessKeys.xml.bak"}},
+        {.name = "performance keymap",
+         .prepare = InstalledFiles,
+         .run =
+             [](Bench&) {
+                 AnswerYesTo();
+                 content::UsePerformanceKeymap();
+                 return true;
+             },
+         .report = {.byResult = false, .failure = {L::LangVDJDocsWriteError}, .success = L::LangCustomKeymapInfo},
+         .reported = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\CustomMappers\\KEYBOARD - CustomAccessKeys.xml"},
+         .backups = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\CustomMappers\\KEYBOARD - CustomAccessKeys.xml.bak"}},
         {.name = "controller map import",
          .prepare =
              [](Bench& b) {
@@ -156,7 +174,15 @@ std::vector<Writer> ContentWriters() {
                     .failure = {L::LangControllerMapNotSaved, L::LangVDJDocsWriteError},
                     .success = L::LangControllerMapSaved},
          .nextRunDiffers = "importing a map whose source is in place already adds its device to VirtualDJ's list of "
-                           "controllers to notify, as every import over an earlier one does"},
+                           "controllers to notify, as every import over an earlier one does",
+         .changeStored =
+             [](Bench& b) {
+                 std::string map = kControllerMap;
+                 map.replace(map.find("DDJ-400"), 7, "DDJ-800");
+                 const std::string registered = core::ToUtf8(content::ControllerSettingsLine(u"DDJ-800", u"DDJ-800 mine"));
+                 return b.Read(CustomMappers(b) + u"\\DDJ-800 mine.xml") == map &&
+                        b.Read(b.Docs() + u"\\settings.xml").find(registered) != std::string::npos;
+             }},
         {.name = "controller editor",
          .prepare = InstalledFiles,
          .run =

@@ -193,7 +193,8 @@ void Bench::SetUp() {
     ASSERT_NO_FATAL_FAILURE(StartWithNvda());
     core::InitDiagnostics();
     core::ClearQueuedGuiThreadWork();
-    core::Identity().VDJDocsPath = Docs();
+    // An installed copy, whatever an earlier row's start made of the program.
+    core::Identity() = core::ProgramIdentity{.VDJDocsPath = Docs()};
     // VirtualDJ's documents folder as VirtualDJ leaves it: the program finds
     // it by its language folder.
     folders.Write(Docs() + u"\\Languages\\english.xml", "<language/>");
@@ -223,6 +224,7 @@ void Bench::CheckEveryStep(const Writer& writer) {
     using platform::host::FileStepRecord;
     if (writer.prepare) writer.prepare(*this);
     if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_EQ(writer.nextRunDiffers.empty(), !writer.changeStored) << "a next run that differs says how it shows the change";
     const Tree before = TakeTree();
 
     const auto runOnce = [&](FileFault fault, int step, bool next = false) {
@@ -264,7 +266,6 @@ void Bench::CheckEveryStep(const Writer& writer) {
     platform::host::SetFileStepObserver(nullptr);
     const Tree after = TakeTree();
     const int count = static_cast<int>(clean.steps.size());
-    std::cout << "[ steps    ] " << writer.name << ": " << count << "\n";
     RecordProperty("steps", count);
     ASSERT_TRUE(clean.stored) << "the fault-free run says it did not store";
     ASSERT_FALSE(clean.ended) << "the fault-free run ended the program";
@@ -333,82 +334,132 @@ void Bench::CheckEveryStep(const Writer& writer) {
         }
     };
 
-    for (int step = 1; step <= count; ++step) {
-        const std::string name = StepName(clean.steps, step);
-        for (FileFault fault : {FileFault::FailStep, FileFault::EndBeforeStep}) {
-            const bool failing = fault == FileFault::FailStep;
-            const std::string when = writer.name + (failing ? ", step failing: " : ", process ended before step ") +
-                                     std::to_string(step) + " (" + name + ")";
-            PutBackTree(before);
-            const Outcome outcome = runOnce(fault, step);
-            const Tree now = TakeTree();
-            checkFiles(now, when);
-            if (failing) {
-                // Not stored: a file the writer changes still holds its old version.
-                const bool stored = std::none_of(reported.begin(), reported.end(), [&](const std::string& path) {
-                    return !backups.count(path) && VersionIn(before, path) != VersionIn(after, path) &&
-                           VersionIn(now, path) == VersionIn(before, path);
-                });
-                if (stored || !writer.report.quiet.empty()) continue;
-                if (writer.report.byResult) {
-                    EXPECT_FALSE(outcome.stored) << when << ": not stored, but the writer's result says stored";
-                }
-                if (!writer.report.failure.empty()) {
-                    std::string expected;
-                    bool told = false;
-                    for (const Text& text : writer.report.failure) {
-                        told = told || Told(outcome, text());
-                        expected += " \"" + core::ToUtf8(text()) + "\"";
-                    }
-                    EXPECT_TRUE(told) << when << ": not stored, and the user was not told" << expected;
-                }
-                if (writer.report.success) {
-                    EXPECT_FALSE(Told(outcome, writer.report.success()))
-                        << when << ": not stored, but the user was told \"" << core::ToUtf8(writer.report.success())
-                        << "\"";
-                }
-                continue;
+    // A failed step: when the change was not stored, the writer said so.
+    const auto checkFailure = [&](const Outcome& outcome, const Tree& now, const std::string& when) {
+        const bool stored = std::none_of(reported.begin(), reported.end(), [&](const std::string& path) {
+            return !backups.count(path) && VersionIn(before, path) != VersionIn(after, path) &&
+                   VersionIn(now, path) == VersionIn(before, path);
+        });
+        if (stored || !writer.report.quiet.empty()) return;
+        if (writer.report.byResult) {
+            EXPECT_FALSE(outcome.stored) << when << ": not stored, but the writer's result says stored";
+        }
+        if (!writer.report.failure.empty()) {
+            std::string expected;
+            bool told = false;
+            for (const Text& text : writer.report.failure) {
+                told = told || Told(outcome, text());
+                expected += " \"" + core::ToUtf8(text()) + "\"";
             }
-            // An end after the last step that changed a file (a flush of the
-            // folder, say) left the change stored: nothing to run again.
-            const auto withoutTemporary = [&](const Tree& tree) {
-                std::map<std::string, std::string> files = tree.files;
-                std::erase_if(files, [&](const auto& file) { return IsTemporary(file.first, writer); });
-                return files;
-            };
-            if (withoutTemporary(now) == withoutTemporary(after)) continue;
-            // The next start: the writer runs again without a fault.
-            const Tree next = runNext(now);
-            const std::string again = when + ", then run again";
-            if (!writer.nextRunDiffers.empty()) {
-                // What it leaves must not depend on the ended run's
-                // temporary files: the same run without them leaves the same.
-                Tree without = now;
-                without.files = withoutTemporary(now);
-                if (without.files == now.files) continue;
-                PutBackTree(without);
-                const Tree clean = runNext(without);
-                EXPECT_TRUE(withoutTemporary(next) == clean.files)
-                    << again << ": the temporary files of the ended run changed what the next run left";
-                continue;
-            }
-            for (const auto& [path, bytes] : next.files) {
-                if (!after.files.count(path) && !backups.count(path)) {
-                    EXPECT_TRUE(IsTemporary(path, writer)) << again << ": a file that no fault-free run leaves: " << path;
-                }
-            }
-            for (const auto& [path, set] : versions) {
-                const Version have = VersionIn(next, path);
-                if (backups.count(path)) {
-                    EXPECT_TRUE(anyVersion.count(have)) << again << ": backup " << path << " holds " << Describe(have);
-                } else {
-                    EXPECT_EQ(have, VersionIn(after, path))
-                        << again << ": " << path << " holds " << Describe(have) << ", not "
-                        << Describe(VersionIn(after, path));
-                }
+            EXPECT_TRUE(told) << when << ": not stored, and the user was not told" << expected;
+        }
+        if (writer.report.success) {
+            EXPECT_FALSE(Told(outcome, writer.report.success()))
+                << when << ": not stored, but the user was told \"" << core::ToUtf8(writer.report.success()) << "\"";
+        }
+    };
+
+    const auto withoutTemporary = [&](const Tree& tree) {
+        std::map<std::string, std::string> files = tree.files;
+        std::erase_if(files, [&](const auto& file) { return IsTemporary(file.first, writer); });
+        return files;
+    };
+    // After an end of the process or a power cut: the next start runs the
+    // writer again, and it stores the change.
+    const auto checkNextStart = [&](const Tree& now, const std::string& when) {
+        // An end after the last step that changed a file (a flush of the
+        // folder, say) left the change stored: nothing to run again.
+        if (withoutTemporary(now) == withoutTemporary(after)) return;
+        const Tree next = runNext(now);
+        const std::string again = when + ", then run again";
+        if (!writer.nextRunDiffers.empty()) {
+            // It may leave other files than a fault-free run, but it stores
+            // the change the writer is about.
+            EXPECT_TRUE(writer.changeStored(*this)) << again << ": the change is not stored";
+            // What it leaves must not depend on the ended run's temporary
+            // files: the same run without them leaves the same.
+            Tree without = now;
+            without.files = withoutTemporary(now);
+            if (without.files == now.files) return;
+            PutBackTree(without);
+            const Tree clean = runNext(without);
+            EXPECT_TRUE(withoutTemporary(next) == clean.files)
+                << again << ": the temporary files of the ended run changed what the next run left";
+            return;
+        }
+        for (const auto& [path, bytes] : next.files) {
+            if (!after.files.count(path) && !backups.count(path)) {
+                EXPECT_TRUE(IsTemporary(path, writer)) << again << ": a file that no fault-free run leaves: " << path;
             }
         }
+        for (const auto& [path, set] : versions) {
+            const Version have = VersionIn(next, path);
+            if (backups.count(path)) {
+                EXPECT_TRUE(anyVersion.count(have)) << again << ": backup " << path << " holds " << Describe(have);
+            } else {
+                EXPECT_EQ(have, VersionIn(after, path))
+                    << again << ": " << path << " holds " << Describe(have) << ", not " << Describe(VersionIn(after, path));
+            }
+        }
+    };
+
+    // Three endings at every step: the step fails; the process ends before
+    // it (a crash: what was written stays, flushed or not); the power goes
+    // before it (what was not flushed is lost). The power may also go after
+    // the last step, once the writer is done.
+    enum Ending { Failing, Crash, PowerCut };
+    const char* const endingNames[] = {"failing", "crash", "power cut"};
+    int failedRuns[3] = {};
+    const auto failures = [] {
+        return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    };
+    for (int step = 1; step <= count + 1; ++step) {
+        const bool afterLast = step > count;
+        const std::string name = afterLast ? "the last step" : StepName(clean.steps, step);
+        for (Ending ending : {Failing, Crash, PowerCut}) {
+            if (afterLast && ending != PowerCut) continue;
+            const int failuresBefore = failures();
+            const std::string when =
+                writer.name +
+                (ending == Failing ? ", step failing: "
+                                   : ending == Crash ? ", process ended before step " : ", power cut before step ") +
+                std::to_string(step) + " (" + name + ")";
+            PutBackTree(before);
+            const Outcome outcome = runOnce(ending == Failing ? FileFault::FailStep : FileFault::EndBeforeStep, step);
+            // A failed flush of a folder is told to nobody (the rename in it
+            // stands): it shows only when the power goes before the folder
+            // is flushed again.
+            const auto& record = clean.steps[static_cast<std::size_t>(std::min(step, count) - 1)];
+            std::error_code ec;
+            const bool unflushedFolder = ending == Failing && record.step == platform::host::FileStep::Sync &&
+                                         fs::is_directory(record.path, ec);
+            if (ending == PowerCut || unflushedFolder) platform::host::CutPower();
+            const Tree now = TakeTree();
+            checkFiles(now, when);
+            if (ending == Failing && !unflushedFolder) {
+                checkFailure(outcome, now, when);
+            } else {
+                if (afterLast && writer.report.quiet.empty()) {
+                    // The writer said it stored: what it stored stays. (A
+                    // delete that the power cut undoes loses nothing.)
+                    for (const std::string& path : reported) {
+                        if (backups.count(path) || !after.files.count(path)) continue;
+                        EXPECT_EQ(VersionIn(now, path), VersionIn(after, path))
+                            << when << ": stored, but " << path << " holds " << Describe(VersionIn(now, path));
+                    }
+                }
+                checkNextStart(now, unflushedFolder ? when + ", then power cut" : when);
+            }
+            if (failures() > failuresBefore) ++failedRuns[ending];
+        }
     }
+    std::cout << "[ endings  ] " << writer.name << ": " << count << " steps";
+    for (Ending ending : {Failing, Crash, PowerCut}) {
+        std::cout << "; " << endingNames[ending] << ": ";
+        if (failedRuns[ending] == 0) std::cout << "ok";
+        else std::cout << failedRuns[ending] << " runs failed";
+    }
+    std::cout << "\n";
 }
 
 TEST_P(Bench, EveryStepFailedOrEndedLeavesWholeFiles) { CheckEveryStep(GetParam()); }

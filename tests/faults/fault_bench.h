@@ -6,14 +6,19 @@
 // the user that a change was not stored. The bench runs the writer once
 // without a fault and counts its steps through the stand-in's file layer
 // (platform/host/file_faults_host.h), then for every step N puts the
-// starting files back and runs it twice more: once with step N failing, once
-// with the process ending before step N. After each run every file holds one
-// of the versions the fault-free run gave it (normally its old or its new
-// bytes, or a whole version that the fault-free run put in its place on the
-// way), and what is left beside them bears a temporary name. After a
-// failure that kept the change from being stored the writer said so; after an
-// end of the process the next start runs the writer again and it stores the
-// change, undisturbed by what the ended run left behind.
+// starting files back and runs it three times more: with step N failing, with
+// the process ending before step N (a crash: what was written stays, flushed
+// or not) and with the power cut before step N (what was not flushed to the
+// disk is lost); the power is also cut once after the last step. After each
+// run every file holds one of the versions the fault-free run gave it
+// (normally its old or its new bytes, or a whole version that the fault-free
+// run put in its place on the way), and what is left beside them bears a
+// temporary name. After a failure that kept the change from being stored the
+// writer said so; a failed flush of a folder, which nobody is told, is
+// followed by a power cut. After an end of the process or a power cut the
+// next start runs the writer again and it stores the change, undisturbed by
+// what the ended run left behind; a power cut after the writer said it stored
+// leaves what it stored.
 #pragma once
 
 #ifndef _WIN32
@@ -69,9 +74,13 @@ struct Writer {
     // run they may hold any version seen of the files the writer touches.
     std::vector<std::u16string> backups = {};
     // Why the next start's run may leave other files than a fault-free run
-    // does (it then only has to leave what it leaves without the temporary
-    // files of the ended run); empty when it may not.
+    // does (it then has to store the change, as changeStored tells, and leave
+    // what it leaves without the temporary files of the ended run); empty
+    // when it may not.
     std::string nextRunDiffers = {};
+    // With nextRunDiffers: whether the files now hold the change the writer
+    // is about, for the next run to show it stored.
+    std::function<bool(Bench&)> changeStored = {};
     // Name endings of temporary files of the writer's own, besides those of
     // the file layer (".tmp", ".<n>-<n>.part", ".<n>-<n>.copying").
     std::vector<std::string> temporaryEndings = {};

@@ -13,12 +13,15 @@
 #include "localization/named_texts.h"
 #include "localization/test_language.h"
 #include "platform/host/gui_host.h"
+#include "platform/folders.h"
 #include "platform/local_time.h"
+#include "shell/program_body.h"
 #include "vdjlink/custom_commands.h"
 
 namespace faults {
 namespace {
 
+namespace L = localization;
 namespace host = platform::host;
 
 const platform::LocalDateTime kLogDay{2023, 11, 14, 22, 13, 20};
@@ -74,6 +77,22 @@ std::vector<Writer> ProgramFileWriters() {
          // beside it is the new one's backup at the next save.
          .reported = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\Corvalen\\VDJvlt.bin"},
          .backups = {u"C:\\Users\\tester\\Documents\\VirtualDJ\\Corvalen\\VDJvlt.bin.bak"}},
+        {.name = "portable edition's import of an installed copy's settings",
+         .prepare =
+             [](Bench& b) {
+                 const std::u16string portable = b.Folders().Profile() + u"\\Stick\\VDJvlt Portable";
+                 b.Write(portable + u"\\VDJvlt.exe", "MZ");
+                 platform::OverrideKnownFolder(platform::KnownFolder::Program, portable);
+                 b.Write(b.Folders().Profile() + u"\\AppData\\Local\\Programs\\Corvalen VDJ Vellisto\\VDJvlt.bin",
+                         "QL1\r\nthe installed copy's settings");
+             },
+         .run =
+             [](Bench&) {
+                 AnswerYesTo();
+                 shell::SetupProgram();
+                 return true;
+             },
+         .report = {.byResult = false, .failure = {L::LangCopyFailed}}},
         {.name = "language export",
          .prepare = [](Bench& b) { b.Write(OwnFolder(b) + u"\\Speech.Corvalen", ""); },
          .run =

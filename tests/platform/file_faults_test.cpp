@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,58 @@ TEST(FileFaults, AnOpenFileWritesThroughTheStepsAndAFailedWriteLeavesPartOfItsBy
     platform::File file(docs + u"\\log.txt", platform::File::Mode::Open);
     EXPECT_TRUE(file.Write("x"));
     EXPECT_EQ(Steps(docs).size(), 4u);
+}
+
+// A power cut after a run keeps only what was flushed: a replacement stands
+// once the folder of its rename is flushed, and a file written or renamed
+// without a flush goes back to what it was.
+TEST(FileFaults, APowerCutKeepsOnlyWhatWasFlushed) {
+    testsupport::TestFolders folders;
+    const std::u16string docs = folders.Documents();
+    const std::u16string path = docs + u"\\settings.xml";
+    // The replacement's steps: open, write, flush and close the temporary
+    // file, rename it, flush the folder; the power goes before each, and after
+    // the last.
+    for (int step = 1; step <= 7; ++step) {
+        folders.Write(path, "old settings");
+        {
+            Watch watch(FileFault::EndBeforeStep, step);
+            platform::ReplaceFileContents(path, "new settings");
+        }
+        platform::host::CutPower();
+        EXPECT_EQ(folders.Read(path), step == 7 ? "new settings" : "old settings") << step;
+        EXPECT_EQ(platform::FileSize(path + u".tmp"), -1) << step;
+    }
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    folders.Write(docs + u"\\kept.txt", "kept");
+    const Case unflushed[] = {
+        {"a file written in place", [&] { platform::WriteFileBytes(docs + u"\\kept.txt", "changed"); }},
+        {"a new file", [&] { platform::WriteFileBytes(docs + u"\\new.txt", "new"); }},
+        {"a rename", [&] { platform::RenamePath(docs + u"\\kept.txt", docs + u"\\moved.txt"); }},
+        {"a delete", [&] { platform::DeleteFileForced(docs + u"\\kept.txt"); }},
+        {"a copy", [&] { platform::CopyFileTo(docs + u"\\kept.txt", docs + u"\\copy.txt"); }},
+        {"a new file whose folder is flushed after it",
+         [&] {
+             platform::WriteFileBytes(docs + u"\\new.txt", "new");
+             platform::ReplaceFileContents(path, "new settings");
+         }},
+    };
+    for (const Case& c : unflushed) {
+        folders.Write(path, "old settings");
+        {
+            Watch watch;
+            c.change();
+        }
+        platform::host::CutPower();
+        EXPECT_EQ(folders.Read(docs + u"\\kept.txt"), "kept") << c.name;
+        for (const char16_t* gone : {u"\\moved.txt", u"\\copy.txt"}) EXPECT_EQ(platform::FileSize(docs + gone), -1) << c.name;
+        // Its name survives the flush of the folder, its bytes do not.
+        EXPECT_EQ(platform::FileSize(docs + u"\\new.txt"), std::string(c.name).ends_with("after it") ? 0 : -1) << c.name;
+    }
 }
 
 }  // namespace
