@@ -1,6 +1,7 @@
 #include "road_harness.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +40,26 @@ using Clock = std::chrono::steady_clock;
 
 std::int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The ids of the process's threads.
+std::vector<long> ProcessThreads() {
+    std::vector<long> threads;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        threads.push_back(std::strtol(it->path().filename().c_str(), nullptr, 10));
+    }
+    return threads;
+}
+
+// The processor time a thread of the process has taken, in nanoseconds (the
+// first field of its schedstat: time on a processor).
+std::int64_t ThreadProcessorNs(long thread) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/schedstat");
+    long long ns = 0;
+    stat >> ns;
+    return ns;
 }
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -232,7 +253,11 @@ struct Traffic::State {
         Add(out, Kind::Link, 0, Text({0x21, 0x3F, 0x11, 0x05, 0x02}, "132456", 20));
     }
 
+    Scenes scenes = Scenes::Night;
+
     void Scene(std::vector<Message>& out) {
+        if (scenes == Scenes::Browsing) return Browse(out);
+        if (scenes == Scenes::Knobs) return Effect(out);
         const int roll = Pick(100);
         if (roll < 22) return Browse(out);
         if (roll < 32) return Load(out);
@@ -245,10 +270,11 @@ struct Traffic::State {
     }
 };
 
-Traffic::Traffic(std::uint64_t seed, Pace pace) : state_(std::make_unique<State>()) {
+Traffic::Traffic(std::uint64_t seed, Pace pace, Scenes scenes) : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.random.seed(seed);
     s.pace = pace;
+    s.scenes = scenes;
     for (const char16_t* name : {u"@DeckOneVolume@", u"@DeckTwoVolume@", u"@MasterVolume@", u"@HeadphoneVolume@",
                                  u"@DeckTwoGain@"}) {
         s.levels.push_back(Output(name));
@@ -305,6 +331,9 @@ std::string Describe(const Spread& spread) {
 struct Road::State {
     std::filesystem::path root;
     std::u16string docs;
+    // The process's threads before the road started its own.
+    std::vector<long> threadsBefore;
+    std::atomic<long> engineThread{0};
 
     // What one Play measures. The arrays are sized before the messages go
     // out and only written meanwhile, each by one thread.
@@ -335,6 +364,7 @@ struct Road::State {
         const auto process = [&] {
             announce::ProcessMidiData(header, text, static_cast<std::int32_t>(std::min<std::int64_t>(length, INT32_MAX)));
         };
+        engineThread.store(static_cast<long>(gettid()), std::memory_order_relaxed);
         const std::size_t n = count.load();
         if (n == 0) return process();
         const std::int64_t start = NowNs();
@@ -376,6 +406,7 @@ struct Road::State {
 
 Road::Road(const std::filesystem::path& root) : state_(std::make_unique<State>()) {
     State& s = *state_;
+    s.threadsBefore = ProcessThreads();
     s.root = root;
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
@@ -467,6 +498,28 @@ Road::~Road() {
 }
 
 std::u16string Road::VDJDocs() const { return state_->docs; }
+
+Road::ProcessorTime Road::ThreadsProcessorTime() const {
+    const State& s = *state_;
+    const long speech = core::speechthread::Call<long>([] { return static_cast<long>(gettid()); }, 0);
+    const long engine = s.engineThread.load(std::memory_order_relaxed);
+    const long self = static_cast<long>(gettid());
+    ProcessorTime time;
+    for (const long thread : ProcessThreads()) {
+        if (thread == self || std::find(s.threadsBefore.begin(), s.threadsBefore.end(), thread) != s.threadsBefore.end()) {
+            continue;
+        }
+        const std::int64_t ns = ThreadProcessorNs(thread);
+        if (thread == speech) {
+            time.speechNs += ns;
+        } else if (thread == engine) {
+            time.engineNs += ns;
+        } else {
+            time.othersNs += ns;
+        }
+    }
+    return time;
+}
 
 void Road::Link(bool up) {
     static const std::vector<unsigned char> kInit{0xF0, 0x21, 0x3F, 0x11, 0x01, 0xF7};

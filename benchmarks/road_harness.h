@@ -45,10 +45,15 @@ struct Pace {
     std::int64_t cycleUs = 10'000;
 };
 
+// Which scenes the traffic plays: the night's mix of them all, or one kind
+// of work all along (the DJ scrolling the songs list; the DJ turning an
+// effect's knobs, which report every cycle).
+enum class Scenes : std::uint8_t { Night, Browsing, Knobs };
+
 // VirtualDJ's traffic of a night, scene after scene, from a seed.
 class Traffic {
 public:
-    explicit Traffic(std::uint64_t seed, Pace pace = {});
+    explicit Traffic(std::uint64_t seed, Pace pace = {}, Scenes scenes = Scenes::Night);
     ~Traffic();
     // Appends messages until `out` holds `count` more.
     void Append(std::vector<Message>& out, std::size_t count);
@@ -105,6 +110,17 @@ public:
 
     // VirtualDJ's documents folder, as the program knows it.
     std::u16string VDJDocs() const;
+
+    // The processor time that the road's threads have taken since they
+    // started, in nanoseconds: the speech thread, the MIDI engine thread
+    // (known once it has handled a message), and the others that the road
+    // started (the MIDI buffer thread and the stand-in driver's thread, which
+    // runs the program's callback).
+    struct ProcessorTime {
+        std::int64_t speechNs = 0, engineNs = 0, othersNs = 0;
+        std::int64_t TotalNs() const { return speechNs + engineNs + othersNs; }
+    };
+    ProcessorTime ThreadsProcessorTime() const;
 
 private:
     struct State;

@@ -33,10 +33,11 @@ constexpr std::size_t kQueueLimit = 4096;
 // microseconds): it costs the same under the tests' clock.
 constexpr int kLooksBeforeSleep = 256;
 // After a wake-up that only announced requests to come (ExpectRequests), the
-// thread looks this many times longer for the request: about the time that a
-// woken thread takes to run on a busy machine, and the engine's work after it.
-// Some hundred microseconds.
-constexpr int kLooksWhenExpecting = 8192;
+// thread looks for the request this long on the program's clock: about the
+// time that the engine thread, woken with it, takes to run and do its work.
+// A time, not a count: a pause lasts ten times longer on one processor than
+// on another, and the thread keeps a processor all that while.
+constexpr std::int64_t kLookWhenExpectingUs = 50;
 
 // One queued request: a call, or a channel request carried in place.
 struct Queued {
@@ -111,6 +112,8 @@ void StopNow(std::function<void()> last) {
     if (last) w.queue.push_back(Queued{std::move(last), {}});
     w.accepting = false;
     w.stopping = true;
+    // A thread that looks for a request sees the stop as one.
+    w.queued.store(true, std::memory_order_release);
     w.wake.Notify();
     const bool onSpeechThread = std::this_thread::get_id() == w.id;
     // After the limit a thread stuck in a channel call is left to itself; it
@@ -149,9 +152,16 @@ void Run(const std::function<void()>& first, const std::function<void()>& cleanu
         for (;;) {
             if (w.queue.empty() && !w.stopping) {
                 hold.unlock();
-                const int looks = w.expecting.exchange(false) ? kLooksWhenExpecting : kLooksBeforeSleep;
-                for (int look = 0; look < looks && !w.queued.load(std::memory_order_acquire); ++look) {
-                    platform::PollPause();
+                if (w.expecting.exchange(false)) {
+                    const std::int64_t until = platform::NowUs() + kLookWhenExpectingUs;
+                    while (!w.queued.load(std::memory_order_acquire) && platform::NowUs() < until) {
+                        platform::PollPause();
+                    }
+                } else {
+                    for (int look = 0; look < kLooksBeforeSleep && !w.queued.load(std::memory_order_acquire);
+                         ++look) {
+                        platform::PollPause();
+                    }
                 }
                 hold.lock();
                 if (w.queue.empty() && !w.stopping) {
@@ -163,7 +173,10 @@ void Run(const std::function<void()>& first, const std::function<void()>& cleanu
                 }
                 continue;
             }
-            if (w.queue.empty()) break;
+            if (w.queue.empty()) {
+                w.queued.store(false, std::memory_order_relaxed);  // the stop, seen
+                break;
+            }
             // Everything queued is taken at once, so the callers that queue
             // meet the lock held only for a swap.
             batch.swap(w.queue);
@@ -267,6 +280,8 @@ bool Post(ChannelRequest request) {
 }
 
 std::uint64_t QueuedChannelRequests() { return g_channelRequests.load(std::memory_order_relaxed); }
+
+bool IsAsleep() { return W().asleep.load(); }
 
 void WaitIdle() {
     if (IsSpeechThread()) return;

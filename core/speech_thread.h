@@ -58,6 +58,10 @@ bool Post(ChannelRequest request);
 // never waits: the MIDI driver's callback calls it.
 void ExpectRequests();
 
+// Whether the thread sleeps until woken (tests: it has stopped looking for
+// requests).
+bool IsAsleep();
+
 // How many channel requests were queued since the process started
 // (measurements: each is one call of the channel).
 std::uint64_t QueuedChannelRequests();

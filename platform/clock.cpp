@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include "platform/clock_detail.h"
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -12,6 +14,9 @@ std::atomic<bool> g_manual{false};
 std::atomic<std::int64_t> g_manualNow{0};
 std::mutex g_observerLock;
 std::function<void(std::int64_t)> g_observer;
+std::atomic<bool> g_manualFine{false};
+std::atomic<std::int64_t> g_manualFineNow{0};
+std::atomic<std::uint64_t> g_manualFineReads{0};
 
 std::int64_t RealNowMs() {
     using namespace std::chrono;
@@ -23,6 +28,12 @@ std::int64_t RealNowMs() {
 std::int64_t NowMs() {
     return g_manual.load(std::memory_order_acquire) ? g_manualNow.load(std::memory_order_acquire)
                                                     : RealNowMs();
+}
+
+std::int64_t NowUs() {
+    if (!g_manualFine.load(std::memory_order_acquire)) return clock_detail::RealNowUs();
+    g_manualFineReads.fetch_add(1, std::memory_order_relaxed);
+    return g_manualFineNow.load(std::memory_order_acquire);
 }
 
 void SleepMs(std::int64_t ms) {
@@ -71,5 +82,17 @@ void SetSleepObserver(std::function<void(std::int64_t)> observer) {
     std::lock_guard<std::mutex> lock(g_observerLock);
     g_observer = std::move(observer);
 }
+
+void SetManualFineClock(bool manual, std::int64_t startUs) {
+    g_manualFineNow.store(startUs, std::memory_order_release);
+    g_manualFineReads.store(0, std::memory_order_relaxed);
+    g_manualFine.store(manual, std::memory_order_release);
+}
+
+void AdvanceFineClockUs(std::int64_t us) {
+    if (us > 0) g_manualFineNow.fetch_add(us, std::memory_order_acq_rel);
+}
+
+std::uint64_t ManualFineClockReads() { return g_manualFineReads.load(std::memory_order_relaxed); }
 
 }  // namespace platform

@@ -14,6 +14,12 @@ namespace platform {
 // Milliseconds since an arbitrary fixed start; never goes backwards.
 std::int64_t NowMs();
 
+// Microseconds since an arbitrary fixed start, for bounds too short for the
+// millisecond clock (a poll of some microseconds); never goes backwards. The
+// system's finest monotonic reading: CLOCK_MONOTONIC on Linux,
+// QueryPerformanceCounter on Windows.
+std::int64_t NowUs();
+
 // Pauses the calling thread for the given milliseconds (0 or less yields).
 void SleepMs(std::int64_t ms);
 
@@ -30,5 +36,16 @@ void SetManualClock(bool manual, std::int64_t startMs = 1'000'000);
 bool IsManualClock();
 void AdvanceClockMs(std::int64_t ms);
 void SetSleepObserver(std::function<void(std::int64_t nowMs)> observer);
+
+// Test control of the microsecond reading, apart from the millisecond clock's:
+// in its manual mode NowUs() returns the manual time, which only
+// AdvanceFineClockUs() moves, and counts its readings. The millisecond
+// clock's manual mode leaves it running: the polls it bounds last some
+// microseconds, and a test that holds the millisecond clock still must not
+// keep a thread polling.
+void SetManualFineClock(bool manual, std::int64_t startUs = 1'000'000'000);
+void AdvanceFineClockUs(std::int64_t us);
+// How many times NowUs() was read in manual mode since it was set.
+std::uint64_t ManualFineClockReads();
 
 }  // namespace platform

@@ -23,10 +23,9 @@ bool StartThread(std::thread& thread, std::u16string_view what, std::function<vo
 // that must act at once on what arrives while the machine is busy (the MIDI
 // driver's and the MIDI input's, the speech thread): a woken thread of normal
 // priority may wait behind the others for a whole time slice. On Windows
-// THREAD_PRIORITY_ABOVE_NORMAL; on Linux the lowest real-time priority where
-// the process may take it (the one class there in which a woken thread takes
-// the processor from a busy one at once), else a short time slice and a nice
-// value 5 below normal where the process may take it. Threads started by a
+// THREAD_PRIORITY_ABOVE_NORMAL; on Linux (the stand-in) a short time slice in
+// the thread's own class and nice value, which any process may take and which
+// takes no processor from another program's threads. Threads started by a
 // raised thread begin at normal priority. False when nothing changed.
 bool RaiseThreadPriority();
 

@@ -1,24 +1,17 @@
 // Linux side of the raised thread priority (platform/threads.h).
 //
-// On Windows a woken thread of higher priority takes the processor from a
-// running thread of normal priority at once. Linux gives that rule only to
-// its real-time classes: a woken thread of normal class (even with a lower
-// nice value) may wait for the running one until the scheduler's next tick,
-// several milliseconds. So the thread asks for the lowest real-time priority
-// (first-in, first-out), which lets it preempt every normal thread and no
-// real-time one. The road's threads sleep between messages and work for
-// microseconds, so they never keep a processor from the others for long.
+// The thread asks for a short time slice (half a millisecond, against the
+// normal few), which any process may do: the scheduler (EEVDF) then lets the
+// thread, woken, take the processor from a busy one sooner, and takes it back
+// sooner. Its class and nice value stay those it had, so it never starves
+// another program's threads, whatever the process may do: a real-time class
+// (which root may take) would let the road's threads take processors from
+// every other program, and made the road itself slower on a saturated
+// machine; a lower nice value would pass to the threads it starts.
 //
-// Real-time priority needs a privilege (or a real-time limit) that a process
-// may not have. Without it the thread asks for a short time slice (half a
-// millisecond, against the normal three), which any process may do: the
-// scheduler (EEVDF) then lets a woken thread take the processor from a busy
-// one sooner; and for a lower nice value where the process may take it.
-//
-// Either way threads that this thread starts begin at normal priority, as
-// they do on Windows: only the threads that ask for it are raised.
+// Threads that this thread starts begin with the normal slice, as they begin
+// at normal priority on Windows: only the threads that ask for it are raised.
 #include <sched.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -33,32 +26,27 @@ namespace {
 using host::SchedAttributes;
 
 // SCHED_FLAG_RESET_ON_FORK: a thread or process started by this thread
-// begins in the normal class with a nice value of at least 0.
+// begins with the normal slice.
 constexpr std::uint64_t kResetOnFork = 0x01;
 constexpr std::uint64_t kShortSliceNs = 500'000;
 
-bool SetAttributes(SchedAttributes attributes) {
-    attributes.size = sizeof attributes;
-    attributes.flags = kResetOnFork;
-    return syscall(SYS_sched_setattr, 0, &attributes, 0) == 0;
+bool Attributes(SchedAttributes& attributes) {
+    return syscall(SYS_sched_getattr, 0, &attributes, sizeof attributes, 0) == 0;
 }
 
 }  // namespace
 
 bool RaiseThreadPriority() {
-    SchedAttributes realTime{};
-    realTime.policy = SCHED_FIFO;
-    realTime.priority = 1;
-    if (SetAttributes(realTime)) return true;
-
-    const auto thread = static_cast<id_t>(syscall(SYS_gettid));
-    const bool nice = setpriority(PRIO_PROCESS, thread, -5) == 0;
     SchedAttributes shortSlice{};
-    shortSlice.policy = SCHED_OTHER;
-    shortSlice.nice = getpriority(PRIO_PROCESS, thread);
+    if (!Attributes(shortSlice)) return false;
+    shortSlice.size = sizeof shortSlice;
+    shortSlice.flags = kResetOnFork;
     shortSlice.runtime = kShortSliceNs;
-    const bool slice = SetAttributes(shortSlice);
-    return nice || slice;
+    if (syscall(SYS_sched_setattr, 0, &shortSlice, 0) != 0) return false;
+    // A kernel without slices of a thread's own takes the request and ignores
+    // the slice: nothing changed.
+    SchedAttributes now{};
+    return Attributes(now) && now.runtime == kShortSliceNs;
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/speech_thread.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -63,6 +64,49 @@ TEST(SpeechThreadWakeUps, ARequestAndAnExpectationInAnyOrderNeverLeaveTheThreadA
     // No thread runs: nothing to wake, nothing to wait for.
     core::speechthread::ExpectRequests();
     EXPECT_FALSE(core::speechthread::IsRunning());
+}
+
+// Polls `holds` until it does, for 10 seconds at most (a bound that only
+// keeps a broken test from hanging).
+template <class Holds>
+bool Eventually(Holds holds) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// After a message's wake-up the thread looks for its request for a time on
+// the program's clock, however many looks that takes, and then sleeps.
+TEST(SpeechThreadWakeUps, AnExpectationKeepsTheThreadLookingForItsTimeOnTheClock) {
+    struct HeldClock {
+        HeldClock() { platform::SetManualFineClock(true); }
+        ~HeldClock() {
+            platform::SetManualFineClock(false);
+            core::speechthread::Stop({});
+        }
+    } held;
+    core::speechthread::Start({}, {});
+    ASSERT_TRUE(Eventually([] { return core::speechthread::IsAsleep(); }));
+
+    core::speechthread::ExpectRequests();
+    // With the clock held, far more looks than any count would allow.
+    ASSERT_TRUE(Eventually([] { return platform::ManualFineClockReads() > 200'000; }));
+    EXPECT_FALSE(core::speechthread::IsAsleep());
+    // Short of its time it still looks; at its time it sleeps.
+    platform::AdvanceFineClockUs(20);
+    const std::uint64_t reads = platform::ManualFineClockReads();
+    ASSERT_TRUE(Eventually([reads] { return platform::ManualFineClockReads() > reads + 100'000; }));
+    EXPECT_FALSE(core::speechthread::IsAsleep());
+    platform::AdvanceFineClockUs(1000);
+    EXPECT_TRUE(Eventually([] { return core::speechthread::IsAsleep(); }));
+
+    // Asleep again, it is woken by the next request as usual.
+    std::promise<void> done;
+    ASSERT_TRUE(core::speechthread::Post([&done] { done.set_value(); }));
+    EXPECT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
 }
 
 }  // namespace

@@ -10,9 +10,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <pthread.h>
 #include <sched.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -51,18 +49,6 @@ Scheduling CurrentScheduling() {
     return s;
 }
 
-// Whether this process may give a thread a real-time priority: tried on a
-// thread of its own, which ends with it.
-bool MayUseRealTime() {
-    bool may = false;
-    std::thread probe([&may] {
-        sched_param param{};
-        param.sched_priority = 1;
-        may = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
-    });
-    probe.join();
-    return may;
-}
 #endif
 
 TEST(ThreadPriority, TheRaisedThreadIsAboveNormalAndTheThreadsItStartsAreNot) {
@@ -83,19 +69,17 @@ TEST(ThreadPriority, TheRaisedThreadIsAboveNormalAndTheThreadsItStartsAreNot) {
     EXPECT_EQ(own.priority, THREAD_PRIORITY_ABOVE_NORMAL);
     EXPECT_EQ(started.priority, normal.priority);
 #else
-    if (MayUseRealTime()) {
-        // The lowest real-time priority: above every normal thread, below
-        // every other real-time one.
-        EXPECT_EQ(own.policy, SCHED_FIFO);
-        EXPECT_EQ(own.realTimePriority, 1);
-    } else {
-        EXPECT_EQ(own.policy, SCHED_OTHER);
-        EXPECT_TRUE(own.nice < normal.nice || (own.sliceNs > 0 && own.sliceNs < 3'000'000))
-            << "nice " << own.nice << ", slice " << own.sliceNs << " ns";
-    }
+    // Raised by its slice alone, whatever the process may do and whatever
+    // nice value it runs at: its class and nice value stay the process's, so
+    // it takes no processor from another program's threads.
+    EXPECT_EQ(own.policy, normal.policy);
+    EXPECT_EQ(own.realTimePriority, 0);
+    EXPECT_EQ(own.nice, normal.nice);
+    EXPECT_LT(own.sliceNs, normal.sliceNs);
     EXPECT_EQ(started.policy, normal.policy);
     EXPECT_EQ(started.realTimePriority, normal.realTimePriority);
     EXPECT_EQ(started.nice, normal.nice);
+    EXPECT_EQ(started.sliceNs, normal.sliceNs);
 #endif
 }
 
