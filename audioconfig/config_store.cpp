@@ -15,7 +15,7 @@ namespace {
 constexpr std::u16string_view kOpeningTag = u"<audioConfig current=\"";
 constexpr std::u16string_view kBlockStart = u"<audioConfig current=";
 constexpr std::u16string_view kBlockEnd = u"</audioConfig>";
-constexpr std::u16string_view kSetupStart = u"<setup name=\"";
+constexpr std::u16string_view kSetupStart = u"<setup";
 constexpr std::u16string_view kSetupEnd = u"</setup>";
 constexpr std::u16string_view kRowStart = u"<audio soundcard=\"";
 constexpr std::u16string_view kCrLf = u"\r\n";
@@ -42,7 +42,7 @@ Span BlockSpan(std::u16string_view store) {
 }
 
 std::u16string StartTag(std::u16string_view name) {
-    return std::u16string(kSetupStart) + std::u16string(name) + u"\">";
+    return u"<setup name=\"" + std::u16string(name) + u"\">";
 }
 
 // The value of ` name="value"` in an element after its first attribute; ""
@@ -141,47 +141,94 @@ std::u16string NonBlankLines(std::u16string_view text) {
 }
 
 // One configuration element: `<setup name="NAME" ...>`, its rows and
-// `</setup>`, or the empty element `<setup name="NAME" ... />`. Positions are
-// those in the text scanned.
+// `</setup>`, or the empty element `<setup name="NAME" ... />`, the name
+// attribute standing anywhere in the start tag. Positions are those in the
+// text scanned.
 struct SetupElement {
     std::size_t start = npos;   // the "<" of the start tag
     std::size_t tagEnd = npos;  // just after the start tag's ">"
     std::size_t bodyEnd = npos; // where "</setup>" begins (tagEnd for an empty element)
     std::size_t end = npos;     // just after "</setup>" or "/>"; npos when the end tag is missing
     std::u16string_view name;
+    // False for a start tag without a name the program can use: none, one
+    // not in quotes, or one holding a double quote (it could not be written
+    // as the current name). Such an element is never listed, found or
+    // written.
+    bool named = false;
     bool selfClosing = false;
     bool Whole() const { return end != npos; }
 };
 
-// Calls `visit` with every configuration element of the text in order until
-// it returns false. The name runs to its closing quote and the start tag to
-// the first ">" after it outside quotes; a start tag that ends "/>" has no
-// body. A start tag cut short ends the scan; an element without its end tag
-// is visited (not whole) and the scan goes on after its start tag.
-template <class Visit>
-void ForEachSetup(std::u16string_view text, Visit visit) {
-    std::size_t at = 0;
-    while ((at = text.find(kSetupStart, at)) != npos) {
-        SetupElement e;
-        e.start = at;
-        const std::size_t from = at + kSetupStart.size();
-        const std::size_t close = text.find(u'"', from);
-        if (close == npos) return;
-        e.name = text.substr(from, close - from);
-        std::size_t p = close + 1;
-        while (p < text.size() && text[p] != u'>') {
-            if (text[p] == u'"' || text[p] == u'\'') {
-                const std::size_t quote = text.find(text[p], p + 1);
-                if (quote == npos) return;
-                p = quote;
-            }
+bool IsTagBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// Reads the start tag's attributes from `p` (just after "<setup") up to its
+// ">" outside quotes: the name attribute's value goes to `e`. The position of
+// the ">", or npos for a start tag cut short (no ">", or a quote that does
+// not close).
+std::size_t ReadStartTag(std::u16string_view text, std::size_t p, SetupElement& e) {
+    while (p < text.size() && text[p] != u'>') {
+        if (IsTagBlank(text[p]) || text[p] == u'/') {
+            ++p;
+            continue;
+        }
+        if (text[p] == u'"' || text[p] == u'\'') {  // a stray quoted text
+            const std::size_t quote = text.find(text[p], p + 1);
+            if (quote == npos) return npos;
+            p = quote + 1;
+            continue;
+        }
+        const std::size_t nameStart = p;
+        while (p < text.size() && !IsTagBlank(text[p]) && text[p] != u'=' && text[p] != u'>' && text[p] != u'/' &&
+               text[p] != u'"' && text[p] != u'\'') {
             ++p;
         }
-        if (p >= text.size()) return;
-        e.tagEnd = p + 1;
-        std::size_t last = p;
-        while (last > close + 1 && (text[last - 1] == u' ' || text[last - 1] == u'\t')) --last;
-        e.selfClosing = last > close + 1 && text[last - 1] == u'/';
+        const std::u16string_view attribute = text.substr(nameStart, p - nameStart);
+        std::size_t q = p;
+        while (q < text.size() && IsTagBlank(text[q])) ++q;
+        if (q >= text.size() || text[q] != u'=') continue;  // an attribute without a value
+        ++q;
+        while (q < text.size() && IsTagBlank(text[q])) ++q;
+        if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) {
+            const std::size_t quote = text.find(text[q], q + 1);
+            if (quote == npos) return npos;
+            const std::u16string_view value = text.substr(q + 1, quote - q - 1);
+            if (attribute == u"name" && !e.named && value.find(u'"') == npos) {
+                e.name = value;
+                e.named = true;
+            }
+            p = quote + 1;
+        } else {
+            // A value without quotes runs to the next blank or the tag's end.
+            while (q < text.size() && !IsTagBlank(text[q]) && text[q] != u'>') ++q;
+            p = q;
+        }
+    }
+    return p < text.size() ? p : npos;
+}
+
+// Calls `visit` with every configuration element of the text in order until
+// it returns false. The start tag runs to the first ">" after "<setup"
+// outside quotes; one that ends "/>" has no body. A start tag cut short ends
+// the scan; an element without its end tag is visited (not whole) and the
+// scan goes on after its start tag. Returns false when a start tag cut short
+// ended the scan.
+template <class Visit>
+bool ForEachSetup(std::u16string_view text, Visit visit) {
+    std::size_t at = 0;
+    while ((at = text.find(kSetupStart, at)) != npos) {
+        const std::size_t after = at + kSetupStart.size();
+        if (after < text.size() && !IsTagBlank(text[after]) && text[after] != u'>' && text[after] != u'/') {
+            at = after;  // another element ("<setups", "<setupList")
+            continue;
+        }
+        SetupElement e;
+        e.start = at;
+        const std::size_t close = ReadStartTag(text, after, e);
+        if (close == npos) return false;
+        e.tagEnd = close + 1;
+        std::size_t last = close;
+        while (last > after && IsTagBlank(text[last - 1])) --last;
+        e.selfClosing = last > after && text[last - 1] == u'/';
         if (e.selfClosing) {
             e.bodyEnd = e.end = e.tagEnd;
         } else {
@@ -191,9 +238,10 @@ void ForEachSetup(std::u16string_view text, Visit visit) {
                 e.end = endTag + kSetupEnd.size();
             }
         }
-        if (!visit(e)) return;
+        if (!visit(e)) return true;
         at = e.tagEnd;
     }
+    return true;
 }
 
 // The first element named `name` in the text; not found (start npos) when
@@ -201,7 +249,7 @@ void ForEachSetup(std::u16string_view text, Visit visit) {
 SetupElement FindSetup(std::u16string_view text, std::u16string_view name) {
     SetupElement found;
     ForEachSetup(text, [&](const SetupElement& e) {
-        if (e.name != name) return true;
+        if (!e.named || e.name != name) return true;
         found = e;
         return false;
     });
@@ -289,7 +337,7 @@ bool DoesAudioConfigExist(std::u16string_view store, std::u16string_view name) {
     bool any = false;
     ForEachSetup(block, [&](const SetupElement& e) {
         any = true;
-        found = e.name == name;
+        found = e.named && e.name == name;
         return !found;
     });
     // A block without configurations answers for the empty name as its one
@@ -302,7 +350,7 @@ std::int32_t GetNextAvailableConfigNumber(std::u16string_view store) {
     const std::u16string_view block = BlockSpan(store).Of(store);
     std::int64_t highest = 0;
     ForEachSetup(block, [&](const SetupElement& e) {
-        if (e.name.starts_with(u"Corvalen ") && e.name.size() > 9) {
+        if (e.named && e.name.starts_with(u"Corvalen ") && e.name.size() > 9) {
             highest = std::max(highest, LeadingDecimal(e.name.substr(9)));
         }
         return true;
@@ -315,11 +363,21 @@ std::int32_t GetNextAvailableConfigNumber(std::u16string_view store) {
 std::vector<std::u16string> AudioConfigNames(std::u16string_view store) {
     std::vector<std::u16string> names;
     ForEachSetup(BlockSpan(store).Of(store), [&](const SetupElement& e) {
+        if (!e.named) return true;  // one the program cannot read is not offered
         if (e.name.empty()) return false;
         if (std::find(names.begin(), names.end(), e.name) == names.end()) names.emplace_back(e.name);
         return true;
     });
     return names;
+}
+
+bool EveryConfigReadable(std::u16string_view store) {
+    bool readable = true;
+    const bool scanned = ForEachSetup(BlockSpan(store).Of(store), [&](const SetupElement& e) {
+        readable = e.named;
+        return readable;
+    });
+    return scanned && readable;
 }
 
 ConfigBody ReadConfigBody(std::u16string_view body) {

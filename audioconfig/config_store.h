@@ -10,8 +10,10 @@
 //     TAB </audioConfig>
 // A configuration without rows may also stand as one empty element,
 // TAB TAB <setup name="CONFIG" />; every operation takes both forms, reads a
-// name up to its closing quote and leaves the other configurations as they
-// stand. Every "<audio soundcard=" element of a configuration is a row. What the
+// name up to its closing quote wherever the name attribute stands in the start
+// tag, and leaves the other configurations as they stand. A configuration
+// whose start tag holds no usable name is one the program cannot read: no
+// operation lists, finds or writes it. Every "<audio soundcard=" element of a configuration is a row. What the
 // program does not change stays as it was: a row the user did not touch is
 // written back as read, an edited row keeps the sound card it was read with
 // unless another device was chosen, and other text inside a configuration
@@ -83,8 +85,11 @@ VDJSettingsStore DeleteAudioConfig(VDJSettingsStore store, std::u16string_view n
 // ---- Pieces the operations are made of (tests use them too) ----------------
 
 // The names of the block's configurations, each once, in block order; the
-// listing stops at a configuration without a name.
+// listing stops at a configuration with an empty name.
 std::vector<std::u16string> AudioConfigNames(std::u16string_view store);
+// True when the program can read every configuration of the block (each
+// start tag whole and named); also for a store without the block.
+bool EveryConfigReadable(std::u16string_view store);
 // The rows of a configuration's body and the text that is not a row, as
 // whole lines (each ended by CR LF).
 struct ConfigBody {

@@ -219,11 +219,13 @@ void Leave(AudioEditorState& e) {
         e.Settings = UpdateAudioConfig(e.Settings, e.Shown);
     }
     // The current configuration is one that has a block: the shown one, else
-    // the one current at opening, else the first.
+    // the one current at opening, else the first. While the block holds a
+    // configuration the program cannot read, the one current at opening may
+    // be that one: it stays current.
     std::u16string current;
     if (DoesAudioConfigBlockExist(e.Settings, e.Shown)) {
         current = e.Shown;
-    } else if (DoesAudioConfigBlockExist(e.Settings, e.OpeningConfig)) {
+    } else if (DoesAudioConfigBlockExist(e.Settings, e.OpeningConfig) || !EveryConfigReadable(e.Settings)) {
         current = e.OpeningConfig;
     } else {
         const std::vector<std::u16string> names = AudioConfigNames(e.Settings);

@@ -269,6 +269,10 @@ bool FindSongsToRemove(const std::function<std::size_t(char* buffer, std::size_t
 PassResult CleanDatabaseFile(std::u16string_view path, const SongProbe& probe, const PassShared& shared,
                              const std::function<bool()>& mayReplace) {
     PassResult result;
+    // The database may lie on a drive whose medium went since it was listed
+    // (a card pulled while the user was asked): every look at it fails then
+    // instead of asking for a disk, as the scan's look did.
+    const platform::NoDiskBoxes noDiskBoxes;
     const platform::FileStamp before = platform::ReadFileStamp(path);
     if (platform::FileSize(path) <= 0 || before.size <= 0) return result;
     // Offsets beyond expat's index type cannot be told apart.

@@ -14,6 +14,7 @@
 #include "core/text.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
+#include "platform/file_replace.h"
 #include "platform/gui.h"
 #include "platform/threads.h"
 
@@ -215,13 +216,14 @@ void Finish(State& s, HttpState state, HttpFailure failure) {
     s.state.store(state);
 }
 
-// The file transfer's last step: the complete body takes the file's name.
+// The file transfer's last step: the complete body takes the file's name in
+// one step, replacing an earlier file of that name, so that an end at any
+// moment leaves either the earlier file or the new one there.
 bool CompleteFile(State& s) {
     if (!s.file.IsOpen()) s.file = platform::File(s.partPath, platform::File::Mode::Create);  // empty body
     if (!s.file.IsOpen()) return false;
     s.file.Close();
-    platform::DeleteFileForced(s.request.toFile);
-    return platform::RenamePath(s.partPath, s.request.toFile);
+    return platform::PutBackFile(s.partPath, s.request.toFile);
 }
 
 void RunTransfer(State& s) {

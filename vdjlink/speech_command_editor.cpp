@@ -86,17 +86,30 @@ bool OpenSpeechEditorWindow() {
     return true;
 }
 
-void EditSelectedCommand(bool& changed) {
+// The names the commands bore when the list opened, by their place in the
+// list now ("" for one added since): the command table still holds those
+// names, and each command may take its own back.
+using HeldNames = std::vector<std::u16string>;
+
+HeldNames NamesNow() {
+    HeldNames names;
+    for (const core::UserSpeechCommand& command : UserCommands()) names.push_back(command.ShowTextCommand);
+    return names;
+}
+
+void EditSelectedCommand(bool& changed, const HeldNames& held) {
     const int row = platform::GetControlState(kSpeechEditorList);
     if (row < 0) return;
-    if (!AddEditNewCommand(u"user", row)) return;
+    const std::u16string heldName = row < static_cast<int>(held.size()) ? held[static_cast<std::size_t>(row)] : u"";
+    if (!AddEditNewCommand(u"user", row, heldName)) return;
     FillCommandList();
     platform::SetControlState(kSpeechEditorList, row);
     changed = true;
 }
 
-void AddCommand(bool& changed) {
+void AddCommand(bool& changed, HeldNames& held) {
     if (AddEditNewCommand(u"user", -1)) {
+        held.emplace_back();  // appended: it held no name when the list opened
         FillCommandList();
         platform::SetControlState(kSpeechEditorList, -1);
         changed = true;
@@ -104,7 +117,7 @@ void AddCommand(bool& changed) {
     platform::SetFocusedControl(kSpeechEditorList);
 }
 
-void DeleteSelectedCommand(bool& changed) {
+void DeleteSelectedCommand(bool& changed, HeldNames& held) {
     const int row = platform::GetControlState(kSpeechEditorList);
     if (row < 0) return;
     const std::u16string name = platform::GetItemText(kSpeechEditorList, row);
@@ -118,6 +131,7 @@ void DeleteSelectedCommand(bool& changed) {
         commands.erase(commands.begin() + row);
         return true;
     });
+    if (removed && row < static_cast<int>(held.size())) held.erase(held.begin() + row);
     FillCommandList();
     platform::SetControlState(kSpeechEditorList, -1);
     // A deletion is a change like any other: Escape keeps it, so a deleted
@@ -131,6 +145,7 @@ void DeleteSelectedCommand(bool& changed) {
 struct DialogState {
     int index = -1;                      // -1 adds
     core::UserSpeechCommand edited;      // the entry being edited, as it was
+    std::u16string heldName;             // its name when the list opened
     bool saved = false;
     bool quit = false;
     bool refused = false;
@@ -196,7 +211,7 @@ void CheckAndSave(DialogState& dialog) {
     const std::u16string name = platform::GetControlText(kCommandNameEdit);
     const std::vector<core::UserSpeechCommand> commands = UserCommands();
     const auto table = CommandData();
-    switch (CheckCommandName(name, dialog.index, *table, commands)) {
+    switch (CheckCommandName(name, dialog.index, *table, commands, dialog.heldName)) {
     case NameVerdict::Accepted:
         break;
     case NameVerdict::NotLettersAndDigits:
@@ -237,12 +252,13 @@ void CheckAndSave(DialogState& dialog) {
 
 }  // namespace
 
-bool AddEditNewCommand(std::u16string_view listLabel, int index) {
+bool AddEditNewCommand(std::u16string_view listLabel, int index, std::u16string_view heldName) {
     const core::ProcedureTrace trace(kTraceAddEditNewCommand, u"AddEditNewCommand");
     core::DebugLog(kTraceAddEditNewCommand,
                    [&] { return u"    List: " + std::u16string(listLabel) + u", index " + core::NumberToText(index); });
     DialogState dialog;
     dialog.index = index < 0 ? -1 : index;
+    dialog.heldName = heldName;
     if (dialog.index >= 0) {
         const std::vector<core::UserSpeechCommand> commands = UserCommands();
         if (dialog.index >= static_cast<int>(commands.size())) return false;
@@ -282,6 +298,7 @@ void SpeechEditorList(std::u16string_view mode) {
     FillCommandList();
     platform::SetFocusedControl(kSpeechEditorList);
 
+    HeldNames held = NamesNow();
     bool changed = false;
     bool done = false;
     while (!done) {
@@ -291,13 +308,13 @@ void SpeechEditorList(std::u16string_view mode) {
         if (event.kind != platform::EventKind::Menu) continue;
         switch (event.object) {
         case kEventReturn:
-            EditSelectedCommand(changed);
+            EditSelectedCommand(changed, held);
             break;
         case kEventAdd:
-            AddCommand(changed);
+            AddCommand(changed, held);
             break;
         case kEventDelete:
-            DeleteSelectedCommand(changed);
+            DeleteSelectedCommand(changed, held);
             break;
         case kEventF1:
             core::ShowTextWindow(u"Help", localization::LangUserSpeechEditorHelp(), kSpeechEditorWindow);

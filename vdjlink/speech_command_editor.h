@@ -40,7 +40,9 @@ void SpeechEditorList(std::u16string_view mode);
 // dialog owned by the list window. Escape checks what was typed and, after
 // the user's Yes, stores it; the close box leaves without storing. True when
 // a command was appended or changed in place. False at once when the window
-// cannot be opened or the index names no command.
-bool AddEditNewCommand(std::u16string_view listLabel, int index);
+// cannot be opened or the index names no command. `heldName` is the name the
+// edited command bore when the list opened, which it may take back although
+// the command table still holds it.
+bool AddEditNewCommand(std::u16string_view listLabel, int index, std::u16string_view heldName = {});
 
 }  // namespace vdjlink

@@ -91,20 +91,26 @@ std::u16string TemplateForStorage(std::u16string_view typed) {
 bool TemplateHasValueMarker(std::u16string_view typedTemplate) { return core::Contains(typedTemplate, u"@@"); }
 
 NameVerdict CheckCommandName(std::u16string_view name, int editedIndex, const CommandTable& table,
-                             const std::vector<core::UserSpeechCommand>& userCommands) {
+                             const std::vector<core::UserSpeechCommand>& userCommands,
+                             std::u16string_view heldName) {
     const bool editing = editedIndex >= 0 && editedIndex < static_cast<int>(userCommands.size());
     if (editing && userCommands[static_cast<std::size_t>(editedIndex)].ShowTextCommand == name) {
         return NameVerdict::Accepted;
     }
     if (!core::IsAlphaNumeric(name)) return NameVerdict::NotLettersAndDigits;
     const std::u16string tableName = u"@" + std::u16string(name) + u"@";
-    // A rename that changes only letter case meets the edited command's own
-    // entry in the table (the first user entry spelt as the command is now):
-    // that one entry is no other command.
+    // The edited command's own entry in the table (the first user entry spelt
+    // as the command was named when the list opened, or as it is now) is no
+    // other command: the command may take that name back, in any letter case.
     std::u16string ownEntry;
     if (editing) {
         const std::u16string& current = userCommands[static_cast<std::size_t>(editedIndex)].ShowTextCommand;
-        if (core::EqualsNoCase(current, name)) ownEntry = u"@" + current + u"@";
+        for (const std::u16string_view held : {heldName, std::u16string_view(current)}) {
+            if (!held.empty() && core::EqualsNoCase(held, name)) {
+                ownEntry = u"@" + std::u16string(held) + u"@";
+                break;
+            }
+        }
     }
     for (const VDJDataEntry& command : table.VDJData) {
         if (!core::EqualsNoCase(command.ShowTextCommand, tableName)) continue;

@@ -77,9 +77,12 @@ enum class NameVerdict {
 // name without regard to case, so "automix" beside "@Automix@" could never be
 // asked for. The table is the one in force, which still holds the user
 // commands as they were when the editor opened; the edited command's own
-// entry there does not stop a change of its name's letter case.
+// entry there stops neither a change of its name's letter case nor taking
+// back the name it held then (`heldName`, "" when not known), after a rename
+// in the same session.
 NameVerdict CheckCommandName(std::u16string_view name, int editedIndex, const CommandTable& table,
-                             const std::vector<core::UserSpeechCommand>& userCommands);
+                             const std::vector<core::UserSpeechCommand>& userCommands,
+                             std::u16string_view heldName = {});
 
 // ---- The command the dialog stores ------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "vdjsettings/options_window.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -78,19 +79,16 @@ void ChangeSelectedOption(PanelState& state) {
     const std::u16string shown = row < 0              ? u""
                                  : IsSecretOption(name) ? ShownOptionValue(GetValueFromTags(state.working, name))
                                                         : platform::GetItemText(kOptionsList, row, 1);
-    const std::u16string chosen =
-        OpenSettingsValueSelectionPanel(name, shown, platform::WindowHandle(kOptionsWindow));
+    // The value as chosen or typed, in the form the list shows: what the user
+    // typed is what is stored, escaped once.
+    const std::u16string chosen = ChooseOptionValue(name, shown, platform::WindowHandle(kOptionsWindow));
     platform::ActivateWindow(kOptionsWindow);
-    // The chooser answers in the form the list shows with each apostrophe as
-    // "&apos;": compared in that form, a shown value that holds "&apos;"
-    // itself comes back unchanged too.
-    if (chosen == EscapeApostrophes(shown)) {
+    if (chosen == shown) {
         Speak(localization::LangOptionsWindowNoChangesMade());
         return;
     }
-    const std::u16string chosenShown = core::ReplaceAll(chosen, u"&apos;", u"'");
     const std::u16string said = localization::LangOptionsWidowsUpdated() + u" " + name + u" " +
-                                localization::LangOptionsWindowTo() + u" " + Listed(name, chosenShown);
+                                localization::LangOptionsWindowTo() + u" " + Listed(name, chosen);
     if (IsOwnOption(name)) {
         platform::SetItemText(kOptionsList, row, chosen, 1);
         if (name != u"talkoverLevel" && name != u"talkoverTime") {
@@ -99,7 +97,7 @@ void ChangeSelectedOption(PanelState& state) {
         Speak(said);
         return;
     }
-    const std::u16string stored = StoredOptionValue(chosenShown);
+    const std::u16string stored = StoredOptionValue(chosen);
     VDJSettingsStore candidate = SetValueInTags(state.working, name, stored);
     if (candidate == state.working || candidate.size() <= 200) return;
     state.working = std::move(candidate);
@@ -201,6 +199,33 @@ int PopulateVDJSettingsList(std::u16string_view filter, std::u16string_view work
     return rows;
 }
 
+namespace {
+
+bool IsOptionNameCharacter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+           c == u'-' || c == u'.';
+}
+
+// Every value that an element of a secret option still holds, as one asterisk
+// per character: the removal of the covered options leaves such an element
+// when it stands twice or in a form the option's value was not read from (a
+// second start tag with other attributes, another letter case).
+void MaskSecretValues(std::u16string& text) {
+    for (std::size_t at = text.find(u'<'); at != std::u16string::npos; at = text.find(u'<', at + 1)) {
+        std::size_t nameEnd = at + 1;
+        while (nameEnd < text.size() && IsOptionNameCharacter(text[nameEnd])) ++nameEnd;
+        if (!IsSecretOption(std::u16string_view(text).substr(at + 1, nameEnd - at - 1))) continue;
+        const std::size_t tagEnd = text.find(u'>', nameEnd);
+        if (tagEnd == std::u16string::npos) return;
+        if (text[tagEnd - 1] == u'/') continue;  // the empty form holds no value
+        const std::size_t valueEnd = std::min(text.find(u'<', tagEnd + 1), text.size());
+        for (std::size_t i = tagEnd + 1; i < valueEnd; ++i) text[i] = u'*';
+        at = valueEnd - 1;
+    }
+}
+
+}  // namespace
+
 std::u16string UncoveredSettingsText(std::u16string_view settings) {
     std::u16string text(settings);
     auto removeAll = [&text](std::u16string_view what) {
@@ -218,6 +243,7 @@ std::u16string UncoveredSettingsText(std::u16string_view settings) {
         removeAll(u"<" + entry.name + u" modified=\"yes\">" + v + end);
         removeAll(u"<" + entry.name + u" />");
     }
+    MaskSecretValues(text);
     return text;
 }
 

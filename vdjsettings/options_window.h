@@ -37,7 +37,9 @@ void OpenSettingsPanel();
 int PopulateVDJSettingsList(std::u16string_view filter, std::u16string_view working);
 
 // settings.xml without every option that the table covers: what the window
-// does not offer.
+// does not offer. A secret option's value that is left (the option standing
+// twice, or in a form whose value was not read) is masked, one asterisk per
+// character.
 std::u16string UncoveredSettingsText(std::u16string_view settings);
 
 // Writes "Missing settings.txt" into VirtualDJ's documents folder (admin mode):

@@ -255,8 +255,7 @@ void Speak(std::u16string_view text) { core::Speak(text, 1, u""); }
 
 }  // namespace
 
-std::u16string OpenSettingsValueSelectionPanel(std::u16string_view name, std::u16string_view current,
-                                               std::intptr_t owner) {
+std::u16string ChooseOptionValue(std::u16string_view name, std::u16string_view current, std::intptr_t owner) {
     platform::WindowLayout layout;
     layout.number = kValueWindow;
     layout.title = u"Select new setting value for " + std::u16string(name);
@@ -285,9 +284,9 @@ std::u16string OpenSettingsValueSelectionPanel(std::u16string_view name, std::u1
     if (QuestionFor(*entry) != ChooserQuestion::List) {
         std::u16string result = AskTyped(*entry, current);
         platform::CloseWindow(kValueWindow);
-        return EscapeApostrophes(result);
+        return result;
     }
-    if (!open) return EscapeApostrophes(current);
+    if (!open) return std::u16string(current);
 
     for (std::u16string_view value : entry->Values()) platform::AddItem(kValueList, value);
     platform::SetFocusedControl(kValueList);
@@ -334,7 +333,12 @@ std::u16string OpenSettingsValueSelectionPanel(std::u16string_view name, std::u1
         }
     }
     platform::CloseWindow(kValueWindow);
-    return EscapeApostrophes(result);
+    return result;
+}
+
+std::u16string OpenSettingsValueSelectionPanel(std::u16string_view name, std::u16string_view current,
+                                               std::intptr_t owner) {
+    return EscapeApostrophes(ChooseOptionValue(name, current, owner));
 }
 
 }  // namespace vdjsettings

@@ -2,10 +2,9 @@
 //
 // By the kind of the option's entry in the built-in table it offers the
 // allowed values in a small list window (566), or asks for a typed value, a
-// folder or a file. The result carries every apostrophe as "&apos;", the form
-// in which the options window stores values in settings.xml. The conversion of
-// an answer is a pure function of the entry, the answer and the current value
-// (ConvertChooserAnswer), so each kind is tested apart from the dialogs.
+// folder or a file. The conversion of an answer is a pure function of the
+// entry, the answer and the current value (ConvertChooserAnswer), so each
+// kind is tested apart from the dialogs.
 #pragma once
 
 #include <cstdint>
@@ -70,9 +69,14 @@ ChooserResult ConvertChooserAnswer(const SettingEntry& entry, std::u16string_vie
 
 // Asks for a new value of the option; modal, GUI thread. `current` is the
 // value as the options window shows it; `owner` the options window's handle.
-// The result is the new value or, when nothing was chosen, the current value,
-// each apostrophe as "&apos;"; "" for a name that the table does not hold.
-// Accepted talkover answers are stored in TalkoverLevel or TalkoverTime.
+// The result is the new value as chosen or typed or, when nothing was chosen,
+// the current value exactly as passed; "" for a name that the table does not
+// hold. Accepted talkover answers are stored in TalkoverLevel or TalkoverTime.
+std::u16string ChooseOptionValue(std::u16string_view name, std::u16string_view current, std::intptr_t owner);
+
+// ChooseOptionValue's result with each apostrophe as "&apos;". A typed
+// "&apos;" looks the same in this form: the options window takes the result
+// of ChooseOptionValue, which keeps the two apart.
 std::u16string OpenSettingsValueSelectionPanel(std::u16string_view name, std::u16string_view current,
                                                std::intptr_t owner);
 

@@ -294,6 +294,56 @@ TEST_F(ConfigStore, EmptyConfigurationElementsAreConfigurationsOfTheirOwn) {
                      u"\t\t<setup name=\"New\">\r\n\t\t\t" + row + u"\r\n\t\t</setup>\r\n"}));
 }
 
+// The name attribute is read wherever it stands in the start tag, in either
+// quote; a configuration without a usable name is never listed, found or
+// written, and the others are read and written around it.
+TEST_F(ConfigStore, TheNameIsReadWhereverItStandsAndAnUnnamedConfigurationIsLeftAlone) {
+    const std::u16string kRow = u"<audio soundcard=\"default\" leftChannel=\"1\" rightChannel=\"2\" source=\"master\" />";
+    const std::u16string kOther =
+        u"\t\t<setup id=\"7\" name=\"Other\">\r\n\t\t\t" + kRow + u"\r\n\t\t</setup>\r\n";
+    const std::u16string kSingle = u"\t\t<setup\tversion=\"2\"  name = 'Single' />\r\n";
+    const std::u16string kUnnamed =
+        u"\t\t<setup id=\"9\" title=\"name=&quot;Ghost&quot;\">\r\n\t\t\t" + kRow + u"\r\n\t\t</setup>\r\n";
+    const std::u16string kQuoted = u"\t\t<setup name='a\"b' />\r\n";
+    const std::u16string kConfig1 = u"\t\t<setup name=\"config 1\">\r\n\t\t\t" + kRow + u"\r\n\t\t</setup>\r\n";
+    auto block = [](std::vector<std::u16string> parts) {
+        std::u16string text = u"\t<audioConfig current=\"Other\">\r\n";
+        for (const std::u16string& p : parts) text += p;
+        return StoreWith(text + u"\t</audioConfig>\r\n");
+    };
+    const std::u16string store = block({kConfig1, kUnnamed, kOther, kQuoted, kSingle});
+
+    EXPECT_EQ(AudioConfigNames(store), (std::vector<std::u16string>{u"config 1", u"Other", u"Single"}));
+    for (const char16_t* name : {u"Other", u"Single"}) {
+        EXPECT_TRUE(DoesAudioConfigExist(store, name)) << core::ToUtf8(name);
+        EXPECT_TRUE(DoesAudioConfigBlockExist(store, name)) << core::ToUtf8(name);
+    }
+    for (const char16_t* name : {u"", u"Ghost", u"a\"b"}) {
+        EXPECT_FALSE(DoesAudioConfigExist(store, name)) << core::ToUtf8(name);
+        EXPECT_FALSE(DoesAudioConfigBlockExist(store, name)) << core::ToUtf8(name);
+    }
+    EXPECT_FALSE(EveryConfigReadable(store));
+    EXPECT_TRUE(EveryConfigReadable(block({kConfig1, kOther, kSingle})));
+    EXPECT_FALSE(EveryConfigReadable(block({kConfig1, u"\t\t<setup name=\"cut\r\n"})));
+
+    // Read, changed and written in its own element, which keeps its start tag.
+    GetVDJAudioConfig(store, u"");
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(Rows()[0].OriginalLine, kRow);
+    EXPECT_EQ(UpdateAudioConfig(store, u"Other"), store);
+    ApplyChannelChoice(Rows()[0], u"chan 3 & 4");
+    const std::u16string changedRow = u"\t\t\t" + RowElement(Rows()[0]) + u"\r\n";
+    EXPECT_EQ(UpdateAudioConfig(store, u"Other"),
+              block({kConfig1, kUnnamed, u"\t\t<setup id=\"7\" name=\"Other\">\r\n" + changedRow + u"\t\t</setup>\r\n",
+                     kQuoted, kSingle}));
+    EXPECT_EQ(UpdateAudioConfig(store, u"Single"),
+              block({kConfig1, kUnnamed, kOther, kQuoted,
+                     u"\t\t<setup\tversion=\"2\"  name = 'Single'>\r\n" + changedRow + u"\t\t</setup>\r\n"}));
+    EXPECT_EQ(DeleteAudioConfig(store, u"Other"), block({kConfig1, kUnnamed, kQuoted, kSingle}));
+    EXPECT_EQ(DeleteAudioConfig(store, u"Single"), block({kConfig1, kUnnamed, kOther, kQuoted}));
+    EXPECT_EQ(DeleteAudioConfig(store, u""), store);
+}
+
 TEST_F(ConfigStore, SortKeepsTheOrderOfRowsOfOneSource) {
     const std::u16string store = StoreWith(
         u"\t<audioConfig current=\"S\">\r\n\t\t<setup name=\"S\">\r\n"

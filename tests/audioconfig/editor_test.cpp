@@ -233,6 +233,43 @@ TEST_F(AudioEditor, EmptyConfigurationElementsAreChosenAndDeletedWhole) {
     EXPECT_EQ(SettingsBytes(), expected);
 }
 
+// The current configuration stays current when the editor is left unchanged:
+// also one whose name is not the first attribute of its start tag, and one
+// the program cannot read at all.
+TEST_F(AudioEditor, LeavingUnchangedKeepsTheCurrentConfiguration) {
+    const std::u16string config1 =
+        u"\t\t<setup name=\"config 1\">\r\n"
+        u"\t\t\t<audio soundcard=\"default\" leftChannel=\"1\" rightChannel=\"2\" source=\"master\" />\r\n"
+        u"\t\t</setup>\r\n";
+    const struct {
+        const char* what;
+        std::u16string block;
+        std::vector<std::u16string> rows;
+    } cases[] = {
+        {"the name after another attribute",
+         u"\t<audioConfig current=\"Other\">\r\n" + config1 +
+             u"\t\t<setup id=\"7\" name=\"Other\">\r\n"
+             u"\t\t\t<audio soundcard=\"wasapi://{A1} (Speakers (USB Audio))\" leftChannel=\"1\" rightChannel=\"2\" source=\"master\" />\r\n"
+             u"\t\t</setup>\r\n\t</audioConfig>\r\n",
+         {u"master\nSpeakers (USB Audio)\nchan 1 & 2"}},
+        {"no name the program can read",
+         u"\t<audioConfig current=\"Other\">\r\n" + config1 +
+             u"\t\t<setup id=\"7\" name=Other>\r\n"
+             u"\t\t\t<audio soundcard=\"default\" leftChannel=\"1\" rightChannel=\"2\" source=\"master\" />\r\n"
+             u"\t\t</setup>\r\n\t</audioConfig>\r\n",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folders.Write(Settings(), core::ToUtf8(audiotest::StoreWith(c.block)));
+        original = SettingsBytes();
+        const std::vector<std::u16string> rows = c.rows;
+        Run({Check([rows] { EXPECT_EQ(Items(kAudioConfigList), rows); }), Key(platform::kKeyEscape)});
+        EXPECT_EQ(SettingsBytes(), original);
+        EXPECT_EQ(Current(), u"Other");
+    }
+}
+
 TEST_F(AudioEditor, CloseAndWriteCases) {
     const struct {
         const char* name;

@@ -132,6 +132,22 @@ TEST_F(DatabaseCleaner, TheDriveScanShowsNoDiskBoxes) {
     EXPECT_EQ(entries[1].drive, u'E');
 }
 
+// A card pulled while the question waits: the cleaner's own look at the
+// database listed on it asks for no disk either.
+TEST_F(DatabaseCleaner, ACardPulledWhileTheQuestionWaitsShowsNoDiskBox) {
+    const databasegen::Database e = Make(u"E:\\VirtualDJ\\database.xml", "E:\\Songs");
+    platform::host::SetDialogObserver([](const platform::host::ShownDialog& box) {
+        if (box.title == u"FYI") platform::host::SetDrivesWithoutMedium(1u << 4);  // E:
+    });
+    platform::host::QueueAnswer(platform::kAnswerYes);
+    RunCleaner({});
+    platform::host::SetDialogObserver(nullptr);
+    const std::uint64_t boxes = platform::host::DiskBoxesShown();
+    platform::host::SetDrivesWithoutMedium(0);
+    EXPECT_EQ(boxes, 0u);
+    EXPECT_EQ(folders.Read(u"E:\\VirtualDJ\\database.xml"), e.bytes);
+}
+
 TEST_F(DatabaseCleaner, NoRefreshesTheBackupsAndChangesNothing) {
     const std::u16string docsDb = docs + u"\\database.xml";
     const databasegen::Database a = Make(docsDb, "C:\\Music");

@@ -2,6 +2,7 @@
 // through OpenSSL, under Wine through Schannel).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,9 @@
 
 #include "core/http_client.h"
 #include "platform/files.h"
+#ifndef _WIN32
+#include "platform/host/file_faults_host.h"
+#endif
 #include "support/https_fixture.h"
 #include "support/test_env.h"
 
@@ -189,8 +193,23 @@ TEST(HttpClient, StreamsToAPartFileThatTakesItsNameOnlyWhenComplete) {
         EXPECT_EQ(folders.Read(target), "earlier");
         EXPECT_EQ(platform::FileSize(part), -1);
     }
+#ifndef _WIN32
+    // The new file takes the earlier one's place in one step: between any two
+    // steps of the file layer the target is there, the earlier file or the new.
+    std::atomic<bool> targetMissing{false};
+    platform::host::SetFileStepObserver([&](const platform::host::FileStepRecord&) {
+        if (platform::FileSize(target) < 0) targetMissing = true;
+    });
+    platform::host::WatchFileSteps();
+#endif
     core::HttpTransfer transfer = core::StartHttpGet({.url = server.Url("/bytes/300000"), .toFile = target});
-    ASSERT_EQ(WaitForEnd(transfer), HttpState::Finished);
+    const HttpState finished = WaitForEnd(transfer);
+#ifndef _WIN32
+    platform::host::StopWatchingFileSteps();
+    platform::host::SetFileStepObserver(nullptr);
+    EXPECT_FALSE(targetMissing.load());
+#endif
+    ASSERT_EQ(finished, HttpState::Finished);
     EXPECT_TRUE(IsPattern(folders.Read(target), 300000));
     EXPECT_EQ(platform::FileSize(part), -1);
     EXPECT_EQ(core::TakeHttpBody(transfer), "");

@@ -527,6 +527,45 @@ TEST_F(SpeechEditor, NamesAddedOrGivenUpSinceTheListOpenedStayTakenUntilItCloses
     EXPECT_EQ(Users().back().ShowTextCommand, u"Old");
 }
 
+// A command renamed and renamed back while the list stays open takes its own
+// name again, which the table still holds; a name another command gave up
+// stays taken. A deletion before moves the command up the list.
+TEST_F(SpeechEditor, ACommandRenamedBackTakesItsOwnNameAgain) {
+    SetUserCommands({Plain(u"Gone"), Plain(u"Mine"), Plain(u"Other")});
+    ASSERT_TRUE(SetupCommandData());
+    const auto edit = [](int row) {
+        return [row] {
+            host::SelectItem(kSpeechEditorList, row);
+            host::PressKey(kKeyReturn);
+        };
+    };
+    const auto rename = [](std::u16string name) {
+        return [name] {
+            host::TypeText(kCommandNameEdit, name);
+            EscapeAnswering(kAnswerYes);
+        };
+    };
+    RunList({[] {
+                 host::SelectItem(kSpeechEditorList, 0);
+                 host::QueueAnswer(kAnswerYes);
+                 host::PressKey(kKeyDelete);
+             },
+             edit(1), rename(u"Spare"), edit(0), rename(u"Foo"), edit(0),
+             [] {
+                 host::ClearShownDialogs();
+                 host::TypeText(kCommandNameEdit, u"Other");
+                 EscapeAnswering(kAnswerNo);
+             },
+             rename(u"mine"),
+             [] {
+                 EXPECT_EQ(Boxes(), (std::vector<std::u16string>{u"Error | " + kUsedBox, u"Save | Save Speech Command?"}));
+                 EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"mine", u"Spare"}));
+                 host::PressKey(kKeyEscape);
+             }});
+    EXPECT_TRUE(TableHas(u"@mine@"));
+    EXPECT_FALSE(TableHas(u"@Mine@"));
+}
+
 TEST_F(SpeechEditor, NoInTheSaveBoxOrTheCloseBoxStoresNothing) {
     SetUserCommands({Plain(u"Keep")});
     EXPECT_FALSE(RunDialog(-1, {[] {

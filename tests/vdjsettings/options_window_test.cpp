@@ -296,6 +296,8 @@ TEST_F(OptionsWindow, HelpForTheSelectedOptionOrTheWindow) {
 
 TEST_F(OptionsWindow, AdminF1WritesTheUncoveredOptionsAndListsMissingHelp) {
     shell::Program().AdminMode = 1;
+    // The stream key is an option the table does not cover.
+    WriteSettings(core::ToUtf8(SetValueInTags(StoreFromFileBytes(full_), u"broadcastVideoKey", u"live-5678-efgh")));
     std::u16string listTitle, list;
     Script({[] { host::PressKey(platform::kKeyF1); },
             [&] {
@@ -313,6 +315,8 @@ TEST_F(OptionsWindow, AdminF1WritesTheUncoveredOptionsAndListsMissingHelp) {
     EXPECT_EQ(missing.find("<autoBPMMatch>"), std::string::npos);
     EXPECT_EQ(missing.find("<broadcastDirectName />"), std::string::npos);
     EXPECT_NE(missing.find("<showAdvancedConfig"), std::string::npos);
+    EXPECT_EQ(missing.find("live-"), std::string::npos);
+    EXPECT_NE(missing.find("<broadcastVideoKey>**************</broadcastVideoKey>"), std::string::npos);
     EXPECT_EQ(listTitle, u"No help text list");
     EXPECT_TRUE(core::Contains(list, u"!LoopDefault!"));
     EXPECT_FALSE(core::Contains(list, u"!autoBPMMatch!"));
@@ -412,6 +416,10 @@ TEST_F(OptionsWindow, TheChosenValueIsStoredExactlyAndAnUnchangedOneNotAtAll) {
         {"reserved characters typed", u"lyricsCensoredWords", "x", Answer::Typed, u"Rock & Roll <live>",
          "Rock &amp; Roll &lt;live>"},
         {"an apostrophe typed", u"lyricsCensoredWords", "x", Answer::Typed, u"Zo\u00eb's", "Zo\xC3\xAB&apos;s"},
+        // The text "&apos;" typed is text, not an apostrophe, either way round.
+        {"\"&apos;\" typed", u"lyricsCensoredWords", "x", Answer::Typed, u"Tom&apos;s", "Tom&amp;apos;s"},
+        {"an apostrophe typed over a shown \"&apos;\"", u"lyricsCensoredWords", "it&amp;apos;s", Answer::Typed,
+         u"it's", "it&apos;s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -483,6 +491,32 @@ TEST(UncoveredSettings, RemovesEveryCoveredOptionInAnyCase) {
         u"<settings>\r\n<autoGain>auto</AUTOGAIN>\r\n<autoBPMMatch modified=\"yes\">no</autoBPMMatch>\r\n"
         u"<broadcastDirectName />\r\n<skin>x</skin>\r\n<recordFile />\r\n</settings>\r\n";
     EXPECT_EQ(UncoveredSettingsText(text), u"<settings>\r\n\r\n\r\n\r\n<skin>x</skin>\r\n<recordFile />\r\n</settings>\r\n");
+}
+
+// A secret option that the removal leaves keeps its place, but not its value.
+TEST(UncoveredSettings, NeverHoldsASecretInClear) {
+    const struct {
+        const char* what;
+        std::u16string settings;
+        std::u16string uncovered;
+    } cases[] = {
+        // The stream key is no option of the window's table: it is always left.
+        {"not in the table", u"<broadcastVideoKey>live-1234</broadcastVideoKey><skin>x</skin>",
+         u"<broadcastVideoKey>*********</broadcastVideoKey><skin>x</skin>"},
+        {"standing twice", u"<geminiKey>first</geminiKey><geminiKey>second</geminiKey>", u"<geminiKey>******</geminiKey>"},
+        {"another attribute", u"<internetProxyPassword modified=\"yes\" x=\"1\">pw</internetProxyPassword>",
+         u"<internetProxyPassword modified=\"yes\" x=\"1\">**</internetProxyPassword>"},
+        {"another letter case", u"<GEMINIKEY>k3y</GEMINIKEY><geminiKey />", u"<GEMINIKEY>***</GEMINIKEY>"},
+        {"plain and modified", u"<internetProxyUsername>dj</internetProxyUsername>"
+                               u"<internetProxyUsername modified=\"yes\">other</internetProxyUsername>",
+         u"<internetProxyUsername modified=\"yes\">*****</internetProxyUsername>"},
+        {"no end tag", u"<skin>x</skin><broadcastVideoKey>cut", u"<skin>x</skin><broadcastVideoKey>***"},
+        {"an option named alike", u"<broadcastVideoKeyframes>12</broadcastVideoKeyframes>",
+         u"<broadcastVideoKeyframes>12</broadcastVideoKeyframes>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UncoveredSettingsText(c.settings), c.uncovered) << c.what;
+    }
 }
 
 }  // namespace
