@@ -107,8 +107,10 @@ std::int32_t LeadingBuildNumber(std::u16string_view text) {
     return static_cast<std::int32_t>(number);
 }
 
-// Steps 4 to 7 of a message while VirtualDJ is connected. Their conditions
-// exclude each other, so at most one of them handles a message.
+// What a message holds while VirtualDJ is connected: a browser, deck or
+// status text, a display text (a program command or tokens to speak), or a
+// command's value. Their conditions exclude each other, so at most one of
+// them handles a message.
 void RunConnectedStages(MessageContext& message) {
     if (HandleBrowserDeckOrStatusText(message)) return;
     if (message.SysExHeader == vdjlink::SPEECHOUT) {

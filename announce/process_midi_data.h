@@ -5,19 +5,19 @@
 // order, each to completion. One call passes the message through its stages
 // in a fixed order:
 //
-//   1. the repeat memory is forgotten when the previous message ended more
-//      than two seconds ago;
-//   2. link messages (VirtualDJ connects or disconnects, reports its version
-//      or build), in every link state;
-//   3. while VirtualDJ is not connected nothing else is looked at;
-//   4. browser, deck and status texts;
-//   5. program commands and stored-value queries ("@" tokens of the display
-//      text);
-//   6. keyboard-help ("%%") and direct-speech ("#") tokens;
-//   7. command values, with the announcement rules;
-//   8. the final step, which ends every message: it speaks the announcement
-//      unless a marker, the mute switch or a quiet period forbids it, starts
-//      the message's quiet period and remembers its time and text.
+//   - the repeat memory is forgotten when the previous message ended more
+//     than two seconds ago;
+//   - link messages (VirtualDJ connects or disconnects, reports its version
+//     or build), in every link state;
+//   - while VirtualDJ is not connected nothing else is looked at;
+//   - browser, deck and status texts;
+//   - program commands and stored-value queries ("@" tokens of the display
+//     text);
+//   - keyboard-help ("%%") and direct-speech ("#") tokens;
+//   - command values, with the announcement rules;
+//   - the final step, which ends every message: it speaks the announcement
+//     unless a marker, the mute switch or a quiet period forbids it, starts
+//     the message's quiet period and remembers its time and text.
 //
 // A message that no stage handles reaches the final step with nothing to say.
 #pragma once

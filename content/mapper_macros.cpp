@@ -119,8 +119,8 @@ std::u16string_view BrowserPanelScript() { return kBrowserPanelScript; }
 namespace {
 
 // One step of the expansion: its patterns with their replacements. A step
-// of one pattern is a replace-all; the pad-name step has many, found
-// together left to right.
+// of one pattern is a replace-all; the pad-name step and the step of the
+// user's names have many, found together left to right.
 struct MacroStep {
     std::vector<std::pair<std::u16string, std::u16string>> rules;
     bool padNames = false;  // the pad-name step, applied by its own one-scan rewrite
@@ -132,10 +132,11 @@ std::vector<MacroStep> MacroSteps(const MapperMacroInputs& in, std::u16string_vi
         steps.push_back({{{std::move(what), std::move(with)}}});
     };
 
-    // 1. The init script, built afresh.
+    // The init script, built before any step runs; its own macros and
+    // placeholders are expanded by the steps after the one that puts it in.
     std::u16string initScript = BuildInitScript(in);
 
-    // 2. Announcement and pause macros.
+    // Announcement and pause macros.
     add(ShowTextMacro(u"AnnounceBpmKey"), DeckChain(u"bpmandkey", u"  "));
     add(ShowTextMacro(u"AnnounceRemaingTime"), DeckChain(u"remain", u"  "));
     add(ShowTextMacro(u"AnnounceDeckStatusAndInfo"), DeckChain(u"info", u" "));
@@ -145,15 +146,14 @@ std::vector<MacroStep> MacroSteps(const MapperMacroInputs& in, std::u16string_vi
             u"repeat_start &quot;MyWait&quot; " + std::u16string(ms) + u"ms 1");
     }
 
-    // 3. The init script.
     add(u"%%VARIBLES%%", std::move(initScript));
 
-    // 4. Talk-over level and time, numbers only.
+    // Talk-over level and time, numbers only.
     add(u"%%talkoverlevel%%", std::u16string(level));
     add(u"%%talkovertime%%", std::u16string(time));
 
-    // 5. Quick-select macros become placeholders, filled in step 8; the tenth
-    //    key is 0.
+    // Quick-select macros become the placeholders of the quick-select
+    // values, which the names' step fills; the tenth key is 0.
     for (int n = 1; n <= 10; ++n) {
         add(ShowTextMacro(u"QSPP" + core::NumberToText(n)),
             u"pad_pages &quot;%%PadPageQS" + core::NumberToText(n % 10) + u"%%&quot;");
@@ -163,13 +163,7 @@ std::vector<MacroStep> MacroSteps(const MapperMacroInputs& in, std::u16string_vi
             u"sampler_bank &quot;%%SamplerBankQS" + core::NumberToText(n % 10) + u"%%&quot;");
     }
 
-    // 6. The custom keymap's title, announced when switching to it.
-    if (in.KeymapTitle != kDefaultKeymapTitle) {
-        add(u"%%CustomAccessKeysMapperSelected%%",
-            u"#Switching to " + MapSafeText(in.KeymapTitle) + u" Keyboard Layout.");
-    }
-
-    // 7. Pad-name tokens.
+    // Pad-name tokens.
     MacroStep padNames;
     padNames.padNames = true;
     for (const PadNameToken& token : PadNameTokens()) {
@@ -177,20 +171,61 @@ std::vector<MacroStep> MacroSteps(const MapperMacroInputs& in, std::u16string_vi
     }
     steps.push_back(std::move(padNames));
 
-    // 8. Quick-select values, pad pages first, each entry in list order.
+    // The names the user typed, last and in one scan, so that no name is
+    // searched for a placeholder: the custom keymap's title, announced when
+    // switching to it, then the quick-select values, pad pages first, each
+    // entry in list order (the first of two entries of one name wins).
+    MacroStep names;
+    if (in.KeymapTitle != kDefaultKeymapTitle) {
+        names.rules.emplace_back(u"%%CustomAccessKeysMapperSelected%%",
+                                 u"#Switching to " + MapSafeText(in.KeymapTitle) + u" Keyboard Layout.");
+    }
     for (const auto* list : {&in.QuickSelectPadPageList, &in.QuickSelectSamplerBankList}) {
         for (const core::QuickSelectEntry& entry : *list) {
             if (entry.SettingName.empty()) continue;
-            add(u"%%" + entry.SettingName + u"%%", MapSafeText(entry.Value));
+            names.rules.emplace_back(u"%%" + entry.SettingName + u"%%", MapSafeText(entry.Value));
         }
     }
+    if (!names.rules.empty()) steps.push_back(std::move(names));
     return steps;
+}
+
+// The patterns of a step replaced in one scan, left to right: at each place
+// the shortest pattern that starts there (the first of equal ones); what is
+// put in is not searched.
+std::u16string ReplaceTogether(std::u16string_view text, const MacroStep& step) {
+    // Most texts hold none of the patterns: they are looked through once per
+    // pattern, not once per place.
+    const auto occurs = [text](const auto& rule) { return text.find(rule.first) != std::u16string_view::npos; };
+    if (std::none_of(step.rules.begin(), step.rules.end(), occurs)) return std::u16string(text);
+    std::u16string out;
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const std::pair<std::u16string, std::u16string>* found = nullptr;
+        for (const auto& rule : step.rules) {
+            if (text[at] == rule.first.front() && text.substr(at).starts_with(rule.first) &&
+                (found == nullptr || rule.first.size() < found->first.size())) {
+                found = &rule;
+            }
+        }
+        if (found == nullptr) continue;
+        out.append(text.substr(copied, at - copied));
+        out += found->second;
+        copied = at + found->first.size();
+        at = copied - 1;
+    }
+    out.append(text.substr(copied));
+    return out;
 }
 
 // A step applied on its own, as the sequence of steps would apply it.
 void ApplyStep(std::u16string& text, const MacroStep& step) {
     if (step.padNames) {
         text = ReplacePadNameAnnouncements(text);
+        return;
+    }
+    if (step.rules.size() > 1) {
+        text = ReplaceTogether(text, step);
         return;
     }
     const auto& [what, with] = step.rules.front();
@@ -224,7 +259,8 @@ bool CanCrossEdge(std::u16string_view inserted, std::u16string_view what) {
 // The patterns of consecutive steps, replaced in one scan of the text, with
 // their characters in a tree for finding which one starts at a place. No
 // pattern of a pass is the start of another (the pad-name tokens end in
-// "@&quot; 40ms", and patterns of different steps are kept apart).
+// "@&quot; 40ms", and patterns of different steps are kept apart), but for
+// two entries of one name, of which the first counts.
 struct MapperMacroPass {
     // A character of the tree: its first follower, the next alternative to
     // it, and the rule whose pattern ends with it.
@@ -264,7 +300,7 @@ struct MapperMacroPass {
                 }
                 node = next;
             }
-            nodes[node].rule = static_cast<std::int32_t>(r);
+            if (nodes[node].rule < 0) nodes[node].rule = static_cast<std::int32_t>(r);  // the first of equal ones
             startsPattern[patterns[r].front()] = true;
         }
     }
@@ -378,8 +414,8 @@ std::u16string ExpandMapperMacros(std::u16string_view mapText, const MapperMacro
     }
     if (!changed) text.assign(mapText);
 
-    // 9. A fixed talk-over script: every copy of the first one takes the
-    //    current level and time.
+    // A fixed talk-over script: every copy of the first one takes the
+    // current level and time.
     constexpr std::u16string_view kTalkover = u"set $dmmvt 1 & mic_talkover";
     const std::u16string old(core::Trim(core::GetStringBetweenTwoStrings(text, kTalkover, u"ms ", 1), u" "));
     if (!old.empty() && old.size() <= 12) {

@@ -11,7 +11,9 @@
 //
 // The expansion runs as fixed steps over the raw text, each a replace-all
 // that does not search again what it inserted (later steps do see it); the
-// order of the steps is part of the result.
+// order of the steps is part of the result. The names the user typed (the
+// custom keymap's title, the quick-select pad pages and sampler banks) go in
+// last, together in one scan, so nothing in them is taken for a placeholder.
 #pragma once
 
 #include <string>

@@ -6,17 +6,23 @@
 # smoke run's step "soak" (scripts/smoke/soak.sh). It prints a line per 10,000
 # messages (the process's working set, handles and threads, lost, out of
 # order, latency percentiles from the driver's callback to NVDA's call for
-# the songs' titles) and fails as the host's soak run does. The smoke run's
-# other steps are left out; its start and its end (Help, German, quit) run as
-# always.
+# the songs' titles) and fails as the host's soak run does: the same judge
+# (scripts/soak_judge.py) reads the lines and judges the memory, the handles
+# and threads, lost and out of order messages and the latency's trend. The
+# smoke run's other steps are left out; its start and its end (Help, German,
+# quit) run as always. A short run, for a look at the judging:
+# scripts/vdjvlt-soak.sh 40000.
 #
 #   taskset -c 2-7 scripts/vdjvlt-soak.sh [messages]     (output in build/win64/soak)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 messages=${1:-100000}
-export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER-ccache}
-export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER-ccache}
+# ccache where it is installed (scripts/install-deps.sh does not install it).
+if command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER-ccache}
+  export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER-ccache}
+fi
 cmake --preset host >/dev/null
 cmake --build --preset host -j 3 --target road_soak >/dev/null
 cmake --preset win64 >/dev/null

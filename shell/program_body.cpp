@@ -6,6 +6,7 @@
 #include "core/crash_report.h"
 #include "core/diagnostics.h"
 #include "core/file_helpers.h"
+#include "core/gui_thread_work.h"
 #include "core/program_end.h"
 #include "core/program_identity.h"
 #include "core/settings_file.h"
@@ -46,13 +47,18 @@ bool g_sessionEnding = false;
 std::atomic<bool> g_refusedThreadShown{false};
 
 // A thread that the system would not start: a line in the diagnostics log
-// each time, and the box once per run (a starved system refuses many). Any
-// thread; the box has no owner.
+// each time, and the box once per run (a starved system refuses many). The
+// report comes on the thread that asked, which may hold the speech worker's
+// or the update check's lock, or be the MIDI engine: it must not wait there
+// for the user, so the box goes to the GUI thread, which shows it at its
+// next turn.
 void ReportRefusedThread(std::u16string_view what) {
     core::DebugLog(kTraceProgramMain, u"    No thread could be started for: " + std::u16string(what));
     if (g_refusedThreadShown.exchange(true)) return;
-    platform::ShowSystemMessageBox(localization::LangError(), localization::LangErrorStartingThread(),
-                                   platform::kMessageBoxOk | platform::kMessageBoxIconError);
+    core::QueueGuiThreadWork([] {
+        platform::ShowSystemMessageBox(localization::LangError(), localization::LangErrorStartingThread(),
+                                       platform::kMessageBoxOk | platform::kMessageBoxIconError);
+    });
 }
 
 std::u16string DocumentsFile(std::u16string_view name) {

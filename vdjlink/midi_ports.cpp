@@ -1,6 +1,7 @@
 #include "vdjlink/midi_ports.h"
 
 #include "core/diagnostics.h"
+#include "core/gui_thread_work.h"
 #include "core/program_end.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
@@ -142,8 +143,11 @@ void MIDIinit(std::uint8_t reselect) {
     }
 
     if (OpenMidiInput(static_cast<std::uint32_t>(input.index)) != platform::kMidiNoError) {
-        // The next start asks again rather than fail on the same port.
+        // The next start asks again rather than fail on the same port. What
+        // waits for the GUI thread (the box about a thread the system
+        // refused, for one) is shown before the program ends.
         SavePorts(u"", u"");
+        core::RunQueuedGuiThreadWork();
         platform::ShowMessageBox(localization::LangError(), localization::LangErrorStartingMIDIIn(), platform::kBoxOk);
         core::EndProgram();
     }

@@ -6,13 +6,11 @@
 // the waiting rebuild of the command table runs, and VirtualDJ connects again.
 // Every stretch prints the process's resident memory, its threads, its open
 // file descriptors, the messages lost and out of order, and the latency
-// percentiles of the stretch.
+// percentiles of the stretch; scripts/soak_judge.py judges those lines, as it
+// judges the soak run under Wine. Exits 1 only when the waiting rebuild did
+// not run once VirtualDJ was gone.
 //
-// Exits 1 when the memory grew by more than 2 MB after the first stretch, the
-// threads or the descriptors grew, a message was lost or came out of order,
-// or a percentile of the last stretch is more than twice that of the first.
-//
-//     road_soak [messages [stretch]]      (scripts/soak.sh builds and runs it)
+//     road_soak [messages [stretch]]      (scripts/soak.sh builds, runs and judges it)
 //     road_soak --syx <file> [messages [stretch]]
 //
 // The second form writes the same traffic as a file of VirtualDJ's messages
@@ -122,16 +120,11 @@ int main(int argc, char** argv) {
 
     std::printf("%10s %9s %7s %4s %5s %9s %12s %9s %9s %9s %9s %7s\n", "messages", "rss_kb", "threads", "fds", "lost",
                 "no_buffer", "out_of_order", "p50_us", "p99_us", "p99.9_us", "max_us", "spoken");
-    std::vector<Sample> samples;
-    std::vector<roadbench::Measurement> stretches;
-    std::size_t lost = 0, outOfOrder = 0;
     const char* languages[] = {"de", "en"};
     for (std::size_t done = 0, n = 0; done < total; done += stretch, ++n) {
         messages.clear();
         traffic.Append(messages, std::min(stretch, total - done));
         const roadbench::Measurement m = road.Play(messages);
-        lost += m.lost;
-        outOfOrder += m.outOfOrder;
 
         // What the GUI thread does meanwhile on a long night.
         core::SaveSettings();
@@ -150,41 +143,10 @@ int main(int argc, char** argv) {
         road.Link(true);
 
         const Sample sample = TakeSample();
-        samples.push_back(sample);
-        stretches.push_back(m);
         std::printf("%10zu %9ld %7ld %4ld %5zu %9zu %12zu %9.1f %9.1f %9.1f %9.1f %7zu\n", done + messages.size(),
                     sample.rssKb, sample.threads, sample.fds, m.lost, m.noBuffer, m.outOfOrder, m.total.p50,
                     m.total.p99, m.total.p999, m.total.max, m.spoken);
         std::fflush(stdout);
     }
-
-    std::vector<std::string> failures;
-    const Sample& first = samples.front();
-    for (std::size_t i = 1; i < samples.size(); ++i) {
-        if (samples[i].rssKb - first.rssKb > 2048) {
-            failures.push_back("memory grew by " + std::to_string(samples[i].rssKb - first.rssKb) + " KB by stretch " +
-                               std::to_string(i + 1));
-        }
-        if (samples[i].threads > first.threads) failures.push_back("threads grew by stretch " + std::to_string(i + 1));
-        if (samples[i].fds > first.fds) failures.push_back("file descriptors grew by stretch " + std::to_string(i + 1));
-    }
-    if (lost > 0) failures.push_back(std::to_string(lost) + " messages lost");
-    if (outOfOrder > 0) failures.push_back(std::to_string(outOfOrder) + " messages out of order");
-    const roadbench::Spread& a = stretches.front().total;
-    const roadbench::Spread& b = stretches.back().total;
-    const struct {
-        const char* name;
-        double first, last;
-    } percentiles[] = {{"p50", a.p50, b.p50}, {"p99", a.p99, b.p99}, {"p99.9", a.p999, b.p999}};
-    for (const auto& p : percentiles) {
-        if (p.last > 2 * p.first) {
-            char text[128];
-            std::snprintf(text, sizeof text, "%s of the last stretch %.1f us, more than twice the first's %.1f us",
-                          p.name, p.last, p.first);
-            failures.push_back(text);
-        }
-    }
-    for (const std::string& failure : failures) std::printf("FAIL: %s\n", failure.c_str());
-    if (failures.empty()) std::printf("soak passed\n");
-    return failures.empty() ? 0 : 1;
+    return 0;
 }

@@ -10,19 +10,23 @@
 #
 # The check prints a line per stretch (messages, working set, handles,
 # threads, lost, out of order, latency percentiles from the driver's callback
-# to NVDA's call for the songs' titles) and fails when the working set grew
-# by more than 2 MB after the first stretch, the handles grew in the second
-# half of the run by more than the two that the stand-ins themselves may hold
-# open for a moment, or a message was lost or a title was spoken out of order
-# or not at all. The handles may rise by a few in the first half: the threads'
-# library (winpthreads) makes the event of a lock the first time two threads
-# meet at it, and the semaphores of a condition variable at its first wait,
-# and keeps them as long as the lock lives; a leak grows with every stretch.
-# Each message lost is shown with the callbacks still waiting on the stand-in
-# driver's thread at that moment (the buffers the program had not seen yet;
-# the others were with the program, not yet queued again). The latencies
-# are shown, not judged: under Wine every line the stand-ins write is a round
-# trip to the Wine server, whose turns on a busy machine they measure too.
+# to NVDA's call for the songs' titles; a title not spoken at all counts as
+# lost) and scripts/soak_judge.py judges them as it judges the host's soak
+# run: it fails when the working set grew by more than 2 MB after the first
+# stretch, the handles or the threads grew in the second half of the run (the
+# handles by more than the two that the stand-ins themselves may hold open
+# for a moment), a message was lost or a title was spoken out of order, or the
+# latency grew over the run. The handles may rise by a few in the first half:
+# the threads' library (winpthreads) makes the event of a lock the first time
+# two threads meet at it, and the semaphores of a condition variable at its
+# first wait, and keeps them as long as the lock lives; a leak grows with
+# every stretch. Under Wine every line the stand-ins write is a round trip to
+# the Wine server, whose turns on a busy machine the latencies measure too:
+# the judge's bound for a growing latency leaves room for that, and a single
+# noisy stretch is only reported. Each message lost is shown with the
+# callbacks still waiting on the stand-in driver's thread at that moment (the
+# buffers the program had not seen yet; the others were with the program, not
+# yet queued again).
 
 soak_dir() { win 'C:\Program Files\Corvalen VDJ Vellisto'; }
 
@@ -61,7 +65,7 @@ soak_check() {
   local dir
   dir=$(soak_dir)
   cp "$dir/winmm-feed.txt" "$dir/winmm-feed-times.txt" "$dir/nvda-times.txt" "$out/" 2>/dev/null
-  python3 - "$dir/winmm-feed.txt" "$dir/winmm-feed-times.txt" "$dir/nvda-times.txt" <<'PY'
+  python3 - "$dir/winmm-feed.txt" "$dir/winmm-feed-times.txt" "$dir/nvda-times.txt" <<'PY' |
 import re, sys
 
 feed, sent_times, spoken_times = sys.argv[1:4]
@@ -109,7 +113,6 @@ def spread(values):
 
 print("%10s %9s %7s %7s %5s %12s %9s %9s %9s %9s %7s" % ("messages", "ws_kb", "handles", "threads", "lost",
       "out_of_order", "p50_us", "p99_us", "p99.9_us", "max_us", "titles"))
-failures = []
 for i, stretch in enumerate(stretches):
     titles = sent[i] if i < len(sent) else []
     latencies = [(spoken[t] - at) * 1e6 / frequency for t, at in titles if t in spoken]
@@ -119,22 +122,6 @@ for i, stretch in enumerate(stretches):
     print("%10d %9d %7d %7d %5d %12d %9.1f %9.1f %9.1f %9.1f %7d" % (stretch["delivered"], stretch["working_set_kb"],
           stretch["handles"], stretch["threads"], lost, out_of_order[i],
           p[0], p[1], p[2], p[3], len(latencies)))
-    if lost:
-        failures.append("%d messages lost in stretch %d" % (lost, i + 1))
-first = stretches[0]
-for i, stretch in enumerate(stretches[1:], start=2):
-    if stretch["working_set_kb"] - first["working_set_kb"] > 2048:
-        failures.append("the working set grew by %d KB by stretch %d" % (stretch["working_set_kb"] - first["working_set_kb"], i))
-middle = (len(stretches) - 1) // 2
-for i in range(middle + 1, len(stretches)):
-    if stretches[i]["handles"] > stretches[middle]["handles"] + 2:
-        failures.append("the handles grew from %d to %d by stretch %d" % (stretches[middle]["handles"],
-                        stretches[i]["handles"], i + 1))
-if sum(out_of_order):
-    failures.append("%d titles spoken out of order" % sum(out_of_order))
-for failure in failures:
-    print("FAIL:", failure)
-print("soak passed" if not failures else "soak failed")
-sys.exit(1 if failures else 0)
 PY
+    python3 "$root/scripts/soak_judge.py"
 }

@@ -2,6 +2,7 @@
 // the order of the steps, and what values from outside may put into a map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -111,23 +112,27 @@ TEST(MapperMacros, TokensOutsideTheVocabularyStay) {
 
 TEST(MapperMacros, OrderOfTheSteps) {
     auto in = Inputs();
-    // Steps 4, 5 and 8 follow the init script, so its macros and
-    // placeholders are expanded; step 2 came first, so a wait macro stays.
+    // The talk-over, quick-select and name steps follow the init script, so
+    // its macros and placeholders are expanded; the wait macros came
+    // before it, so a wait macro stays.
     in.OnInitScript =
         u"show_text &quot;^^QSPP1^^&quot; & %%talkoverlevel%% & %%PadPageQS2%% & show_text &quot;^^Wait50^^&quot;";
     EXPECT_TRUE(Expand("%%VARIBLES%%", in)
                     .ends_with(" & pad_pages &quot;page1&quot; & 30 & page2 & show_text &quot;^^Wait50^^&quot;"));
 
-    // A page name holding a later entry's placeholder is expanded again.
+    // The names the user typed go in as typed: a page name or a bank name
+    // holding an earlier or a later entry's placeholder, and the keymap's
+    // title holding one, keep it.
     in = Inputs();
     in.QuickSelectPadPageList[0].Value = u"%%PadPageQS3%%";
-    EXPECT_EQ(Expand("%%PadPageQS1%%", in), "page3");
-    // ...an earlier entry's is not.
-    in.QuickSelectPadPageList[0].Value = u"x";
     in.QuickSelectPadPageList[2].Value = u"%%PadPageQS1%%";
-    EXPECT_EQ(Expand("%%PadPageQS3%%", in), "%%PadPageQS1%%");
+    in.QuickSelectSamplerBankList[1].Value = u"%%PadPageQS1%%";
+    in.KeymapTitle = u"%%PadPageQS1%% %%SamplerBankQS3%%";
+    EXPECT_EQ(Expand("%%PadPageQS1%%|%%PadPageQS3%%|%%SamplerBankQS2%%|%%CustomAccessKeysMapperSelected%%", in),
+              "%%PadPageQS3%%|%%PadPageQS1%%|%%PadPageQS1%%|"
+              "#Switching to %%PadPageQS1%% %%SamplerBankQS3%% Keyboard Layout.");
 
-    // The title step comes before the pad names, whose tokens it could hold.
+    // The title keeps its blanks.
     in = Inputs();
     in.KeymapTitle = u" My Map";
     EXPECT_EQ(Expand("%%CustomAccessKeysMapperSelected%%", in), "#Switching to  My Map Keyboard Layout.");
@@ -219,17 +224,32 @@ std::u16string StepByStep(std::u16string text, const content::MapperMacroInputs&
         replace(macro(u"QSSB" + core::NumberToText(n)),
                 u"sampler_bank &quot;%%SamplerBankQS" + core::NumberToText(n % 10) + u"%%&quot;");
     }
-    if (in.KeymapTitle != content::kDefaultKeymapTitle) {
-        replace(u"%%CustomAccessKeysMapperSelected%%",
-                u"#Switching to " + content::MapSafeText(in.KeymapTitle) + u" Keyboard Layout.");
-    }
     text = content::ReplacePadNameAnnouncements(text);
+    // The user's names in one scan: at each place the first name whose
+    // placeholder starts there.
+    std::vector<std::pair<std::u16string, std::u16string>> names;
+    if (in.KeymapTitle != content::kDefaultKeymapTitle) {
+        names.emplace_back(u"%%CustomAccessKeysMapperSelected%%",
+                           u"#Switching to " + content::MapSafeText(in.KeymapTitle) + u" Keyboard Layout.");
+    }
     for (const auto* list : {&in.QuickSelectPadPageList, &in.QuickSelectSamplerBankList}) {
         for (const core::QuickSelectEntry& entry : *list) {
-            if (entry.SettingName.empty()) continue;
-            replace(u"%%" + entry.SettingName + u"%%", content::MapSafeText(entry.Value));
+            if (!entry.SettingName.empty()) names.emplace_back(u"%%" + entry.SettingName + u"%%", content::MapSafeText(entry.Value));
         }
     }
+    std::u16string named;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto name = text[at] != u'%' ? names.end() : std::find_if(names.begin(), names.end(), [&](const auto& n) {
+            return std::u16string_view(text).substr(at).starts_with(n.first);
+        });
+        if (name == names.end()) {
+            named += text[at++];
+        } else {
+            named += name->second;
+            at += name->first.size();
+        }
+    }
+    text = named;
     constexpr std::u16string_view kTalkover = u"set $dmmvt 1 & mic_talkover";
     const std::u16string old(core::Trim(core::GetStringBetweenTwoStrings(text, kTalkover, u"ms ", 1), u" "));
     if (!old.empty() && old.size() <= 12) {
@@ -282,8 +302,9 @@ TEST(MapperMacros, ScansGiveWhatTheStepsGive) {
     }
 
     // What a single scan would miss: the init script's first letter ends a
-    // pad-name token; a page name, or an empty one, completes a later entry;
-    // an earlier step takes the "%%" two placeholders share.
+    // pad-name token; an earlier step takes the "%%" two placeholders share.
+    // A page name, or an empty one, that would complete a placeholder with
+    // the text around it completes none.
     auto in = Inputs();
     in.QuickSelectPadPageList[0].Value = u"Q";
     in.QuickSelectPadPageList[2].Value = u"";

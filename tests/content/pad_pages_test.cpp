@@ -130,7 +130,7 @@ TEST(BuiltInPadPages, EachPageHasItsElementSlotsAndForm) {
     EXPECT_EQ(menus, 2u);
 }
 
-TEST(BuiltInPadPages, TheAccessibilityAndAutoBpmPagesUseTheirVariables) {
+TEST(BuiltInPadPages, TheAccessibilityPageUsesItsVariables) {
     const std::string accessibility(content::BuiltInPadPageBytes(u"Accessibility.xml"));
     for (const char* deck : {"one", "two", "three", "four"}) {
         for (const char* what : {"remain", "bpmandkey", "info"}) {
@@ -141,8 +141,6 @@ TEST(BuiltInPadPages, TheAccessibilityAndAutoBpmPagesUseTheirVariables) {
             EXPECT_NE(accessibility.find("set " + variable + " 0"), std::string::npos) << variable;
         }
     }
-    EXPECT_NE(std::string(content::BuiltInPadPageBytes(u"Corvalen Auto BPM Transitions.xml")).find("@$CorvalenABT"),
-              std::string::npos);
 }
 
 // The elements of a built-in page, by slot ("pad1", "shift_pad3", ...).
@@ -239,8 +237,8 @@ TEST(BuiltInPadPages, TheSamplerPadsPlayAndNameTheSamplesOfTheCurrentPage) {
 // speaks what VirtualDJ then reports: a switch asks, for what it says, the
 // very verb it has just sent (the transition itself, a stem, the key lock);
 // a length pad says the number of beats it gives the length option that
-// VirtualDJ keeps for the transition; the page's variable, which its knob
-// shows, follows VirtualDJ's own transition.
+// VirtualDJ keeps for the transition; the page's state knob shows
+// VirtualDJ's own transition, however it was switched.
 TEST(BuiltInPadPages, TheAutoBpmPageSwitchesVirtualDJsOwnTransitionAndItsOptions) {
     const auto slots = PageSlots(u"Corvalen Auto BPM Transitions.xml");
     const std::regex toggle("([a-z_]+(?: '[a-z]+')?) & \\1 \\? (.*)show_text \"#([^\"]+)\" : (.*)show_text \"#([^\"]+)\"");
@@ -252,9 +250,9 @@ TEST(BuiltInPadPages, TheAutoBpmPageSwitchesVirtualDJsOwnTransitionAndItsOptions
     }
     const std::smatch& transition = switches.at("pad1");
     EXPECT_EQ(transition[1], "auto_bpm_transition");
-    EXPECT_EQ(transition[2], "set '@$CorvalenABT' 1 & ");
-    EXPECT_EQ(transition[4], "set '@$CorvalenABT' 0 & ");
-    EXPECT_EQ(slots.at("param2").text, "var '@$CorvalenABT'");
+    EXPECT_EQ(transition[2], "");
+    EXPECT_EQ(transition[4], "");
+    EXPECT_EQ(slots.at("param2").text, "auto_bpm_transition");
     EXPECT_TRUE(slots.at("shift_pad3").text.starts_with("auto_bpm_transition ? ")) << slots.at("shift_pad3").text;
 
     // The length is one of VirtualDJ's own options, as the options editor

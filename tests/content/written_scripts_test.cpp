@@ -4,6 +4,7 @@
 // something does it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -304,14 +305,54 @@ std::string OutsideHelpMode(std::string script) {
     return script;
 }
 
-// Whether a condition stands before the script's first spoken text: then
-// what it says reports a state that the condition tested.
-bool SpeaksByCondition(const std::string& script) {
-    for (const auto& [command, after] : Commands(script)) {
-        if (command.find("show_text") != std::string::npos) return false;
-        if (after == '?') return true;
+// One command on the way to a spoken text: an action, or the test of a
+// condition whose branch the text stands in.
+struct Step {
+    std::string command;
+    bool test = false;
+};
+
+// A show_text of a script with the commands that run before it on its way.
+struct Spoken {
+    std::string command;
+    std::vector<Step> way;
+};
+
+// Walks the commands from `at` as VirtualDJ runs them: a chain joined by
+// "&", in which a test ("test ? then : else") branches to the chain's end.
+// Gives the index after the ":" that closes the branch it walked, or the
+// end.
+std::size_t WalkCommands(const std::vector<std::pair<std::string, char>>& commands, std::size_t at,
+                         std::vector<Step> way, std::vector<Spoken>& spoken) {
+    while (at < commands.size()) {
+        const auto& [command, after] = commands[at++];
+        if (after == '?') {
+            way.push_back({command, true});
+            at = WalkCommands(commands, at, way, spoken);
+            return WalkCommands(commands, at, way, spoken);
+        }
+        if (command.starts_with("show_text")) {
+            spoken.push_back({command, way});
+        } else {
+            way.push_back({command, false});
+        }
+        if (after != '&') return at;
     }
-    return false;
+    return at;
+}
+
+std::vector<Spoken> SpokenTexts(const std::string& script) {
+    std::vector<Spoken> spoken;
+    WalkCommands(Commands(script), 0, {}, spoken);
+    return spoken;
+}
+
+// Whether a command runs one of VirtualDJ's verbs.
+bool IsVerb(const std::string& command) {
+    const std::vector<std::string> words = Words(command);
+    if (words.empty()) return false;
+    const std::string verb = ToUtf8(core::ToLower(FromUtf8(words[0])));
+    return !kScriptWords.count(verb) && std::isalpha(static_cast<unsigned char>(verb[0]));
 }
 
 // Says that something was switched, started, set or paged ("Reverse on.",
@@ -327,10 +368,14 @@ bool SpeaksAnAction(std::string text) {
 }
 
 // Every key of the built-in maps and every pad of the built-in pages that
-// speaks an action also runs one of VirtualDJ's verbs, or sets a variable
-// that another written script acts on: the device mapper (whose texts the
-// program speaks) or a key or pad that runs a verb. A pad that says "on" and
-// does nothing would be worse than silence.
+// speaks an action does it on the way to that text: it runs one of
+// VirtualDJ's verbs there, or sets a variable there that another written
+// script acts on (the device mapper, whose texts the program speaks, or a
+// key or pad that runs a verb). Where a test after that chooses what is said
+// ("on" or "off"), it asks the very verb that ran or reads the variable that
+// was set, so the text says what the action did. A pad that says "on" and
+// does nothing, or does something else, would be worse than silence. A text
+// that only a test chooses, with nothing done, reports a state.
 TEST_F(WrittenScripts, EveryKeyAndPadThatSpeaksAnActionDoesIt) {
     std::map<std::string, std::string> help;
     for (const auto& row : localization::ReadHelpTable(localization::HelpTable::AccessKeys)) {
@@ -349,30 +394,54 @@ TEST_F(WrittenScripts, EveryKeyAndPadThatSpeaksAnActionDoesIt) {
     int checked = 0;
     for (const Script& script : scripts) {
         if (script.kind != Script::Key && script.kind != Script::Pad) continue;
-        const std::string body = OutsideHelpMode(script.action);
-        std::vector<std::string> spoken;
-        for (std::sregex_iterator it(body.begin(), body.end(), shown), end; it != end; ++it) {
-            const std::string text = (*it)[1];
-            if (text.starts_with("#")) spoken.push_back(text.substr(1));
-            if (text.size() > 4 && text.starts_with("%%") && text.ends_with("%%")) {
-                spoken.push_back(help[text.substr(2, text.size() - 4)]);
+        const std::string self = script.file + " " + script.id;
+        for (const Spoken& spoken : SpokenTexts(OutsideHelpMode(script.action))) {
+            std::smatch quoted;
+            if (!std::regex_search(spoken.command, quoted, shown)) continue;
+            std::string text = quoted[1];
+            if (text.starts_with("#")) {
+                text = text.substr(1);
+            } else if (text.size() > 4 && text.starts_with("%%") && text.ends_with("%%")) {
+                text = help[text.substr(2, text.size() - 4)];
+            } else {
+                continue;
             }
-        }
-        std::erase(spoken, std::string());
-        if (spoken.empty() || SendsVerb(body)) continue;
-        ++checked;
-        const std::string where = script.file + " " + script.id + ": \"" + spoken.front() + "\"";
-        const std::set<std::string> variables = SetVariables(body);
-        if (!variables.empty()) {
-            bool used = false;
-            for (const std::string& variable : variables) {
-                for (const std::string& reader : actedOn[variable]) used = used || reader != script.file + " " + script.id;
+            if (!SpeaksAnAction(text)) continue;
+            ++checked;
+            const std::string where = self + ": \"" + text + "\"";
+            // What the way to the text does, and the tests after the last
+            // of it.
+            std::vector<std::string> verbs;
+            std::set<std::string> variables;
+            std::vector<std::string> testsAfter;
+            for (const Step& step : spoken.way) {
+                if (step.test) {
+                    testsAfter.push_back(step.command);
+                    continue;
+                }
+                const std::set<std::string> set = SetVariables(step.command);
+                if (!IsVerb(step.command) && set.empty()) continue;
+                if (IsVerb(step.command)) verbs.push_back(Trimmed(step.command));
+                variables.insert(set.begin(), set.end());
+                testsAfter.clear();
             }
-            EXPECT_TRUE(used) << where << " sets " << testing::PrintToString(variables) << ", which nothing acts on";
-            continue;
-        }
-        for (const std::string& text : spoken) {
-            EXPECT_FALSE(SpeaksAnAction(text) && !SpeaksByCondition(body)) << where << " says so and does nothing";
+            if (verbs.empty() && variables.empty()) {
+                EXPECT_FALSE(testsAfter.empty()) << where << " says so and does nothing";
+                continue;
+            }
+            if (verbs.empty()) {
+                bool used = false;
+                for (const std::string& variable : variables) {
+                    for (const std::string& reader : actedOn[variable]) used = used || reader != self;
+                }
+                EXPECT_TRUE(used) << where << " sets " << testing::PrintToString(variables) << ", which nothing acts on";
+            }
+            for (const std::string& test : testsAfter) {
+                bool asksTheAction = std::find(verbs.begin(), verbs.end(), Trimmed(test)) != verbs.end();
+                for (const std::string& variable : ReadVariables(test)) asksTheAction = asksTheAction || variables.count(variable);
+                EXPECT_TRUE(asksTheAction) << where << " is chosen by \"" << test << "\", not by what ran: "
+                                           << testing::PrintToString(verbs) << " " << testing::PrintToString(variables);
+            }
         }
     }
     EXPECT_GT(checked, 20);

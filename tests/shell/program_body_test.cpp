@@ -2,6 +2,8 @@
 
 #ifndef _WIN32
 
+#include <thread>
+
 #include "core/settings_file.h"
 #include "localization/named_texts.h"
 #include "platform/clock.h"
@@ -304,6 +306,30 @@ TEST_F(ProgramBody, AThreadTheSystemRefusesIsReportedAndTheProgramGoesOn) {
         }
         EXPECT_EQ(boxes, expected);
     }
+}
+
+// The refusal is reported on the thread that asked, which may hold the
+// speech worker's or the update check's lock, or be the MIDI engine: that
+// thread goes on at once, and the GUI thread shows the box at its turn, once
+// however many starts are refused.
+TEST_F(ProgramBody, ARefusedThreadsBoxIsShownByTheGuiThread) {
+    std::size_t boxesWhenRefused = 0;
+    OnMainWindowIdle = [&] {
+        platform::FailThreadStartsOf(u"text recognition");
+        std::thread asker([] {
+            for (int i = 0; i < 3; ++i) EXPECT_FALSE(platform::StartDetachedThread(u"text recognition", [] {}));
+        });
+        asker.join();
+        platform::FailThreadStartsOf(u"");
+        boxesWhenRefused = Boxes().size();
+    };
+    CloseWhenReady();
+    EXPECT_TRUE(RunProgram());
+    EXPECT_EQ(boxesWhenRefused, 0u) << "the thread that asked showed the box";
+    std::vector<std::u16string> boxes;
+    for (const platform::host::ShownDialog& box : Boxes()) boxes.push_back(box.title + u" | " + box.text);
+    EXPECT_EQ(boxes, std::vector<std::u16string>{localization::LangError() + u" | " +
+                                                 localization::LangErrorStartingThread()});
 }
 
 TEST_F(ProgramBody, VirtualDJsOwnLogIsDeletedOnlyPastItsLimitAndOnlyAsAFile) {

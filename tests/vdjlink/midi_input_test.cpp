@@ -98,21 +98,24 @@ TEST_F(MidiInput, BadInputIsDroppedAndNeverStopsTheRoad) {
 }
 
 // A handler that keeps every text it is handed and stays held in its first
-// call until released, as a connection with JAWS holds the engine.
+// call (or in its call with the text `holdAt`) until released, as a
+// connection with JAWS holds the engine.
 class HeldHandler {
 public:
-    HeldHandler() {
+    explicit HeldHandler(std::u16string holdAt = u"") : holdAt_(std::move(holdAt)) {
         vdjlink::SetMidiMessageHandler([this](std::u16string_view, std::u16string_view text, std::int64_t) {
             std::unique_lock<std::mutex> hold(gate_);
             texts_.emplace_back(text);
+            if (!holdAt_.empty() && text != holdAt_) return;
+            holding_ = true;
             changed_.notify_all();
             changed_.wait(hold, [this] { return !held_; });
         });
     }
-    // Waits until the handler is held in its first call.
+    // Waits until the handler is held.
     void WaitHeld() {
         std::unique_lock<std::mutex> hold(gate_);
-        changed_.wait(hold, [this] { return !texts_.empty(); });
+        changed_.wait(hold, [this] { return holding_; });
     }
     void Release() {
         {
@@ -129,6 +132,8 @@ public:
 private:
     std::mutex gate_;
     std::condition_variable changed_;
+    const std::u16string holdAt_;
+    bool holding_ = false;
     bool held_ = true;
     std::vector<std::u16string> texts_;
 };
@@ -214,6 +219,75 @@ TEST_F(MidiInput, AFullHandOverLosesTheNewestAndSaysSoOnce) {
     Send(miditest::SpeechOut("#after"));
     Settle();
     EXPECT_EQ(handler.Texts().back(), u"#after");
+}
+
+// The room a message of `bytes` takes in the hand-over: a head of 16 bytes,
+// then the bytes rounded up to 16.
+constexpr std::size_t HandOverRoom(std::size_t bytes) { return 16 + (bytes + 15) / 16 * 16; }
+constexpr std::size_t kFullBufferRoom = HandOverRoom(vdjlink::kMidiInputBufferBytes);
+
+// A display text "#<name>" of VirtualDJ that takes `room` bytes of the
+// hand-over (a multiple of 16, from 48 to a full buffer's).
+Bytes DisplayTextTaking(std::size_t room, const std::string& name) {
+    return miditest::TextMessage({0x21, 0x3F, 0x11, 0x03, 0x00}, "#" + name, room - 16 - 7);
+}
+
+// Sends display texts "#<name> 0", "#<name> 1", ... that together take
+// `room` bytes of the hand-over; gives their texts.
+std::vector<std::u16string> SendTaking(std::size_t room, const std::string& name) {
+    std::vector<std::u16string> texts;
+    while (room > 0) {
+        std::size_t take = std::min(room, kFullBufferRoom);
+        if (room - take != 0 && room - take < 64) take -= 64;  // what is left must still hold a text
+        const std::string text = name + " " + std::to_string(texts.size());
+        platform::host::InjectSysEx(DisplayTextTaking(take, text));
+        texts.push_back(core::FromUtf8("#" + text));
+        room -= take;
+    }
+    return texts;
+}
+
+// A message that does not fit before the ring's end stands at its start, and
+// the end it leaves unused counts against the room that is free: the
+// engine, held on a message just past the start, loses none of the messages
+// behind it to one that would wrap onto them.
+TEST_F(MidiInput, AMessageThatWrapsNeverOverwritesOnesNotYetHandled) {
+    UseNvda();
+    HeldHandler handler(u"#held");
+    const std::size_t ring = vdjlink::kMidiHandOverBytes;
+    // A first lap, handled: the next message stands at the ring's start.
+    std::vector<std::u16string> expected = SendTaking(ring, "first");
+    Settle();
+    // The engine is held on a message 48 bytes past the start.
+    Send(DisplayTextTaking(48, "start"));
+    Send(DisplayTextTaking(432, "held"));
+    handler.WaitHeld();
+    expected.push_back(u"#start");
+    expected.push_back(u"#held");
+    // The writer fills the ring up to 4096 bytes short of its end, where a
+    // full message (4112 bytes) does not fit: it would stand at the start,
+    // over the held message and those behind it. The room free is the 48
+    // bytes before the held message and the 4096 at the end: enough for the
+    // message alone, not with the end it leaves unused. It is lost, and said.
+    const std::vector<std::u16string> second = SendTaking(ring - 480 - vdjlink::kMidiInputBufferBytes, "second");
+    expected.insert(expected.end(), second.begin(), second.end());
+    Send(DisplayTextTaking(kFullBufferRoom, "wraps"));
+    ASSERT_TRUE(host::WaitMidiDriverIdle());
+    handler.Release();
+    Settle();
+    // Once the engine has caught up, a message that wraps stands at the start.
+    Send(DisplayTextTaking(kFullBufferRoom, "after"));
+    Settle();
+    expected.push_back(u"#after");
+    core::WaitForSpeechIdle();
+
+    const std::vector<std::u16string> texts = handler.Texts();
+    ASSERT_EQ(texts.size(), expected.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(texts[i], expected[i]) << "message " << i;
+    EXPECT_EQ(host::LostMidiMessages(), 0u) << "the driver always found a buffer";
+    EXPECT_EQ(Texts(SpeechCall::NvdaSpeak),
+              std::vector<std::u16string>{core::ReplaceAll(localization::LangErrorStartingMIDIIn(), u"'", u"")})
+        << "the lost message is said";
 }
 
 TEST_F(MidiInput, BeatNotesClickWhileConnected) {
