@@ -588,7 +588,7 @@ std::u16string MidiTrafficLogPath() {
 }
 
 bool WaitMidiInputIdle() {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     ++R().idleWaiters;
     std::unique_lock<std::mutex> hold(R().idleLock);
     const bool idle = R().idleChanged.wait_until(hold, limit, [] {

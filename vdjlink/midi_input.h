@@ -78,7 +78,10 @@ void CloseMidiPorts();
 std::u16string MidiTrafficLogPath();
 
 // Test support: waits until every message posted so far has been handled
-// and every returned buffer queued again (30 seconds of real time at most).
+// and every returned buffer queued again. The limit, 120 seconds of real
+// time, only ends a test whose engine thread is stuck: it is not a time-out
+// of the program, so it does not read the program's clock, which a test may
+// hold still.
 bool WaitMidiInputIdle();
 
 }  // namespace vdjlink

@@ -256,7 +256,7 @@ void InjectInvalidSysEx(std::span<const unsigned char> bytes) {
 
 bool WaitMidiDriverIdle() {
     std::unique_lock<std::mutex> hold(S().lock);
-    return S().changed.wait_for(hold, std::chrono::seconds(30), [] {
+    return S().changed.wait_for(hold, std::chrono::seconds(120), [] {
         return S().input == nullptr || (S().input->inbox.empty() && !S().input->delivering);
     });
 }
@@ -278,6 +278,11 @@ void SetDeliveryObserver(std::function<void(std::uint64_t message)> observer) {
 std::size_t LostMidiMessages() {
     std::lock_guard<std::mutex> hold(S().lock);
     return S().lost;
+}
+
+std::size_t UntakenMidiMessages() {
+    std::lock_guard<std::mutex> hold(S().lock);
+    return S().input ? S().input->inbox.size() : 0;
 }
 
 std::size_t QueuedMidiBuffers() {

@@ -73,8 +73,9 @@ void InjectInvalidShortMessage(std::uint32_t message);
 void InjectInvalidSysEx(std::span<const unsigned char> bytes);
 
 // Waits until everything injected has been delivered or lost. False when
-// that has not happened within 30 seconds of real time (the driver is then
-// stuck waiting for a buffer on a manual clock).
+// that has not happened within 120 seconds of real time (the driver is then
+// stuck waiting for a buffer on a manual clock); a bound that only a stuck
+// test reaches.
 bool WaitMidiDriverIdle();
 
 // For measurements of the callback alone: takes the first buffer queued
@@ -91,6 +92,11 @@ void SetDeliveryObserver(std::function<void(std::uint64_t message)> observer);
 
 // Messages lost for want of a queued buffer or a started input.
 std::size_t LostMidiMessages();
+// Messages injected into the open input that the driver has not taken up
+// yet. The driver takes a message and first looks for its buffer (or gives
+// it up) in one step, so a message that is no longer counted here has been
+// weighed against the clock as it stood then.
+std::size_t UntakenMidiMessages();
 // Buffers queued with the driver of the open input now.
 std::size_t QueuedMidiBuffers();
 // Whether an input is open now.

@@ -295,7 +295,8 @@ protected:
         GuiThreadTurns();
     }
     static void GuiThreadTurns() {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        // The bound only ends a test whose copy would never end.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
             core::RunQueuedGuiThreadWork();
             if (!announce::FileCopiesUnfinished() || host::FileCopiesWaiting() > 0) return;

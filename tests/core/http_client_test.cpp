@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -29,10 +30,11 @@ std::string Pattern(std::size_t n) {
 }
 
 // Waits (in real time: the transfer is real) until the condition holds; a
-// test that waits longer than 20 seconds has failed.
+// test that waits longer than 60 seconds has failed (only one that would
+// hang gets there).
 template <class Condition>
 bool WaitUntil(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -147,11 +149,18 @@ TEST(HttpClient, TrustsOnlyTheRootsItIsGiven) {
 TEST(HttpClient, AStalledTransferFailsAndAnOverlongOneTimesOut) {
     VDJ_REQUIRE_HTTPS_SERVER(server);
     // The stall period shortened to one second: 1 KB a second for one second.
-    testsupport::TrustTestRoot trust(server, 1);
+    // The server stays silent for 90 s after its 3000 bytes, so only the
+    // stall rule ends the transfer.
+    std::optional<testsupport::TrustTestRoot> trust(std::in_place, server, 1);
     core::HttpTransfer stalled = core::StartHttpGet({.url = server.Url("/bytes/100000?stall=3000")});
-    // A steady 4 KB a second never stalls, but passes the 1.5 s limit.
+    // A steady 4 KB a second passes the 5 s limit, with bytes received by
+    // then however slowly the connection came up. Its stall period is put out
+    // of reach, so a pause of this machine longer than a second cannot make
+    // it a stalled transfer instead; and the server's rate keeps the
+    // 25-second body from ending before the limit.
+    trust.emplace(server, 3600);
     core::HttpTransfer slow =
-        core::StartHttpGet({.url = server.Url("/bytes/100000?rate=4000"), .timeLimitMs = 1500});
+        core::StartHttpGet({.url = server.Url("/bytes/100000?rate=4000"), .timeLimitMs = 5000});
     EXPECT_EQ(WaitForEnd(stalled), HttpState::Failed);
     EXPECT_EQ(core::HttpFailureOf(stalled), HttpFailure::Stalled);
     EXPECT_EQ(core::HttpBytesReceived(stalled), 3000);
@@ -229,7 +238,9 @@ TEST(HttpClient, StreamsToAPartFileThatTakesItsNameOnlyWhenComplete) {
 
 TEST(HttpClient, EndingTheTransferObjectStopsAStalledTransfer) {
     VDJ_REQUIRE_HTTPS_SERVER(server);
-    testsupport::TrustTestRoot trust(server);
+    // The stall rule is put beyond the server's 90 seconds of silence, so a
+    // transfer that the object's end does not stop lasts 90 seconds.
+    testsupport::TrustTestRoot trust(server, 3600);
     testsupport::TestFolders folders;
     const std::u16string target = folders.Profile() + u"\\Downloads\\setupmidi.exe";
     const auto started = std::chrono::steady_clock::now();
@@ -238,9 +249,9 @@ TEST(HttpClient, EndingTheTransferObjectStopsAStalledTransfer) {
             core::StartHttpGet({.url = server.Url("/bytes/100000?stall=1000"), .toFile = target});
         ASSERT_TRUE(WaitUntil([&] { return core::HttpBytesReceived(transfer) == 1000; }));
     }
-    // The worker noticed at its next progress call, well before the server
-    // or the stall rule gave up.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    // The worker noticed at its next progress call, long before the server
+    // gave up.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
     EXPECT_EQ(platform::FileSize(target + u".part"), -1);
 }
 

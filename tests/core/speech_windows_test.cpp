@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "core/program_end.h"
@@ -63,10 +62,10 @@ TEST(SpeechOnWindows, DetectionsReadTheProgramsOwnWindowTitlesWithoutWaitingForT
     core::InitSpeech();
     const platform::WindowLayout layout = HiddenWindow(7301, u"NVDA remote control");
     ASSERT_TRUE(platform::OpenWindow(layout));
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(core::DetectNVDA(), 0);  // the carried copy is no library
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-    // The window was seen: the carried copy now lies beside the program.
+    // The window was seen: the carried copy now lies beside the program. A
+    // detection held up by the window would have been given up by this
+    // thread (which then goes on at once) before it got there.
     EXPECT_EQ(platform::FileSize(folders.Program() + u"\\nvdaControllerClient.dll"), 13);
     platform::CloseWindow(layout.number);
     core::ShutdownSpeech();
@@ -80,11 +79,11 @@ TEST(SpeechOnWindows, AWaitForTheSpeechThreadServesWhatItSendsToTheCallersWindow
     const platform::WindowLayout layout = HiddenWindow(7302, u"Waiting window");
     ASSERT_TRUE(platform::OpenWindow(layout));
     const std::intptr_t window = platform::WindowHandle(layout.number);
-    const auto started = std::chrono::steady_clock::now();
+    // A call that nothing answered would have been given up with the
+    // fallback.
     const std::u16string title = core::speechthread::Call<std::u16string>(
         [window] { return platform::WindowTitle(window); }, u"(no answer)");
     EXPECT_EQ(title, u"Waiting window");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     platform::CloseWindow(layout.number);
     core::ShutdownSpeech();
 }

@@ -78,11 +78,12 @@ TEST(IsAppRunning, AnotherThreadReadsTheOwnWindowsWithoutWaitingForTheGuiThread)
     ASSERT_NE(handle, 0);
 
     // This thread stands for the busy GUI thread: it handles no messages
-    // until the other thread is done or the wait has clearly failed.
+    // until the other thread is done. A lookup that waited for this thread
+    // would never finish, so the bound only ends a test that would hang.
     auto lookup = std::async(std::launch::async, [&] {
         return core::IsAppRunning(title.substr(5), 0, u"");
     });
-    const bool answered = lookup.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    const bool answered = lookup.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
     while (lookup.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
         platform::WaitEvent(0);  // let a blocked lookup finish before the test ends
     }

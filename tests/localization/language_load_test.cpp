@@ -109,10 +109,10 @@ TEST_F(LoadLanguageTest, ReadersOnAnotherThreadHoldWholeListsWhileLanguagesLoad)
                                  localization::ReadHelpTable(localization::HelpTable::OptionsHelp).size()};
     ASSERT_TRUE(LoadLanguage(u"en"));
     std::atomic<bool> loading{true};
-    int torn = 0, reads = 0;
+    std::atomic<int> reads{0};
+    int torn = 0;
     std::thread reader([&] {
         while (loading) {
-            ++reads;
             const auto keys = localization::AccessKeys.Get();
             const auto mapper = localization::LangDeviceMapper.Get();
             const auto options = localization::LangOptionsHelp.Get();
@@ -125,12 +125,24 @@ TEST_F(LoadLanguageTest, ReadersOnAnotherThreadHoldWholeListsWhileLanguagesLoad)
             const bool spanish = totals == std::vector<std::u16string>(2, u"Duraci\u00F3n total");
             if (!english && !spanish) ++torn;
             if (*localization::GeneratedFileNote.Get() != localization::kGeneratedFileNote) ++torn;
+            reads.fetch_add(1);
         }
     });
-    for (int i = 0; i < 40; ++i) ASSERT_TRUE(LoadLanguage(i % 2 ? u"en" : u"es"));
+    // The reader reads once before the first load and at least twice more
+    // over each load and the wait after it, however the two threads are
+    // scheduled.
+    const auto readAgain = [&reads](int before) {
+        while (reads.load() <= before) std::this_thread::yield();
+    };
+    readAgain(0);
+    for (int i = 0; i < 40; ++i) {
+        const int before = reads.load();
+        ASSERT_TRUE(LoadLanguage(i % 2 ? u"en" : u"es"));
+        readAgain(before + 1);
+    }
     loading = false;
     reader.join();
-    EXPECT_GT(reads, 0);
+    EXPECT_GT(reads.load(), 40);
     EXPECT_EQ(torn, 0);
 }
 

@@ -24,7 +24,7 @@ TEST(ApartmentSignal, NotifyEndsTheWaitAndIsKeptForAWaitStillToCome) {
         woke.set_value();
     });
     signal.Notify();
-    EXPECT_EQ(woke.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(woke.get_future().wait_for(60s), std::future_status::ready);
     waiter.join();
 }
 
@@ -53,7 +53,7 @@ TEST(ApartmentSignal, AWaitingThreadDispatchesWhatIsPostedToIt) {
     });
     opened.get_future().wait();
     SetWindowTitle(731, u"Changed");
-    EXPECT_EQ(titled.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(titled.get_future().wait_for(60s), std::future_status::ready);
     signal.Notify();
     waiter.join();
 }

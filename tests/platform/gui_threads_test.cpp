@@ -69,7 +69,8 @@ protected:
 
 // The GUI thread sits in a message box that does not return until the other
 // thread is done: had any call of that thread waited for the GUI thread, it
-// could not finish, and the box gives up after ten seconds.
+// could not finish, and the box gives up after a minute (a bound that only
+// such a caller reaches).
 TEST_F(GuiThreads, AGuiThreadHeldInAMessageBoxDoesNotHoldACallerOnAnotherThread) {
     std::promise<void> done;
     std::future<void> finished = done.get_future();
@@ -95,7 +96,7 @@ TEST_F(GuiThreads, AGuiThreadHeldInAMessageBoxDoesNotHoldACallerOnAnotherThread)
                     GetControlState(kSlider), CountItems(kList), IsMenuItemEnabled(kMenu, kMenuItem)};
             done.set_value();
         });
-        if (finished.wait_for(10s) != std::future_status::ready) waitedOut = true;
+        if (finished.wait_for(60s) != std::future_status::ready) waitedOut = true;
         return kAnswerOk;
     });
     EXPECT_EQ(ShowMessageBox(u"Busy", u"The GUI thread waits here."), kAnswerOk);

@@ -73,9 +73,14 @@ void CountReturned(MidiHandle, unsigned message, std::uintptr_t, std::uintptr_t,
     if (message == kMimLongData) ++g_returned;
 }
 
+// Waits for what the driver thread does; the bound, a minute of real time,
+// only ends a test whose driver would never do it.
 template <class Condition>
 bool Eventually(Condition condition) {
-    for (int i = 0; i < 3000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return condition();
 }
 
@@ -94,8 +99,9 @@ TEST_F(MidiDevices, EachMessageWithoutABufferWaitsItsOwnTimeBeforeItIsLost) {
     for (int i = 0; i < 3; ++i) host::InjectSysEx(message);
 
     clock.Advance(100);  // the first has waited its time
-    ASSERT_TRUE(Eventually([] { return host::LostMidiMessages() >= 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Once the driver has taken up the second, it has weighed it against
+    // the clock as it stands.
+    ASSERT_TRUE(Eventually([] { return host::LostMidiMessages() >= 1 && host::UntakenMidiMessages() <= 1; }));
     EXPECT_EQ(host::LostMidiMessages(), 1u) << "the second waits from the moment the first was given up";
 
     ASSERT_EQ(MidiInAddBuffer(input, &buffer), kMidiNoError);

@@ -121,7 +121,7 @@ TEST_F(ProcessStart, AReallyRunFileGetsItsParametersAndFolder) {
     });
     const StartedProcess process = StartProcess(script, u"\"a b\" c", folder);
     ASSERT_TRUE(process.Started());
-    EXPECT_TRUE(process.WaitForEnd(20000));
+    EXPECT_TRUE(process.WaitForEnd(60000));  // a bound that only a hang reaches
     EXPECT_EQ(process.ExitCode(), 7u);
     EXPECT_EQ(folders.Read(folder + u"\\out.txt"), folders.Native(folder).string() + "\na b\nc\n");
 
@@ -141,26 +141,29 @@ TEST(ProcessStart, StartsAProgramWithItsParametersAndFolderAndReadsItsExitCode) 
     std::filesystem::copy_file(VDJ_FIXTURE_PROGRAM, folders.Native(program),
                                std::filesystem::copy_options::overwrite_existing);
     const std::u16string record = folder + u"\\record.txt";
+    const std::u16string go = folder + u"\\go";
 
     {
         // Held against changes while it runs, as an installer is.
         const HeldFile held = HoldFile(program);
         ASSERT_TRUE(held.IsHeld());
         const StartedProcess process =
-            StartProcess(program, u"--sleep 300 --record \"" + record + u"\" --exit 1602", folder);
+            StartProcess(program, u"--until \"" + go + u"\" --record \"" + record + u"\" --exit 1602", folder);
         ASSERT_TRUE(process.Started());
         EXPECT_TRUE(process.Kept());
         EXPECT_NE(process.ProcessId(), 0u);
         EXPECT_TRUE(process.Running());
         EXPECT_FALSE(DeleteFileAt(program));
-        EXPECT_TRUE(process.WaitForEnd(20000));
+        folders.Write(go, "");  // now it may end
+        EXPECT_TRUE(process.WaitForEnd(60000));
         EXPECT_EQ(process.ExitCode(), 1602u);
     }
-    EXPECT_EQ(folders.Read(record), folders.Native(folder).string() + "\n--sleep\n300\n--record\n" +
+    EXPECT_EQ(folders.Read(record), folders.Native(folder).string() + "\n--until\n" + folders.Native(go).string() +
+                                        "\n--record\n" +
                                         folders.Native(record).string() + "\n--exit\n1602\n");
     // Without a folder of its own it works in the caller's.
     const StartedProcess inherited = StartProcess(program, u"--record \"" + record + u"\"");
-    EXPECT_TRUE(inherited.WaitForEnd(20000));
+    EXPECT_TRUE(inherited.WaitForEnd(60000));
     EXPECT_EQ(inherited.ExitCode(), 0u);
     EXPECT_EQ(folders.Read(record).substr(0, folders.Read(record).find('\n')),
               std::filesystem::current_path().string());

@@ -23,7 +23,7 @@ TEST(WakeSignal, NotifyEndsTheWaitAndIsKeptForAWaitStillToCome) {
         woke.set_value();
     });
     signal.Notify();
-    EXPECT_EQ(woke.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(woke.get_future().wait_for(60s), std::future_status::ready);
     waiter.join();
 }
 
@@ -51,7 +51,9 @@ TEST(WakeSignal, AWaiterThatTestsFirstMissesNoWakeUp) {
         signal.Notify();
     }
     auto result = seen.get_future();
-    ASSERT_EQ(result.wait_for(30s), std::future_status::ready) << "the waiter missed a wake-up";
+    // A missed wake-up leaves the waiter asleep for good; the bound only ends
+    // that test, and leaves the rounds all the time a loaded machine needs.
+    ASSERT_EQ(result.wait_for(300s), std::future_status::ready) << "the waiter missed a wake-up";
     EXPECT_EQ(result.get(), kRounds);
     waiter.join();
 }

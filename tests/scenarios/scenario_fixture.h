@@ -100,7 +100,8 @@ protected:
     // waited for up to its result, unless the scenario holds the copies
     // (platform/host/file_replace_host.h).
     static void GuiThreadTurn() {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        // The bound only ends a test whose copy would never end.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
             core::RunQueuedGuiThreadWork();
             if (!announce::FileCopiesUnfinished() || platform::host::FileCopiesWaiting() > 0) return;

@@ -244,8 +244,9 @@ TEST_F(SpeechCommandRoad, AConnectionWhileTheFilesAreWrittenWaitsForThem) {
     vdjlink::SetMapperPlaceholderProcessor([&](std::u16string_view map) {
         SendLink(true);
         EXPECT_TRUE(platform::host::WaitMidiDriverIdle());
-        // The engine either connects or waits for the writing to end.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        // The engine either connects or waits for the writing to end; the
+        // bound only ends a test whose engine would do neither.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!announce::IsVDJConnected() && vdjlink::LinkStateWaiters() == 0 &&
                std::chrono::steady_clock::now() < limit) {
             std::this_thread::yield();

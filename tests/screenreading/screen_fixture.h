@@ -56,9 +56,9 @@ protected:
     }
 
     // Waits in real time (without sleeping) for something another thread does;
-    // false after 10 seconds.
+    // false after 60 seconds, which only a worker that never ends reaches.
     static bool WaitUntil(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done()) {
             if (std::chrono::steady_clock::now() > limit) return false;
             std::this_thread::yield();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -415,19 +416,26 @@ TEST_F(MainMenu, OptionShortcutsChangeTheFileAsItStandsUnderItsLock) {
         return vdjsettings::GetValueFromTags(vdjsettings::StoreFromFileBytes(folders->Read(Docs() + u"\\settings.xml")),
                                              name);
     };
-    // Another thread's change, started while the shortcut makes its own; it
-    // is given half a second to finish first.
+    // Another thread's change, started while the shortcut makes its own. It
+    // finds settings.xml locked and waits for the lock, or finds it free and
+    // has changed the file before the shortcut goes on.
+    std::recursive_mutex* const file = vdjsettings::LockVDJSettingsFile().mutex();
     std::thread other;
-    const auto changeMeanwhile = [&other] {
+    const auto changeMeanwhile = [&other, file] {
+        std::promise<bool> tried;
+        std::future<bool> foundFree = tried.get_future();
         std::promise<void> done;
         std::future<void> finished = done.get_future();
-        other = std::thread([done = std::move(done)]() mutable {
-            const auto lock = vdjsettings::LockVDJSettingsFile();
+        other = std::thread([file, tried = std::move(tried), done = std::move(done)]() mutable {
+            std::unique_lock<std::recursive_mutex> lock(*file, std::try_to_lock);
+            const bool free = lock.owns_lock();
+            tried.set_value(free);
+            if (!free) lock.lock();
             const vdjsettings::VDJSettingsStore fresh = vdjsettings::ReadVDJSettings();
             vdjsettings::WriteVDJSettings(vdjsettings::SetValueInTags(fresh, u"other", u"after"));
             done.set_value();
         });
-        finished.wait_for(std::chrono::milliseconds(500));
+        if (foundFree.get()) finished.wait();
     };
     shell::seams::AddItemToVDJSettingsList.Fill(
         [&](std::u16string_view store, std::u16string_view option, std::u16string_view item) {

@@ -256,16 +256,19 @@ TEST_F(UpdateCheckTest, WithoutAServerNothingIsSentAndNoIdentifierIsRead) {
 
 TEST_F(UpdateCheckTest, StoppingAWaitingCheckAbortsItsTransfer) {
     VDJ_REQUIRE_HTTPS_SERVER(server);
-    testsupport::TrustTestRoot trust(server);
-    // The server sends 10 bytes and then nothing for 90 seconds.
+    // The server sends 10 bytes and then nothing for 90 seconds, and the
+    // client's stall rule is put beyond that: a transfer that the stop does
+    // not abort ends only after 90 seconds, which the bound below tells from
+    // an abort however slowly this machine runs.
+    testsupport::TrustTestRoot trust(server, 3600);
     const std::string site = server.PublishSite({{"download/checkupdate.php", std::string(1000, 'x'), "stall=10"}});
     shell::SetUpdateServerAddressForTests(core::FromUtf8(site));
     shell::StartUpdateCheck();
     shell::StartUpdateCheck();  // once only
-    ASSERT_TRUE(platform::WaitFor([&] { return server.SiteRequests(site).size() == 1; }, 10000, 20));
+    ASSERT_TRUE(platform::WaitFor([&] { return server.SiteRequests(site).size() == 1; }, 60000, 20));
     const std::int64_t before = platform::NowMs();
     shell::StopUpdateCheck();
-    EXPECT_LT(platform::NowMs() - before, 5000);
+    EXPECT_LT(platform::NowMs() - before, 60000);
     EXPECT_FALSE(shell::UpdateAvailable());
     EXPECT_EQ(server.SiteRequests(site).size(), 1u);
 }

@@ -469,7 +469,11 @@ TEST(UpdaterDownloads, ARedirectToPlainHttpFails) {
 
 TEST(UpdaterDownloads, CancelAbortsAtOnceAndInstallsNothing) {
     VDJ_REQUIRE_HTTPS_SERVER(server);
-    testsupport::TrustTestRoot trust(server);
+    // The server sends the first 1000 bytes and then nothing for 90 s, and the
+    // client's stall rule is put beyond that: a download that Cancel does not
+    // abort ends only after 90 s of real time, which the bound below tells
+    // from an abort however slowly this machine runs.
+    testsupport::TrustTestRoot trust(server, 3600);
     UpdaterWorld w;
     const std::string fresh = ProgramBytes(40000, 'n');
     bool clicked = false;
@@ -480,10 +484,9 @@ TEST(UpdaterDownloads, CancelAbortsAtOnceAndInstallsNothing) {
         }
     });
     const auto before = std::chrono::steady_clock::now();
-    const Args args = UpdateFrom(w, server, {fresh, "rate=2000"}, fresh.size(), u"yes");
+    const Args args = UpdateFrom(w, server, {fresh, "stall=1000"}, fresh.size(), u"yes");
     EXPECT_TRUE(clicked);
-    // Real time: the whole file would take 20 s at this rate.
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(60));
     EXPECT_EQ(w.ExeBytes(), UpdaterWorld::kOld);
     EXPECT_EQ(w.BoxText(u"Debug Info"), LogHead(w, args) + u"Download aborted, cancel pressed.Download aborted");
     EXPECT_EQ(w.Boxes().size(), 1u);

@@ -143,6 +143,7 @@ private:
 TEST_F(MidiInput, NoneIsLostWhileTheHandlerIsHeld) {
     HeldHandler handler;
     Send(miditest::kInit);
+    handler.WaitHeld();
     for (int i = 0; i < 1000; ++i) Send(miditest::SpeechOut("#message " + std::to_string(i)));
 
     EXPECT_TRUE(host::WaitMidiDriverIdle());  // the driver found a buffer for every message

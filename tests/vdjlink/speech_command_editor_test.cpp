@@ -702,8 +702,9 @@ TEST_F(SpeechEditor, TheRebuildsBoxesComeOnceTheLinkStateIsFree) {
             const auto hold = vdjlink::HoldLinkState();
             c.linked = true;
         });
-        // It takes the hold at once, or waits for it.
-        ASSERT_TRUE(platform::WaitFor([&] { return c.linked.load() || vdjlink::LinkStateWaiters() > 0; }, 10'000, 1));
+        // It takes the hold at once, or waits for it (the bound only ends a
+        // test whose thread would do neither).
+        ASSERT_TRUE(platform::WaitFor([&] { return c.linked.load() || vdjlink::LinkStateWaiters() > 0; }, 60'000, 1));
         linkedWhileShown.push_back(c.linked.load());
     });
     bool connected = false;

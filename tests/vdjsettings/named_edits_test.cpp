@@ -225,12 +225,18 @@ TEST_F(NamedEdits, QuestionWaitsWithoutTheLock) {
     const std::string custom = "\t\t\t<controller name=\"KEYBOARD\" mapper=\"KEYBOARD - CustomAccessKeys\" />\r\n";
     WriteSettings(SettingsFile("\t\t<coverFlow>smart</coverFlow>\r\n\t\t<controllersCustomization>\r\n" + custom +
                                "\t\t</controllersCustomization>\r\n"));
+    // The engine thread's change while the question waits: it finds the file
+    // free at once (a question asked under the lock would leave it waiting
+    // for the answer, so it only tries, and changes nothing if it cannot).
+    std::recursive_mutex* const file = vdjsettings::LockVDJSettingsFile().mutex();
     platform::SetMessageBoxStandIn([&](std::u16string_view, std::u16string_view, unsigned) {
-        auto engine = std::async(std::launch::async, [] {
-            const auto lock = vdjsettings::LockVDJSettingsFile();
+        auto engine = std::async(std::launch::async, [file] {
+            std::unique_lock<std::recursive_mutex> lock(*file, std::try_to_lock);
+            if (!lock.owns_lock()) return false;
             vdjsettings::WriteVDJSettings(vdjsettings::SetValueInTags(vdjsettings::ReadVDJSettings(), u"coverFlow", u"no"));
+            return true;
         });
-        EXPECT_EQ(engine.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_TRUE(engine.get()) << "the question waits with settings.xml locked";
         return platform::kAnswerYes;
     });
     ChangeVDJSettings(u"Controller");

@@ -105,8 +105,9 @@ bool MakeLinkUnderWine(const std::wstring& link, const std::wstring& target) {
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);
             // The handle of a Linux program is signalled at once: wait for
-            // the link itself, 5 seconds at most.
-            for (int i = 0; i < 50 && !ok; ++i) {
+            // the link itself, 60 seconds at most (only a failed link takes
+            // that long).
+            for (int i = 0; i < 600 && !ok; ++i) {
                 ok = GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
                 if (!ok) Sleep(100);
             }

@@ -58,7 +58,8 @@ TEST(HotKeysWin32, TheProgramsOwnKeysAreToldFromOthersWhileWatched) {
     });
     ASSERT_TRUE(RegisterSystemHotKey(window, 5, 0, VK_F8));
     const auto waitFor = [&own](std::size_t presses) {
-        const std::int64_t deadline = NowMs() + 5000;
+        // Every press arrives; the bound only ends a test that would hang.
+        const std::int64_t deadline = NowMs() + 60000;
         while (own.size() < presses && NowMs() < deadline) DispatchWindowMessages(20);
     };
     const auto pressAsAnotherProgram = [] {

@@ -728,12 +728,12 @@ TEST_F(WinRTRecognition, AnActivationThatDoesNotReturnHoldsUpNoOtherRecognition)
     g_hold.holdNext = true;
     Taken first, second;
     std::thread held([&first] { first.Take(); });
-    ASSERT_EQ(WaitForSingleObject(g_hold.held, 10'000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(g_hold.held, 60'000), WAIT_OBJECT_0);
     std::thread other([&second, secondDone] {
         second.Take();
         SetEvent(secondDone);
     });
-    const DWORD waited = WaitForSingleObject(secondDone, 10'000);
+    const DWORD waited = WaitForSingleObject(secondDone, 60'000);
     SetEvent(g_hold.release);
     held.join();
     other.join();

@@ -43,7 +43,8 @@ TEST(WindowAutomationWin32, TypedKeysReachTheFocusedControl) {
     WaitEvent(50);
 
     ASSERT_TRUE(KeyboardSendKeys(u"{TAB} {ENTER}"));
-    const std::int64_t deadline = NowMs() + 5000;
+    // Every key arrives; the bound only ends a test that would hang.
+    const std::int64_t deadline = NowMs() + 60000;
     while (g_keysDown.size() < 3 && NowMs() < deadline) WaitEvent(50);
     EXPECT_EQ(g_keysDown, (std::vector<WPARAM>{VK_TAB, VK_SPACE, VK_RETURN}));
 

@@ -1,7 +1,8 @@
 // A small program that the tests start, sign and download in place of real
 // installers and programs. What it does is told by its arguments:
 //   --record FILE   writes its working folder, then each argument, one a line
-//   --sleep MS      runs that long before it ends
+//   --until FILE    runs until FILE exists (two minutes at most, so that a
+//                   test that failed before making it leaves nothing behind)
 //   --exit N        ends with exit code N (default 0)
 // Started with no arguments at all (as the updater starts the program it
 // restores), it appends its own name, as started, to
@@ -27,8 +28,11 @@ int main(int argc, char** argv) {
             std::ofstream out(value, std::ios::binary | std::ios::trunc);
             out << std::filesystem::current_path().string() << '\n';
             for (int k = 1; k < argc; ++k) out << argv[k] << '\n';
-        } else if (option == "--sleep") {
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(value.c_str())));
+        } else if (option == "--until") {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (!std::filesystem::exists(value) && std::chrono::steady_clock::now() < limit) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         } else if (option == "--exit") {
             exitCode = std::atoi(value.c_str());
         }
