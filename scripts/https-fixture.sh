@@ -139,7 +139,7 @@ fi
 setsid python3 "$here/https_test_server.py" --dir "$dir" --lifetime 3600 \
   </dev/null >"$dir/server.log" 2>&1 &
 echo $! > server.pid
-for _ in $(seq 100); do
+for _ in $(seq 600); do  # up to a minute: only a server that never starts reaches it
   [ -s https-port ] && [ -s http-port ] && exit 0
   kill -0 "$(cat server.pid)" 2>/dev/null || break
   sleep 0.1
