@@ -91,6 +91,22 @@ wait_front() {
   done
   fail "no window titled \"$1\" came to the front"
 }
+# Presses the key until the event log has the line. For the box that the
+# import shows once the file chooser closes: Wine brings the check window to
+# the front for a moment after the box has come up, and a key pressed then
+# goes to the check window, which has no use for it; the next press reaches
+# the box.
+press_until() {
+  for _ in $(seq 20); do
+    xdotool key "$1"
+    for _ in $(seq 30); do
+      grep -qx -- "$2" "$log" 2>/dev/null && return 0
+      kill -0 "$program" 2>/dev/null || fail "the window program ended"
+      sleep 0.1
+    done
+  done
+  fail "the window did not log \"$2\""
+}
 wait_window() {
   for _ in $(seq 300); do
     xdotool search --name "^$1\$" 2>/dev/null | head -n1 && return 0
@@ -208,8 +224,7 @@ wait_front "$(named LangControllerImportfile)"
 xdotool type --delay 40 "Z:${out//\//\\}\\controller-maps\\smoke_deck.xml"
 xdotool key Return
 wait_front ""
-xdotool key Return
-wait_line "import done registered play_pause"
+press_until Return "import done registered play_pause"
 wait_front "$main"
 controller_editor="$(named LangControlerEditorTitle) : smoke_deck"
 xdotool key F6
