@@ -51,6 +51,12 @@ struct WindowRect {
 // WindowProcessId(ForegroundWindow()).
 std::intptr_t ForegroundWindow();
 
+// The window that holds the keyboard focus in the foreground window's thread
+// (the foreground window itself, or one of its controls), or 0 when none has
+// it. Asked of the system, so any thread may call it without waiting for the
+// thread that owns the window.
+std::intptr_t FocusWindow();
+
 // True while the handle names an existing window.
 bool WindowExists(std::intptr_t window);
 

@@ -18,6 +18,11 @@
 # the window: the log shows that its calls returned and that the box's loop
 # brought the change to the screen before the box was answered.
 #
+# Every key waits for the window it is meant for: the window logs which
+# window is in front once one of its controls has the keyboard focus ("front
+# <title>") and each menu it opens ("popup <position>"). The windows inside
+# the Wine desktop are no windows of the X screen, so xdotool cannot see them.
+#
 #   scripts/gui-smoke.sh <gui_smoke.exe> <output folder>
 #
 # Run it inside a Wine session (scripts/wine-session.sh) or with a Wine
@@ -57,6 +62,51 @@ wait_line() {
   done
   fail "the window did not log \"$1\""
 }
+# The titles of the windows, as the program's English texts name them.
+named() {
+  grep -m1 "^$1 = " "$(dirname "$0")/../resources/lang/en_named.txt" | sed 's/^[^"]*"//; s/"[^"]*$//'
+}
+main="VDJvlt toolkit check"
+# Waits until the window titled $1 comes to the front with the keyboard focus
+# in one of its controls, later than the window waited for before it (so a
+# window that comes back, or two boxes of one title, are told apart). With
+# "end" as $2 the title need only end in $1.
+front_seen=0
+front_found() {
+  local at
+  at=$(WANT=$1 awk -v from="$front_seen" -v mode="${2:-}" '
+    NR > from && /^front / {
+      t = substr($0, 7); want = ENVIRON["WANT"]
+      if (t == want || (mode == "end" && length(t) >= length(want) &&
+                        substr(t, length(t) - length(want) + 1) == want)) { print NR; exit }
+    }' "$log" 2>/dev/null)
+  [ -n "$at" ] || return 1
+  front_seen=$at
+}
+wait_front() {
+  for _ in $(seq 1200); do
+    front_found "$@" && return 0
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "no window titled \"$1\" came to the front"
+}
+# Presses the key until the event log has the line. For the box that the
+# import shows once the file chooser closes: Wine brings the check window to
+# the front for a moment after the box has come up, and a key pressed then
+# goes to the check window, which has no use for it; the next press reaches
+# the box.
+press_until() {
+  for _ in $(seq 20); do
+    xdotool key "$1"
+    for _ in $(seq 30); do
+      grep -qx -- "$2" "$log" 2>/dev/null && return 0
+      kill -0 "$program" 2>/dev/null || fail "the window program ended"
+      sleep 0.1
+    done
+  done
+  fail "the window did not log \"$2\""
+}
 wait_window() {
   for _ in $(seq 300); do
     xdotool search --name "^$1\$" 2>/dev/null | head -n1 && return 0
@@ -64,20 +114,9 @@ wait_window() {
   done
   fail "no window titled \"$1\""
 }
+# A screenshot once the window has drawn what the last step showed (Wine
+# paints a little after the window comes to the front or a key moves a list).
 shot() { sleep 0.5; import -window root "$out/$1" || fail "no screenshot $1"; }
-# Presses the key until the event log has the line: it answers a box that
-# comes up after work of unknown length (a press before the box is there goes
-# to the check window under it, which has no use for it).
-press_until() {
-  for _ in $(seq 20); do
-    xdotool key "$1"
-    for _ in $(seq 30); do
-      grep -qx -- "$2" "$log" 2>/dev/null && return 0
-      sleep 0.1
-    done
-  done
-  fail "the window did not log \"$2\""
-}
 
 # In a Wine desktop of its own, so that Wine draws the title bars that the
 # screenshots show; keys go to the desktop, which hands them to the active window.
@@ -87,6 +126,7 @@ program=$!
 wait_line ready
 desktop=$(wait_window "vdjvlt-gui-smoke - Wine desktop")
 xdotool windowfocus --sync "$desktop" 2>/dev/null || true
+wait_front "$main"
 
 xdotool type --delay 60 "Alice"
 xdotool key Tab space
@@ -97,55 +137,63 @@ shot gui-smoke.png
 
 # The menu bar by keyboard: Tools, its Speech sub-menu, "Say hello".
 xdotool key alt+t
-sleep 0.3
+wait_line "popup 1"
 xdotool key Return
-sleep 0.3
+wait_line "popup 0"
 xdotool key Return
 wait_line "menu 120"
 
 xdotool key F1
 wait_line "menu 112"
+wait_front "Help"
 shot gui-smoke-help.png
 xdotool key Escape
 wait_line "help closed"
+wait_front "$main"
 
 xdotool key F2
 wait_line "menu 113"
+wait_front "Edit Action"
 shot gui-smoke-input.png
 xdotool type --delay 60 "new action"
 xdotool key Return
 wait_line "input new action"
+wait_front "$main"
 
 xdotool key F3
 wait_line "menu 114"
 wait_line "changed while box"
 wait_line "shown while box"
+wait_front "WARNING!"
 shot gui-smoke-box.png
 xdotool key n
 wait_line "box 7"
 wait_line "label Changed while the box was open, rate 15"
+wait_front "$main"
 
 # The speech command editor: Yes to its warning, the list, A for the add
 # dialog, a name and a template typed, Escape and Yes to the save box, then
 # the list's close box (nothing is saved or rebuilt).
+speech_list=$(named LangUserCommandEditorWindowTitle)
 xdotool key F4
 wait_line "menu 115"
-sleep 1
+wait_front "$(named LangWarningTitle)"
 shot gui-smoke-speech-warning.png
 xdotool key y
-sleep 1
+wait_front "$speech_list"
 shot gui-smoke-speech-list.png
 xdotool key a
-sleep 1
+wait_front "Add New Speech Command"
 xdotool type --delay 60 "SmokeCommand"
 shot gui-smoke-speech-dialog.png
 xdotool key Escape
-sleep 1
+wait_front "Save"
 shot gui-smoke-speech-save.png
 xdotool key y
-sleep 1
+wait_front "$speech_list"
 xdotool key alt+F4
 wait_line "editor closed 1 SmokeCommand"
+wait_front "$main"
 
 # The VirtualDJ options window (F9): Home selects the first option
 # (autoBPMMatch, "smart"), Return opens its value chooser, End and Return
@@ -153,77 +201,94 @@ wait_line "editor closed 1 SmokeCommand"
 # selected), Escape closes the window, which writes the change.
 xdotool key F9
 wait_line "menu 118"
-sleep 1
+wait_front "Virtual DJ Settings."
 shot gui-smoke-options.png
 xdotool key Home Return
-sleep 1
+wait_front "Select new setting value for autoBPMMatch"
 shot gui-smoke-options-value.png
 xdotool key End Return
-sleep 1
+wait_front "Virtual DJ Settings."
 xdotool key Escape
 wait_line "options closed autoBPMMatch=\\(no\\|always\\)"
+wait_front "$main"
 
 # A controller map imported (F5): the file chooser takes the map's path and
 # the box says the map is set. Then the controller map editor (F6): the
 # chooser of the map, the list of its controls, PLAY's action edited in the
 # input box, Escape and Yes to the save question, OK to the confirmation.
 rm -f "$out"/controller-*.png
+# The boxes of both have no title.
 xdotool key F5
 wait_line "menu 124"
-sleep 2
+wait_front "$(named LangControllerImportfile)"
 xdotool type --delay 40 "Z:${out//\//\\}\\controller-maps\\smoke_deck.xml"
 xdotool key Return
-sleep 1
+wait_front ""
 press_until Return "import done registered play_pause"
+wait_front "$main"
+controller_editor="$(named LangControlerEditorTitle) : smoke_deck"
 xdotool key F6
 wait_line "menu 178"
-sleep 1
+wait_front "$(named LangControllerConfigToOpen)"
 shot controller-chooser.png
 xdotool key Down Return
-sleep 1
+wait_front "$controller_editor"
 xdotool key Down
 shot controller-editor.png
 xdotool key Return
-sleep 1
+wait_front "Edit Action"
 xdotool key ctrl+a
 xdotool type --delay 40 "smoke_action"
 shot controller-edit-action.png
 xdotool key Return
-sleep 0.5
+wait_front "$controller_editor"
 xdotool key Escape
-sleep 1
+wait_front ""
 xdotool key y
-sleep 1
+wait_front ""
 xdotool key Return
 wait_line "controller editor closed smoke_action"
+wait_front "$main"
 
 # The browser information editor, its field chooser (A), Escape twice.
 xdotool key F7
 wait_line "menu 121"
-sleep 1
+wait_front "Browser Track Information Editor"
 shot browser-info.png
 xdotool key a
-sleep 1
+wait_front "Select Browser Information Track Item"
 shot browser-info-chooser.png
 xdotool key Escape
-sleep 0.5
+wait_front "Browser Track Information Editor"
 xdotool key Escape
 wait_line "browser info <TY><TI><AR><BP><LE><YR>"
+wait_front "$main"
 
 # The database cleaner on a generated database: Yes to the question, the
-# window while it cleans, Cancel, and the final box.
+# window while it cleans, Space on its Cancel button, and the final box. How
+# long the clean takes is the machine's: should it end before Space arrives,
+# Space answers the final box instead, and the log says which it was.
 xdotool key F8
 wait_line "menu 122"
 wait_line "database generated"
-sleep 2
+wait_front "FYI"
 xdotool key y
-sleep 0.3
+wait_front " : $(named LangProcessingDatabase)" end
 shot database-cleaner.png
 xdotool key space
-sleep 3
-shot database-cleaner-done.png
-xdotool key Return
-wait_line "cleaner done"
+for _ in $(seq 1200); do
+  grep -q "^cleaner done " "$log" && break
+  if front_found "$(named LangFinished)"; then
+    shot database-cleaner-done.png
+    xdotool key Return
+    break
+  fi
+  kill -0 "$program" 2>/dev/null || break
+  sleep 0.1
+done
+wait_line "cleaner done \\(cancelled\\|finished\\)"
+grep -x "cleaner done .*" "$log"
+wait_front "$main"
 
 xdotool key ctrl+alt+q
 wait_line end

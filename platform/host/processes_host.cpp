@@ -97,6 +97,12 @@ std::intptr_t ForegroundWindow() {
     return WindowExists(scripted) ? scripted : 0;
 }
 
+// The stand-in's windows are all of one thread: the control that has the focus.
+std::intptr_t FocusWindow() {
+    const int control = FocusedControl();
+    return control < 0 ? 0 : ControlHandle(control);
+}
+
 bool WindowExists(std::intptr_t window) {
     if (window == 0) return false;
     if (OwnWindowNumber(window)) return true;

@@ -104,6 +104,13 @@ bool BindProcessStatusLibrary() {
 
 std::intptr_t ForegroundWindow() { return reinterpret_cast<std::intptr_t>(GetForegroundWindow()); }
 
+std::intptr_t FocusWindow() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(0, &info)) return 0;
+    return reinterpret_cast<std::intptr_t>(info.hwndFocus);
+}
+
 bool WindowExists(std::intptr_t window) { return window != 0 && IsWindow(reinterpret_cast<HWND>(window)); }
 
 bool WindowRectangle(std::intptr_t window, WindowRect& rect) {

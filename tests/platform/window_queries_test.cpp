@@ -53,6 +53,22 @@ TEST_F(WindowQueries, ProgramWindowsReportTheirOwnerRectangleAndEnd) {
     EXPECT_FALSE(WindowRectangle(0, rect));
 }
 
+TEST_F(WindowQueries, TheFocusWindowIsTheControlWithTheKeyboardFocus) {
+    ASSERT_TRUE(OpenWindow({.number = 711, .title = u"Focus", .width = 300, .height = 200}));
+    ControlLayout edit;
+    edit.number = 7111;
+    edit.kind = ControlKind::Edit;
+    edit.width = 200;
+    edit.height = 30;
+    ASSERT_TRUE(CreateControl(711, edit));
+    SetFocusedControl(7111);
+    const std::intptr_t control = ControlHandle(7111);
+    ASSERT_NE(control, 0);
+    EXPECT_EQ(FocusWindow(), control);
+    CloseWindow(711);
+    EXPECT_NE(FocusWindow(), control);
+}
+
 TEST(WindowsVersion, NumbersAreClassified) {
     struct Case {
         std::uint32_t major, minor, build;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -137,6 +138,42 @@ std::u16string SmokeSettingsFile() {
     return file;
 }
 
+// Logs "front <title>" whenever another window (or the same window under
+// another title) comes to the front with one of its controls holding the
+// keyboard focus: from then on a key the script sends reaches that control,
+// so the script waits for this line before it answers a window. Windows of
+// the system (message boxes, the file chooser) count as well as the
+// toolkit's own, whose controls take the focus only after the window opens.
+void LogFrontWindow(std::stop_token stop) {
+    std::intptr_t logged = 0;
+    std::u16string loggedTitle;
+    while (!stop.stop_requested()) {
+        const std::intptr_t front = ForegroundWindow();
+        const std::intptr_t focus = FocusWindow();
+        bool inside = false;
+        for (std::intptr_t w = focus; w != 0 && w != front && !inside;) {
+            w = ParentOrOwnerWindow(w);
+            inside = w == front;
+        }
+        if (front != 0 && inside) {
+            const std::u16string title = WindowTitle(front);
+            if (front != logged || title != loggedTitle) {
+                Log("front " + core::ToUtf8(title));
+                logged = front;
+                loggedTitle = title;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// A menu of the menu bar or a sub-menu opened: "popup <its position in the
+// menu above it>", so the script chooses in it only once it is there.
+constexpr unsigned kMessageInitMenuPopup = 0x0117;
+void LogMenuPopups(const WindowMessage& message) {
+    if (message.message == kMessageInitMenuPopup) Log("popup " + std::to_string(message.lParam & 0xFFFF));
+}
+
 void RateLabel() {
     SetControlText(kRateLabel, u"Rate: " + core::NumberToText(GetControlState(kRateSlider)));
 }
@@ -204,6 +241,8 @@ int wmain(int argc, wchar_t** argv) {
     SetControlState(kProgress, 40);
     if (CreateStatusBar(kStatus, kWindow, {300, -1})) SetStatusText(kStatus, 0, u"Ready");
     SetFocusedControl(kNameEdit);
+    SetWindowCallback(LogMenuPopups);
+    std::jthread frontWatch(LogFrontWindow);
     Log("ready");
 
     for (;;) {
@@ -262,7 +301,7 @@ int wmain(int argc, wchar_t** argv) {
                 core::SetVDJDocsPathLookup([docs] { return docs; });
                 Log("database generated");
                 broadcast::VDJDatabaseToolsXML();
-                Log("cleaner done");
+                Log(std::string("cleaner done ") + (broadcast::DatabaseCleanCancelled ? "cancelled" : "finished"));
             }
             if (e.object == kOptionsEvent) {
                 // The VirtualDJ options window and an option's value chooser;
@@ -308,6 +347,8 @@ int wmain(int argc, wchar_t** argv) {
         }
     }
     CloseWindow(kWindow);
+    frontWatch.request_stop();
+    frontWatch.join();
     Log("end");
     if (g_log) std::fclose(g_log);
     return 0;
