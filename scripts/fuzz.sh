@@ -44,27 +44,39 @@ names=${*:-$built}
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-# The fixed runs start each target without address space randomisation:
-# where the code compares addresses (the standard library does, to tell
-# whether two strings overlap), the branch taken depends on where the blocks
-# lie, and libFuzzer keeps an input for each new branch, so a random layout
-# would make each run explore differently from the same seed.
-fixed_layout=()
+# The fixed runs are the same run every time from the same seed. libFuzzer
+# keeps an input for each new branch it sees, so whatever else decides a
+# branch changes what a run explores:
+# - where the heap lies: where the code compares addresses (the standard
+#   library does, to tell whether two strings overlap), the branch taken
+#   depends on the layout, so each target starts without address space
+#   randomisation;
+# - libFuzzer's own clock: its choices read the time each input took, so the
+#   clock of each target stands still (libfaketime), and a busy machine runs
+#   the same inputs as a quiet one.
+# With the clock still, libFuzzer's own time-out never fires; an input that
+# never ends is caught by a time-out around the whole target instead, which
+# aborts it so that libFuzzer keeps that input as a crash. A fixed run of
+# every target takes well under a minute.
+fixed_run=()
 if [ -z "$seconds" ]; then
-  fixed_layout=(setarch "$(uname -m)" --addr-no-randomize)
-  "${fixed_layout[@]}" true || { echo "fuzz.sh: setarch cannot turn off address randomisation here" >&2; exit 2; }
+  faketime_library=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketimeMT\.so\.1$' | head -n1)
+  [ -n "$faketime_library" ] || { echo "fuzz.sh: libfaketime is not installed (scripts/install-deps.sh test)" >&2; exit 2; }
+  fixed_run=(timeout -s ABRT -k 30 1200
+             env LD_PRELOAD="$faketime_library" FAKETIME="2026-01-01 00:00:00"
+             setarch "$(uname -m)" --addr-no-randomize)
+  "${fixed_run[@]}" true || { echo "fuzz.sh: cannot hold the clock and the address layout here" >&2; exit 2; }
 fi
 
-# Runs one target; its output goes to $logs/<name>.log. The time-out only
-# catches an input that never ends: every input of every target takes well
-# under a second, so a busy machine never reaches it.
+# Runs one target; its output goes to $logs/<name>.log.
 fuzz_one() {
   local name=$1 corpus args
-  args=(-timeout=60 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build/fuzz/$name-")
+  args=(-rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build/fuzz/$name-")
   if [ -n "$seconds" ]; then
     corpus=build/fuzz/corpus/$name
     mkdir -p "$corpus"
-    args+=(-max_total_time="$seconds")
+    # The clock runs here: libFuzzer's time-out catches an input that never ends.
+    args+=(-timeout=10 -max_total_time="$seconds")
   else
     # A fresh corpus folder: inputs kept from earlier runs would change what
     # the fixed runs try.
@@ -72,7 +84,7 @@ fuzz_one() {
     mkdir -p "$corpus"
     args+=(-seed=1 -runs="$(runs_of "$name")" -reload=0)
   fi
-  "${fixed_layout[@]}" "build/fuzz/fuzz/$name" "${args[@]}" "$corpus" \
+  "${fixed_run[@]}" "build/fuzz/fuzz/$name" "${args[@]}" "$corpus" \
     $(test -d "fuzz/seeds/$name" && echo "fuzz/seeds/$name") > "$logs/$name.log" 2>&1
 }
 

@@ -28,6 +28,8 @@ if [ "$what" = test ]; then
   # http.server, openssl for the test certificates, osslsigncode to sign the
   # fixture programs.
   packages+=(python3 openssl osslsigncode)
+  # The fixed fuzz runs hold libFuzzer's clock still (scripts/fuzz.sh).
+  packages+=(libfaketime)
 fi
 
 missing=()
