@@ -15,6 +15,7 @@
 #include "core/text.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
+#include "support/sanitizers.h"
 #include "support/test_env.h"
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -155,11 +156,15 @@ TEST(ErrorHandlerDeathTest, CleansUpStoresShowsAndEndsTheProcessAtOnce) {
 
 // ---- A process that really crashes ----------------------------------------
 
-[[gnu::noinline, gnu::no_sanitize_address, gnu::no_sanitize("undefined")]] void WriteThrough(volatile int* p) {
+// The GNU spelling of no_sanitize, which gcc and clang both take (clang
+// ignores it in the [[gnu::]] form).
+#define VDJ_NO_UNDEFINED_CHECKS __attribute__((no_sanitize("undefined")))
+
+[[gnu::noinline, gnu::no_sanitize_address]] VDJ_NO_UNDEFINED_CHECKS void WriteThrough(volatile int* p) {
     *p = 1;
 }
 
-[[gnu::noinline, gnu::no_sanitize("undefined")]] int Divide(int a, int b) {
+[[gnu::noinline]] VDJ_NO_UNDEFINED_CHECKS int Divide(int a, int b) {
     volatile int dividend = a;
     volatile int divisor = b;
     volatile int quotient = dividend / divisor;
@@ -250,7 +255,7 @@ struct CrashCase {
 // procedure the thread was in, and the process ends at once with a non-zero
 // code, running none of its end routines.
 TEST(CrashProcess, LeavesTheReportAndEndsAtOnceWithAFailure) {
-#ifdef __SANITIZE_THREAD__
+#ifdef VDJ_THREAD_SANITIZER
     GTEST_SKIP() << "ThreadSanitizer takes the fatal signals for itself";
 #endif
     const CrashCase cases[] = {

@@ -47,7 +47,7 @@ TEST(BankLayouts, NewBanksFollowTheLayoutSetting) {
     EXPECT_TRUE(sampler::NewBanksAreLegacy());
     for (const auto& [value, legacyLayout] : {std::pair<std::u16string, bool>{u"SampleBank V2", false},
                                              {u"legacy (v1)", false}, {u"legacy (V1)", true}}) {
-        core::WithSettings([&](core::Settings& s) { s.CorvalenCreateSampleBankAs = value; });
+        core::WithSettings([&value = value](core::Settings& s) { s.CorvalenCreateSampleBankAs = value; });
         EXPECT_EQ(sampler::NewBanksAreLegacy(), legacyLayout) << core::ToUtf8(value);
     }
     core::ResetSettings();

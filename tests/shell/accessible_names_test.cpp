@@ -9,9 +9,12 @@
 
 #ifndef _WIN32
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "audioconfig/choosers.h"
@@ -27,6 +30,7 @@
 #include "content/pad_manager.h"
 #include "core/settings_file.h"
 #include "embedded/Data.h"
+#include "platform/host/path_probe_host.h"
 #include "platform/local_time.h"
 #include "sampler/bank_editor.h"
 #include "sampler/bank_manager.h"
@@ -68,7 +72,19 @@ protected:
         settings.replace(settings.find("\t</options>"), 0,
                          "\t\t<autoGain>auto</autoGain>\r\n\t\t<samplerRootFolder>Sampler</samplerRootFolder>\r\n");
         folders->Write(Docs() + u"\\settings.xml", settings);
-        folders->Write(Docs() + u"\\database.xml", "<?xml version=\"1.0\"?>\r\n<VirtualDJ_Database>\r\n</VirtualDJ_Database>\r\n");
+        // The database cleaner's window stays only as long as its worker runs:
+        // the worker's look at the one song waits until the run has seen the
+        // window, however the threads are scheduled.
+        folders->Write(Docs() + u"\\database.xml",
+                       "<?xml version=\"1.0\"?>\r\n<VirtualDJ_Database>\r\n"
+                       " <Song FilePath=\"C:\\here.mp3\"/>\r\n</VirtualDJ_Database>\r\n");
+        host::ResetPathProbes();
+        host::SetPathProbeAnswer([this](std::u16string_view) {
+            std::unique_lock<std::mutex> lock(cleanerLock);
+            // The bound only ends a run whose cleaner window never came.
+            cleanerChanged.wait_for(lock, std::chrono::seconds(120), [this] { return cleanerSeen; });
+            return platform::PathProbe::Found;
+        });
         folders->Write(Docs() + u"\\CustomMappers\\pulsar.xml",
                        "<mapper device=\"Pulsar\" author=\"Test\" version=\"800\">\r\n"
                        "<map value=\"PLAY\" action=\"play_pause\" />\r\n</mapper>\r\n");
@@ -105,6 +121,7 @@ protected:
 
     void TearDown() override {
         shell::SetProgramLinksForTests(std::nullopt);
+        host::SetPathProbeAnswer(nullptr);
         ShellTest::TearDown();
     }
 
@@ -165,6 +182,11 @@ protected:
     void Inspect() {
         for (int window : host::OpenWindows()) {
             visited.insert(window);
+            if (window == broadcast::kDatabaseCleanerWindow) {
+                const std::lock_guard<std::mutex> lock(cleanerLock);
+                cleanerSeen = true;
+                cleanerChanged.notify_all();
+            }
             int before = 0;
             for (int control : host::ControlsOf(window)) {
                 const auto info = host::ControlInfo(control);
@@ -262,6 +284,10 @@ protected:
     };
     std::map<int, Visit> visits;
     std::set<int> visited;
+    // Whether the run has seen the database cleaner's window, for its worker.
+    std::mutex cleanerLock;
+    std::condition_variable cleanerChanged;
+    bool cleanerSeen = false;
     std::set<std::string> unnamed;
     bool started = false;
     int mainTurns = 0;
@@ -308,6 +334,7 @@ TEST_F(AccessibleNames, EveryFocusableControlOfEveryWindowHasAName) {
                            broadcast::kBrowserInfoChooserWindow,
                            broadcast::kDatabaseCleanerWindow};
     for (int window : windows) EXPECT_TRUE(visited.count(window)) << "window " << window << " never opened";
+    EXPECT_GT(host::PathProbeCount(), 0u) << "the cleaner's worker looked at no song: nothing held its window open";
 }
 
 }  // namespace

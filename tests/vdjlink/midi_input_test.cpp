@@ -15,15 +15,29 @@
 #include "localization/named_texts.h"
 #include "midi_fixture.h"
 #include "platform/files.h"
+#include "support/sanitizers.h"
 
 // Allocations made by a thread while it counts: the driver's callback must
-// make none. The replacement pairs malloc with free throughout.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// make none.
 namespace {
 thread_local bool g_counting = false;
 thread_local std::int64_t g_allocations = 0;
 }  // namespace
 
+#if defined(VDJ_THREAD_SANITIZER) && defined(__clang__)
+#define VDJ_COUNT_THROUGH_SANITIZER_HOOKS 1
+#endif
+
+#ifdef VDJ_COUNT_THROUGH_SANITIZER_HOOKS
+// clang's ThreadSanitizer links its own operator new and delete statically, so
+// a replacement would clash with them; its allocator reports every allocation
+// (malloc and new alike) to this hook instead.
+extern "C" void __sanitizer_malloc_hook(const volatile void*, std::size_t) {
+    if (g_counting) ++g_allocations;
+}
+#else
+// The replacement pairs malloc with free throughout.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     if (g_counting) ++g_allocations;
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -34,6 +48,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
