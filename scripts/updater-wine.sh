@@ -12,15 +12,20 @@
 # "fixture-program-starts.txt" of its working folder, which it inherits from
 # the updater.
 #
-#   scripts/updater-wine.sh <qlupdater.exe> <screenshot folder>
+# Every key and screenshot waits for the box or window it is meant for to be
+# in front of the updater's Wine desktop, as front_watch.exe (tests/smoke)
+# logs it.
+#
+#   scripts/updater-wine.sh <qlupdater.exe> <front_watch.exe> <screenshot folder>
 #
 # Runs as a ctest test of the Windows build inside a Wine session, with the
 # HTTPS fixture (VDJ_TEST_HTTPS_DIR). Every wait is bounded.
 set -uo pipefail
-[ $# -eq 2 ] || { echo "usage: updater-wine.sh <qlupdater.exe> <screenshot folder>" >&2; exit 2; }
+[ $# -eq 3 ] || { echo "usage: updater-wine.sh <qlupdater.exe> <front_watch.exe> <screenshot folder>" >&2; exit 2; }
 updater=$(realpath "$1")
-mkdir -p "$2"
-out=$(realpath "$2")
+front_watch=$(realpath "$2")
+mkdir -p "$3"
+out=$(realpath "$3")
 fixture=${VDJ_TEST_HTTPS_DIR:-}
 [ -n "$fixture" ] && [ -s "$fixture/https-port" ] || { echo "updater-wine: no local HTTPS server" >&2; exit 1; }
 [ -f "$fixture/files/signed-update.exe" ] || { echo "updater-wine: the fixture signed no programs" >&2; exit 1; }
@@ -33,6 +38,7 @@ program=
 published=()
 cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null
+  vdj_front_stop
   vdj_stop_display
   wait 2>/dev/null
   for f in "${published[@]}"; do rm -f "$f"; done
@@ -42,6 +48,7 @@ trap cleanup EXIT
 
 fail() {
   echo "updater-wine: $*" >&2
+  [ -f "${vdj_front_log:-}" ] && { echo "in front:" >&2; sed 's/^/  /' "$vdj_front_log" >&2; }
   [ -n "${DISPLAY:-}" ] && import -window root "$out/updater-failure-of-test.png" 2>/dev/null
   exit 1
 }
@@ -70,6 +77,30 @@ run_updater() {
   started_at=$(date +%s)
 }
 
+# Watches what is in front of the updater's desktop once the desktop stands.
+# The desktop lasts as long as a program uses it: the watch ends
+# (vdj_front_stop) before the script waits for the updater's end.
+watch_front() {
+  local desktop=
+  for _ in $(seq 300); do
+    desktop=$(xdotool search --name "^vdjvlt-updater - Wine desktop\$" 2>/dev/null | head -n1)
+    [ -n "$desktop" ] && break
+    kill -0 "$program" 2>/dev/null || fail "the updater ended before its desktop stood"
+    sleep 0.1
+  done
+  [ -n "$desktop" ] || fail "no Wine desktop"
+  xdotool windowfocus --sync "$desktop" 2>/dev/null
+  vdj_front_watch vdjvlt-updater "$(windows_path "$front_watch")" "$work/front.txt"
+  vdj_front_program=$program
+}
+# Waits until the window titled $1 is in front with the keyboard focus.
+wait_front() { vdj_wait_front "front $1" || fail "no window titled \"$1\" came to the front"; }
+# The titles of the updater's boxes and window (updater/updater.cpp, 64-bit
+# build).
+arguments_box="251023 (x64) alpha error"
+progress_window="Software Update Manager (251023 (x64) alpha)"
+download_failed_box="Error"
+
 # Waits at most $1 seconds for the updater to end; its exit code must be 0.
 wait_end() {
   local limit=$1
@@ -81,22 +112,6 @@ wait_end() {
   local code=$?
   program=
   [ "$code" -eq 0 ] || fail "the updater ended with code $code"
-}
-
-# Presses Return in the updater's desktop every 2 s until the updater ends
-# (a box that is not there yet takes no harm from it), for at most $1 s.
-answer_until_end() {
-  local limit=$1
-  while kill -0 "$program" 2>/dev/null; do
-    [ $(( $(date +%s) - started_at )) -le "$limit" ] || fail "the updater did not end within $limit s"
-    desktop=$(xdotool search --name "^vdjvlt-updater - Wine desktop\$" 2>/dev/null | head -n1)
-    if [ -n "$desktop" ]; then
-      xdotool windowfocus --sync "$desktop" 2>/dev/null
-      xdotool key Return 2>/dev/null
-    fi
-    sleep 2
-  done
-  wait_end "$limit"
 }
 
 # True while a connection to the local server's HTTPS port is open.
@@ -144,9 +159,12 @@ shot() { import -window root "$out/$1" || fail "no screenshot $1"; }
 # ---- A wrong number of arguments --------------------------------------------------
 prepare
 run_updater "DUMMY" "VDJvlt.exe" "restart" "0000" "en" "no"
-sleep 12
+watch_front
+wait_front "$arguments_box"
 shot updater-arguments.png
-answer_until_end 60
+xdotool key Return
+vdj_front_stop
+wait_end 60
 [ "$(starts)" -eq 0 ] || fail "a wrong argument count started the program"
 echo "updater-wine: six arguments: the box, nothing started"
 
@@ -163,9 +181,11 @@ prepare
 update=$(publish "$fixture/files/signed-update.exe")
 size=$(stat -c %s "$fixture/files/signed-update.exe")
 run_updater "https://127.0.0.1:$port/files/" "VDJvlt.exe" "$update?rate=$(( size / 8 ))" "$size" "EN" "no" "noprompt"
+watch_front
 wait_download_start
-sleep 2
+wait_front "$progress_window"
 shot updater-progress.png
+vdj_front_stop
 wait_end 120
 wait_started
 cmp -s "$app/VDJvlt.exe" "$fixture/files/signed-update.exe" || fail "the update was not installed"
@@ -177,11 +197,16 @@ prepare
 corrupted=$(publish "$fixture/files/corrupted.exe")
 size=$(stat -c %s "$fixture/files/corrupted.exe")
 run_updater "https://127.0.0.1:$port/files/" "VDJvlt.exe" "$corrupted?rate=$(( size / 3 ))" "$size" "EN" "no" "prompt"
+watch_front
 wait_download_start
 wait_download_end
-sleep 3
+# The downloaded file is not signed by the program's publisher: the box
+# says the download failed; Return closes it.
+wait_front "$download_failed_box"
 shot updater-failure.png
-answer_until_end 120
+xdotool key Return
+vdj_front_stop
+wait_end 120
 wait_started
 cmp -s "$app/VDJvlt.exe" "$fixture/files/signed.exe" || fail "a corrupted download changed the program"
 [ ! -e "$app/VDJvlt.exe.new" ] || fail "a corrupted download was left as .new"

@@ -115,20 +115,42 @@ rm -f "$spoken" "$program_dir/winmm-calls.txt"
 program=
 cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null
+  vdj_front_stop
   vdj_stop_display
   wait 2>/dev/null
 }
 trap cleanup EXIT
 vdj_start_display || fail "the virtual X screen did not start"
 
-wait_spoken() {
+# Waits (while the program runs) until the file $1 has the line $2.
+wait_file_line() {
   for _ in $(seq 600); do
-    grep -qxF -- "$1" "$spoken" 2>/dev/null && return 0
+    grep -qxF -- "$2" "$1" 2>/dev/null && return 0
     kill -0 "$program" 2>/dev/null || break
     sleep 0.1
   done
-  fail "the program did not say \"$1\""
+  return 1
 }
+wait_spoken() { wait_file_line "$spoken" "$1" || fail "the program did not say \"$1\""; }
+# Waits until the stand-in winmm.dll has recorded the call.
+wait_call() { wait_file_line "$calls" "$1" || fail "the program did not call $1"; }
+
+# Every key waits for the window (or menu) it is meant for to be in front:
+# front_watch.exe (scripts/wine-common.sh) logs what is in front of the
+# program's Wine desktop. wait_front takes a window's title (with "start" or
+# "end" as in vdj_wait_front) and waits until one of the window's controls
+# has the keyboard focus, wait_menu the number of open pop-up menus (the menu
+# of the menu bar: 1, a sub-menu of it: 2).
+wait_front() { vdj_wait_front "front $1" "${2:-}" || fail "no window titled \"$1\" came to the front"; }
+wait_menu() { vdj_wait_front "menu $1" || fail "the menu did not open ($1 pop-up menus)"; }
+# The main window, titled with the program's title and its version: its keys
+# are those of its menu bar and shortcuts, which it takes whether it holds the
+# keyboard focus itself (as after its start) or its button has it (as after a
+# box).
+main_title="Corvalen VDJ Vellisto (x64) "
+wait_main() { vdj_wait_front "$main_title" window || fail "the main window did not come to the front"; }
+# The title of a box that the program gives no title.
+untitled=""
 
 # In a Wine desktop of its own, so that Wine draws the title bars that the
 # screenshot shows. The windows inside it are not windows of the X screen:
@@ -147,63 +169,67 @@ for _ in $(seq 300); do
 done
 [ -n "$desktop" ] || fail "no Wine desktop"
 xdotool windowfocus --sync "$desktop" 2>/dev/null || true
+vdj_front_watch vdjvlt-smoke "$(winepath -w "$standins/front_watch.exe")" "$out/vdjvlt-smoke-front.txt"
+vdj_front_program=$program
 
 # The only MIDI input is a loopback port: once the program has read the
-# devices' names it asks whether to use it. Return takes the box's default
-# button, Yes; the program then opens the input.
+# devices' names it asks, in a box without a title, whether to use it. Return
+# takes the box's default button, Yes. The program then looks for loopMIDI's
+# client program, which is not installed: a box "Warning" says so, and Return
+# closes it. Then the program opens the input.
 wait_spoken "$(named LangCheckingForUpdates)"
-for _ in $(seq 600); do
-  grep -qx midiInGetDevCapsW "$calls" 2>/dev/null && break
-  sleep 0.1
-done
-grep -qx midiInGetDevCapsW "$calls" 2>/dev/null || fail "the program did not look at the MIDI devices"
-for _ in $(seq 30); do
-  sleep 1
-  grep -qx midiInOpen "$calls" && break
-  xdotool key Return
-done
-grep -qx midiInOpen "$calls" || fail "the program did not open the MIDI input"
-grep -qx midiOutOpen "$calls" || fail "the program did not open the MIDI output"
-
+wait_call midiInGetDevCapsW
+wait_front "$untitled"
+xdotool key Return
+wait_front "Warning"
+xdotool key Return
+wait_call midiInOpen
+wait_call midiOutOpen
 
 # The readiness announcement comes once the main window stands.
 wait_spoken "$ready"
-sleep 1
+wait_main
 import -window root "$out/vdjvlt-main.png" || fail "no screenshot"
 
-shot() { sleep 1; import -window root "$out/$1" || fail "no screenshot $1"; }
+# A screenshot of the screen as it is: called once the window it shows is in
+# front.
+shot() { import -window root "$out/$1" || fail "no screenshot $1"; }
 step_call run
 
 # The menu by keyboard: Help, About (a screenshot), Escape closes it.
 xdotool key alt+h
-sleep 1
+wait_menu 1
 xdotool key Return
+wait_front "About"
 shot vdjvlt-about.png
 xdotool key Escape
-sleep 1
+wait_main
 # The change log, the last item of Help (Up from the first wraps to it);
 # Return closes its window.
 xdotool key alt+h
-sleep 1
+wait_menu 1
 xdotool key Up Return
+wait_front "Change Log"
 shot vdjvlt-changelog.png
 xdotool key Return
-sleep 1
+wait_main
 # Settings, Language, Deutsch: the fifth entry of Settings opens the language
 # sub-menu, whose third entry is German. The greeting is answered with Return.
+de() { grep -m1 "^$1 = " "$root/resources/lang/de.lang" | sed 's/^[^"]*"//; s/"[^"]*$//'; }
 xdotool key alt+s
-sleep 1
+wait_menu 1
 xdotool key Down Down Down Down Right
-sleep 1
+wait_menu 2
 xdotool key Down Down Return
-sleep 2
+wait_front "$(de LangGreetingsDJ)"
 xdotool key Return
-sleep 1
+wait_main
 shot vdjvlt-german.png
 # The program speaks German from now on.
-closed=$(grep -m1 '^LangSpeechSystemClosed = ' "$root/resources/lang/de.lang" | sed 's/^[^"]*"//; s/"[^"]*$//')
+closed=$(de LangSpeechSystemClosed)
 
 # Ctrl+Alt+Q quits at once while VirtualDJ is not running.
+vdj_front_stop
 xdotool key ctrl+alt+q
 wait "$program"
 code=$?

@@ -71,3 +71,71 @@ vdj_wine_prefix_setup() {
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 || true
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 || true
 }
+
+# What is in front of a Wine desktop. The windows inside a Wine desktop are no
+# windows of the X screen, so xdotool cannot see them: front_watch.exe
+# (tests/smoke), started in the same desktop, logs a line whenever what is in
+# front changes ("front <title>" once the keyboard focus is in one of the
+# window's controls, "window <title>" while the window holds the focus
+# itself, "menu <n>" while n pop-up menus are open), and the scripts wait for
+# the line before each key.
+#
+#   vdj_front_watch DESKTOP EXE LOG   starts EXE in the Wine desktop DESKTOP,
+#                                     logging to LOG (a Unix path)
+#   vdj_front_stop                    ends it
+#   vdj_wait_front LINE [start|end|window]
+#                                     waits until the line is what is in front
+#                                     now and was logged after the line the
+#                                     last wait found (so a window that comes
+#                                     back, or a second box of one title, is
+#                                     told apart); with "start" or "end" the
+#                                     line need only start or end with LINE
+#                                     (a title that ends in a version or a
+#                                     file name); with "window" LINE is the
+#                                     start of a title, and the window may
+#                                     hold the focus itself or have it in a
+#                                     control. False after
+#                                     $vdj_front_limit seconds or once the
+#                                     process $vdj_front_program has ended.
+vdj_front_log=
+vdj_front_seen=0
+vdj_front_limit=120
+vdj_front_program=
+
+vdj_front_watch() {
+  vdj_front_log=$3
+  vdj_front_seen=0
+  rm -f "$vdj_front_log" "$vdj_front_log.stop"
+  : > "$vdj_front_log"
+  wine explorer "/desktop=$1,1024x768" "$2" "$(winepath -w "$vdj_front_log")" >/dev/null 2>&1 &
+}
+
+vdj_front_stop() {
+  [ -n "$vdj_front_log" ] && : > "$vdj_front_log.stop"
+  return 0
+}
+
+vdj_front_now() {
+  local state count last
+  state=$(awk '{ last = $0 } END { print NR; print last }' "$vdj_front_log" 2>/dev/null)
+  count=${state%%$'\n'*}
+  last=${state#*$'\n'}
+  [ "${count:-0}" -gt "$vdj_front_seen" ] || return 1
+  case ${2:-} in
+    start) [ "${last#"$1"}" != "$last" ] || return 1 ;;
+    end) [ "${last%"$1"}" != "$last" ] || return 1 ;;
+    window) [ "${last#"front $1"}" != "$last" ] || [ "${last#"window $1"}" != "$last" ] || return 1 ;;
+    *) [ "$last" = "$1" ] || return 1 ;;
+  esac
+  vdj_front_seen=$count
+}
+
+vdj_wait_front() {
+  local until=$((SECONDS + vdj_front_limit))
+  while [ "$SECONDS" -le "$until" ]; do
+    vdj_front_now "$@" && return 0
+    [ -z "$vdj_front_program" ] || kill -0 "$vdj_front_program" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}

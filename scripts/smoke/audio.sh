@@ -53,29 +53,31 @@ audio_run() {
   # log into DetectedAudioDevices.log (start-up did so too: the file is
   # replaced, so its identity and time change), then opens its window.
   seen=$(stat -c '%i %y' "$remembered" 2>/dev/null)
+  # The editor's title names the current configuration.
+  local editor
+  editor=$(named LangAudioConfigureWindowTitle)
   xdotool key alt+s
-  sleep 1
+  wait_menu 1
   xdotool key Down Return
-  for _ in $(seq 100); do
-    [ -s "$remembered" ] && [ "$(stat -c '%i %y' "$remembered")" != "$seen" ] && break
-    sleep 0.1
-  done
+  wait_front "$editor" start
   [ "$(stat -c '%i %y' "$remembered" 2>/dev/null)" != "$seen" ] ||
     fail "the audio editor did not read VirtualDJ's devices"
   shot audio-config.png
   # A: the chooser of the source for a new row.
   xdotool key a
+  wait_front "$(named LangAddEditAudioDevice1)"
   shot audio-source-chooser.png
   xdotool key Escape
-  sleep 1
+  wait_front "$editor" start
   # C: the chooser of the configuration to show.
   xdotool key c
+  wait_front "$(named LangSelectAudioConfig)"
   shot audio-config-chooser.png
   xdotool key Escape
-  sleep 1
+  wait_front "$editor" start
   # Escape closes the editor; with nothing changed it asks nothing.
   xdotool key Escape
-  sleep 1
+  wait_main
   grep -qxF -- "$(named LangNoProcessThisConfig)" "$spoken" &&
     fail "the audio editor refused to work on the configuration shown"
   cmp -s "$before" "$settings" || fail "the audio editor changed settings.xml though nothing was edited"

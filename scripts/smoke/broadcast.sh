@@ -10,9 +10,8 @@
 # (broadcast-value-chooser.png). Escape closes the chooser without a choice
 # and Escape closes the editor, which asks nothing since nothing changed:
 # settings.xml must be byte for byte what it was before the keys.
-# The editor speaks nothing, and on a loaded machine it takes more than a
-# second to fill its window: each screenshot is kept once the screen has stayed
-# the same for a second.
+# The editor speaks nothing: each key waits for its window to come to the
+# front.
 
 broadcast_setup() {
   local t=$'\t'
@@ -30,39 +29,30 @@ $t$t<broadcastVideoProvider>3</broadcastVideoProvider>
 $t</broadcast>"
 }
 
-broadcast_shot() {
-  local last='' now
-  for _ in $(seq 15); do
-    sleep 1
-    now=$(import -window root rgb:- 2>/dev/null | md5sum)
-    [ "$now" = "$last" ] && break
-    last=$now
-  done
-  import -window root "$out/$1" || fail "no screenshot $1"
-}
-
 broadcast_run() {
   local settings=$vdj_docs/settings.xml before=$out/broadcast-settings-before.xml
   rm -f "$out"/broadcast*.png
   cp "$settings" "$before" || fail "no settings.xml before the broadcast editor"
   # Settings, its third entry. The editor opens with the focus on the mode list.
+  local editor
+  editor=$(named LangBroadcastWindow)
   xdotool key alt+s
-  sleep 1
+  wait_menu 1
   xdotool key Down Down Return
-  broadcast_shot broadcast.png
+  wait_front "$editor"
+  shot broadcast.png
   # Return moves to the settings list; the seventh row of an icecast
-  # configuration is its format.
+  # configuration is its format, whose Return opens the value chooser.
   xdotool key Return
-  sleep 1
   xdotool key Home Down Down Down Down Down Down
-  sleep 1
   xdotool key Return
-  broadcast_shot broadcast-value-chooser.png
+  wait_front "Select new setting value for format"
+  shot broadcast-value-chooser.png
   # Escape leaves the chooser without a choice, Escape closes the editor.
   xdotool key Escape
-  sleep 1
+  wait_front "$editor"
   xdotool key Escape
-  sleep 1
+  wait_main
   cmp -s "$before" "$settings" || fail "the broadcast editor changed settings.xml though nothing was edited"
   rm -f "$before"
 }

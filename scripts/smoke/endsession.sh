@@ -3,8 +3,8 @@
 #
 # After the main run has ended, the program starts once more (its settings
 # hold the MIDI port now, so it asks no question, and it speaks German, the
-# language the main run chose; the box about loopMIDI's missing client
-# program is closed with Return, as in the main run). Once it has said that it is ready,
+# language the main run chose; the boxes about loopMIDI's missing client
+# program are closed with Return, as in the main run). Once it has said that it is ready,
 # end_session.exe (tests/smoke) sends its main window what Windows sends at a
 # log off: WM_QUERYENDSESSION, then WM_ENDSESSION with "ending" set. The
 # program must agree, end with code 0 within the 5 seconds Windows waits
@@ -26,15 +26,30 @@ endsession_check() {
       exec wine explorer "/desktop=vdjvlt-smoke,1024x768" 'C:\Program Files\Corvalen VDJ Vellisto\VDJvlt.exe') \
     >> "$out/vdjvlt-smoke-wine.txt" 2>&1 &
   again=$!
-  # Without loopMIDI's client program a box says so before the port opens, as
-  # in the main run: Return closes it.
-  for _ in $(seq 30); do
-    sleep 1
-    [ "$(grep -cx midiInOpen "$calls")" -gt "$opened" ] && break
+  for _ in $(seq 300); do
     desktop=$(xdotool search --name "^vdjvlt-smoke - Wine desktop\$" 2>/dev/null | head -n1)
-    [ -n "$desktop" ] && xdotool windowfocus --sync "$desktop" 2>/dev/null
-    xdotool key Return
+    [ -n "$desktop" ] && break
+    sleep 0.1
   done
+  [ -n "$desktop" ] || { echo "no Wine desktop for the second start" >&2; kill "$again" 2>/dev/null; return 1; }
+  xdotool windowfocus --sync "$desktop" 2>/dev/null
+  vdj_front_watch vdjvlt-smoke "$(winepath -w "$standins/front_watch.exe")" "$out/vdjvlt-endsession-front.txt"
+  vdj_front_program=$again
+  # Without loopMIDI's client program a box "Warning" says so before the port
+  # opens, as in the main run, and here twice: once as the saved port is
+  # checked before the devices are counted, once as it is taken. Return
+  # closes each.
+  wait_front "Warning"
+  xdotool key Return
+  wait_front "Warning"
+  xdotool key Return
+  for _ in $(seq 600); do
+    [ "$(grep -cx midiInOpen "$calls")" -gt "$opened" ] && break
+    kill -0 "$again" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ "$(grep -cx midiInOpen "$calls")" -gt "$opened" ] ||
+    { echo "the second start did not open the MIDI input" >&2; kill "$again" 2>/dev/null; return 1; }
   for _ in $(seq 600); do
     tail -n +"$((seen + 1))" "$spoken" | grep -qxF -- "$ready_de" && break
     kill -0 "$again" 2>/dev/null || break
@@ -44,7 +59,10 @@ endsession_check() {
     { echo "the second start did not say \"$ready_de\"" >&2; kill "$again" 2>/dev/null; return 1; }
   [ -s "$vdj_docs/Devices/Corvalen.xml" ] && [ -s "$vdj_docs/Mappers/Corvalen.xml" ] ||
     { echo "the second start wrote no device files" >&2; kill "$again" 2>/dev/null; return 1; }
-  sleep 1
+  # The main window stands; the watch ends, so that nothing but the program
+  # keeps its desktop.
+  wait_main
+  vdj_front_stop
   before=$(stat -c '%i %y' "$settings") || { echo "no settings file" >&2; kill "$again" 2>/dev/null; return 1; }
   # In the program's desktop: a program sees only the windows of its own.
   wine explorer "/desktop=vdjvlt-smoke,1024x768" "$(winepath -w "$standins/end_session.exe")" \

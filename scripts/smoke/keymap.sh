@@ -39,14 +39,17 @@ keymap_run() {
   local downs=8
   [ -d "$vdj_docs/Pads" ] && downs=9
   xdotool key alt+t
-  sleep 1
+  wait_menu 1
   for _ in $(seq "$downs"); do xdotool key Down; done
   xdotool key Right
-  sleep 1
+  wait_menu 2
   xdotool key Down Return
+  # The question has no title.
+  wait_front "$untitled"
   shot keymap-import-question.png
   # Return takes the default button, Yes; the file chooser opens.
   xdotool key Return
+  wait_front "$(named LangCustomAccessKeysImportFileRequester)"
   shot keymap-import-chooser.png
   # The file name field has the focus: the full path picks the fixture.
   xdotool type --delay 20 "$keymap_fixture_path"
@@ -57,10 +60,12 @@ keymap_run() {
     sleep 0.1
   done
   cmp -s "$source" "$(keymap_fixture_dir)/smoke-keymap.xml" || fail "the keymap was not imported into CustomMappers"
+  # The box after the import has no title either.
+  wait_front "$untitled"
   shot keymap-import-result.png
   # No: VirtualDJ keeps its keyboard map.
   xdotool key n
-  sleep 1
+  wait_main
 }
 
 keymap_check() {

@@ -35,44 +35,53 @@ pads_setup() {
 # the sub-menu's item after <downs> Down keys.
 pads_menu() {
   xdotool key alt+t
-  sleep 1
+  wait_menu 1
   xdotool key Down Down Down Down Down Down Down Down Right
-  sleep 1
+  wait_menu 2
   for _ in $(seq "$1"); do xdotool key Down; done
   xdotool key Return
 }
 
 pads_run() {
   # Edit Custom Pad Page: the editor lists the page's three pads.
+  local editor quick
+  editor=$(named LangCustomPadEditor)
+  quick=$(named LangQuickSelectPadEditorWindowTitle)
   pads_menu 0
+  wait_front "$editor"
   shot custom-pad-editor.png
   xdotool key a
+  wait_front "$(named LangSelectPadToAdd)"
   shot pad-slot-chooser.png
   # The first free slot (pad3) with Return opens the pad dialog.
   xdotool key Down Return
+  wait_front "$(named LangEnterDetailsFor) pad3"
   shot pad-dialog.png
   xdotool key Escape
-  sleep 1
+  wait_front "$editor"
   xdotool key Escape
   wait_spoken "$(named LangPadEditorWindowClosed)"
-  sleep 2
+  wait_main
 
   # Manage Pad Pages.
   pads_menu 1
+  wait_front "$(named LangPadManager)"
   shot pad-manager.png
   xdotool key Escape
   wait_spoken "$(named LangPadPageManagerWindowClosed)"
-  sleep 2
+  wait_main
 
   # Quick Select Pad Pages Editor and its chooser.
   pads_menu 2
+  wait_front "$quick"
   shot quick-select-pad-pages.png
   xdotool key Return
+  wait_front "$(named LangSelectPadPage)"
   shot pad-select.png
   xdotool key Escape
-  sleep 1
+  wait_front "$quick"
   xdotool key Escape
-  sleep 2
+  wait_main
 }
 
 pads_check() {

@@ -9,8 +9,8 @@
 # Return answers it and Escape leaves the editor. The bank was made by this
 # opening and never got a sample, so leaving takes it away again: once the
 # program has ended there is no folder Smoke and no bank file Smoke.xml.
-# The program speaks nothing for these windows and boxes: the step waits a
-# second after each key and the screenshots show where it is.
+# The program speaks nothing for these windows and boxes: the step waits for
+# each to come to the front before its key.
 
 sampler_root() { echo "$vdj_docs/Sampler"; }
 
@@ -19,37 +19,37 @@ sampler_setup() {
 }
 
 sampler_run() {
-  local bank
+  local bank editor
   bank="$(sampler_root)/Smoke"
+  editor=$(named LangSamplerEditorWindowTitle)
   # Sampler (Alt+A), then Return on its first item, the bank editor.
   xdotool key alt+a
-  sleep 1
+  wait_menu 1
   xdotool key Return
-  sleep 1
-  # N asks for the new bank's name; Return takes it, Return answers the box
-  # that says the bank was created.
+  wait_front "$editor"
+  # N asks for the new bank's name in a box without a title; Return takes
+  # it, Return answers the box (no title either) that says the bank was
+  # created.
   xdotool key n
-  sleep 1
+  wait_front "$untitled"
   xdotool type --delay 50 Smoke
   xdotool key Return
-  # The folder is made before the box shows; a loaded machine may take longer
-  # than a second.
-  for _ in $(seq 100); do
-    [ -d "$bank" ] && break
-    sleep 0.1
-  done
+  # The folder is made before the box shows.
+  wait_front "$untitled"
   [ -d "$bank" ] || { echo "sampler: N with the name Smoke made no folder Smoke" >&2; return 1; }
-  sleep 1
   xdotool key Return
+  # The editor's title names the open bank.
+  wait_front "$editor: Smoke"
   shot sampler-editor.png
   # F1: the keyboard help in a box, answered with Return.
   xdotool key F1
+  wait_front "Help"
   shot sampler-editor-help.png
   xdotool key Return
-  sleep 1
+  wait_front "$editor: Smoke"
   # Escape leaves the editor; the main window has the focus again.
   xdotool key Escape
-  sleep 1
+  wait_main
 }
 
 sampler_check() {
