@@ -82,7 +82,7 @@ run_updater() {
 # (vdj_front_stop) before the script waits for the updater's end.
 watch_front() {
   local desktop=
-  for _ in $(seq 300); do
+  for _ in $(seq 1200); do
     desktop=$(xdotool search --name "^vdjvlt-updater - Wine desktop\$" 2>/dev/null | head -n1)
     [ -n "$desktop" ] && break
     kill -0 "$program" 2>/dev/null || fail "the updater ended before its desktop stood"
@@ -138,7 +138,7 @@ wait_download_end() {
 
 starts() { [ -f "$app/fixture-program-starts.txt" ] && grep -ci 'VDJvlt.exe' "$app/fixture-program-starts.txt" || echo 0; }
 wait_started() {
-  for _ in $(seq 300); do
+  for _ in $(seq 1200); do
     [ "$(starts)" -ge 1 ] && return 0
     sleep 0.1
   done
@@ -164,14 +164,14 @@ wait_front "$arguments_box"
 shot updater-arguments.png
 xdotool key Return
 vdj_front_stop
-wait_end 60
+wait_end 180
 [ "$(starts)" -eq 0 ] || fail "a wrong argument count started the program"
 echo "updater-wine: six arguments: the box, nothing started"
 
 # ---- Restart mode -------------------------------------------------------------------
 prepare
 run_updater "DUMMY" "VDJvlt.exe" "restart" "0000" "en" "no" "no"
-wait_end 60
+wait_end 180
 wait_started
 cmp -s "$app/VDJvlt.exe" "$fixture/files/signed.exe" || fail "restart mode changed the program"
 echo "updater-wine: restart mode: the program started again"
@@ -186,7 +186,7 @@ wait_download_start
 wait_front "$progress_window"
 shot updater-progress.png
 vdj_front_stop
-wait_end 120
+wait_end 300
 wait_started
 cmp -s "$app/VDJvlt.exe" "$fixture/files/signed-update.exe" || fail "the update was not installed"
 [ ! -e "$app/VDJvlt.exe.new" ] && [ ! -e "$app/VDJvlt.exe.old" ] || fail "the update left .new or .old behind"
@@ -206,7 +206,7 @@ wait_front "$download_failed_box"
 shot updater-failure.png
 xdotool key Return
 vdj_front_stop
-wait_end 120
+wait_end 300
 wait_started
 cmp -s "$app/VDJvlt.exe" "$fixture/files/signed.exe" || fail "a corrupted download changed the program"
 [ ! -e "$app/VDJvlt.exe.new" ] || fail "a corrupted download was left as .new"

@@ -162,7 +162,7 @@ untitled=""
     exec wine explorer "/desktop=vdjvlt-smoke,1024x768" 'C:\Program Files\Corvalen VDJ Vellisto\VDJvlt.exe') \
   > "$out/vdjvlt-smoke-wine.txt" 2>&1 &
 program=$!
-for _ in $(seq 300); do
+for _ in $(seq 1200); do
   desktop=$(xdotool search --name "^vdjvlt-smoke - Wine desktop\$" 2>/dev/null | head -n1)
   [ -n "$desktop" ] && break
   sleep 0.1

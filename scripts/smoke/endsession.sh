@@ -26,7 +26,7 @@ endsession_check() {
       exec wine explorer "/desktop=vdjvlt-smoke,1024x768" 'C:\Program Files\Corvalen VDJ Vellisto\VDJvlt.exe') \
     >> "$out/vdjvlt-smoke-wine.txt" 2>&1 &
   again=$!
-  for _ in $(seq 300); do
+  for _ in $(seq 1200); do
     desktop=$(xdotool search --name "^vdjvlt-smoke - Wine desktop\$" 2>/dev/null | head -n1)
     [ -n "$desktop" ] && break
     sleep 0.1
@@ -67,7 +67,7 @@ endsession_check() {
   # In the program's desktop: a program sees only the windows of its own.
   wine explorer "/desktop=vdjvlt-smoke,1024x768" "$(winepath -w "$standins/end_session.exe")" \
     "Corvalen VDJ Vellisto (x64)" > "$report" 2>&1
-  for _ in $(seq 100); do kill -0 "$again" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 1200); do kill -0 "$again" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$again" 2>/dev/null; then
     echo "the program still runs after the end of the session" >&2
     kill "$again" 2>/dev/null

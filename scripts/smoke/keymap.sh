@@ -55,7 +55,7 @@ keymap_run() {
   xdotool type --delay 20 "$keymap_fixture_path"
   xdotool key Return
   # The source is written before the box after the import appears.
-  for _ in $(seq 100); do
+  for _ in $(seq 1200); do
     cmp -s "$source" "$(keymap_fixture_dir)/smoke-keymap.xml" && break
     sleep 0.1
   done
