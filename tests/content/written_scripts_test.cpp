@@ -50,6 +50,7 @@ struct Script {
     std::string id;  // the key, the pad slot or the mapped output
     std::string action;
     Kind kind;
+    std::string name = {};  // a pad's name on its page
 };
 
 std::string Decoded(const std::string& raw) { return ToUtf8(vdjlink::DecodeAttributeEntities(FromUtf8(raw))); }
@@ -141,10 +142,10 @@ protected:
                     const std::size_t bodyStart = row.find('>', open) + 1;
                     const std::size_t bodyEnd = row.find("</" + slot + ">");
                     if (bodyEnd == std::string::npos) continue;
-                    scripts.push_back({file, slot, Decoded(row.substr(bodyStart, bodyEnd - bodyStart)),
-                                       param ? Script::Param : Script::Pad});
                     std::size_t at = open;
                     const auto name = between(row.substr(0, bodyStart), at, " name=\"", "\"");
+                    scripts.push_back({file, slot, Decoded(row.substr(bodyStart, bodyEnd - bodyStart)),
+                                       param ? Script::Param : Script::Pad, name ? Decoded(*name) : std::string()});
                     if (name && name->find('`') != std::string::npos) {
                         scripts.push_back({file, slot + " name", Decoded(*name), Script::PadName});
                     }
@@ -306,10 +307,11 @@ std::string OutsideHelpMode(std::string script) {
 }
 
 // One command on the way to a spoken text: an action, or the test of a
-// condition whose branch the text stands in.
+// condition whose branch the text stands in ("then", or "otherwise").
 struct Step {
     std::string command;
     bool test = false;
+    bool otherwise = false;
 };
 
 // A show_text of a script with the commands that run before it on its way.
@@ -329,6 +331,7 @@ std::size_t WalkCommands(const std::vector<std::pair<std::string, char>>& comman
         if (after == '?') {
             way.push_back({command, true});
             at = WalkCommands(commands, at, way, spoken);
+            way.back().otherwise = true;
             return WalkCommands(commands, at, way, spoken);
         }
         if (command.starts_with("show_text")) {
@@ -345,6 +348,21 @@ std::vector<Spoken> SpokenTexts(const std::string& script) {
     std::vector<Spoken> spoken;
     WalkCommands(Commands(script), 0, {}, spoken);
     return spoken;
+}
+
+// The words a show_text says: its own text ("#...") or a text of the
+// keyboard help table ("%%name%%"); nothing for any other text.
+std::optional<std::string> SaidText(const std::string& command, const std::map<std::string, std::string>& help) {
+    static const std::regex shown("show_text \"([^\"]*)\"");
+    std::smatch quoted;
+    if (!std::regex_search(command, quoted, shown)) return std::nullopt;
+    const std::string text = quoted[1];
+    if (text.starts_with("#")) return text.substr(1);
+    if (text.size() > 4 && text.starts_with("%%") && text.ends_with("%%")) {
+        const auto row = help.find(text.substr(2, text.size() - 4));
+        return row == help.end() ? std::string() : row->second;
+    }
+    return std::nullopt;
 }
 
 // Whether a command runs one of VirtualDJ's verbs.
@@ -367,15 +385,146 @@ bool SpeaksAnAction(std::string text) {
     return std::regex_search(text, action);
 }
 
+// ---- Which way a spoken text says a thing went ------------------------------
+
+// The way a switch was thrown or a value moved.
+enum class Turn { None, On, Off, Up, Down };
+
+std::string TurnName(Turn turn) {
+    switch (turn) {
+        case Turn::On: return "on";
+        case Turn::Off: return "off";
+        case Turn::Up: return "up";
+        case Turn::Down: return "down";
+        case Turn::None: break;
+    }
+    return "no way";
+}
+
+// The lower-case words of a text or a command, letters only: a verb's parts
+// ("eq_kill_low") and its quoted names ("'vocal'") come apart as words. The
+// texts name two things otherwise than VirtualDJ's verbs: the master tempo,
+// VirtualDJ's key lock, and the beats, the stem VirtualDJ calls rhythm.
+std::vector<std::string> LetterWords(const std::string& text) {
+    static const std::vector<std::pair<std::string, std::string>> kSpokenNames = {{" master tempo ", " key lock "},
+                                                                                  {" beats ", " rhythm "}};
+    std::string letters = " ";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        letters += std::isalpha(u) ? static_cast<char>(std::tolower(u)) : ' ';
+    }
+    letters += ' ';
+    for (const auto& [spoken, verbs] : kSpokenNames) {
+        for (std::size_t at = letters.find(spoken); at != std::string::npos; at = letters.find(spoken, at + 1)) {
+            letters.replace(at, spoken.size(), verbs);
+        }
+    }
+    std::vector<std::string> words;
+    std::istringstream in(letters);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// The spoken words that say which way a thing went, and the way each says:
+// "on" and "off" of a switch, "up" and "down" of a value.
+const std::map<std::string, Turn> kTurnWords = {
+    {"on", Turn::On}, {"off", Turn::Off}, {"up", Turn::Up}, {"down", Turn::Down}};
+
+// The way a text says, by those words, and by "muted" (on) where neither
+// "on" nor "off" is said ("Vocals muted." but "Vocals muted off."). A text
+// that says two ways ("Key lock off on both decks.") says none.
+Turn SaidTurn(const std::vector<std::string>& words) {
+    std::set<Turn> turns;
+    for (const std::string& word : words) {
+        if (const auto found = kTurnWords.find(word); found != kTurnWords.end()) turns.insert(found->second);
+    }
+    if (turns.empty() && std::find(words.begin(), words.end(), "muted") != words.end()) turns.insert(Turn::On);
+    return turns.size() == 1 ? *turns.begin() : Turn::None;
+}
+
+// What a text speaks of: its words of three letters or more, but the ones
+// that say the way.
+std::vector<std::string> Subject(const std::vector<std::string>& words) {
+    std::vector<std::string> subject;
+    for (const std::string& word : words) {
+        if (word.size() >= 3 && !kTurnWords.count(word) && word != "muted") subject.push_back(word);
+    }
+    return subject;
+}
+
+// Whether a command (its verb and parameters, without the deck in front)
+// names what a text speaks of: a word of one begins the other ("vocal" and
+// "Vocals", "mid" and "Middle", "keylock" and "key lock").
+bool Names(const std::string& command, const std::vector<std::string>& subject) {
+    std::string verb;
+    for (const std::string& word : Words(command)) verb += word + " ";
+    for (const std::string& word : LetterWords(verb)) {
+        for (const std::string& spoken : subject) {
+            const std::string& shorter = word.size() < spoken.size() ? word : spoken;
+            const std::string& longer = word.size() < spoken.size() ? spoken : word;
+            if (shorter.size() >= 3 && longer.starts_with(shorter)) return true;
+        }
+    }
+    return false;
+}
+
+// The way the verb at `at` of a way turns what it acts on, as VirtualDJ's
+// scripts say it: "on" or "off" given to it; a relative value ("+5%",
+// "-10%"); a verb that ends something by its name ("loop_exit"); or a verb
+// given neither, which switches over, where a test of that very command
+// chooses the text: asked after it ran, "then" is the state it left (on);
+// asked before, "then" is the state it changed (it went off). A switch that
+// nothing asks turns no known way.
+Turn VerbTurn(const std::vector<Step>& way, std::size_t at) {
+    const std::vector<std::string> words = Words(way[at].command);
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string word = ToUtf8(core::ToLower(FromUtf8(words[i])));
+        if (word == "on") return Turn::On;
+        if (word == "off") return Turn::Off;
+        const bool relative = word.size() > 1 && (word[0] == '+' || word[0] == '-');
+        if (relative && std::isdigit(static_cast<unsigned char>(word[1]))) return word[0] == '+' ? Turn::Up : Turn::Down;
+    }
+    const std::string verb = "_" + ToUtf8(core::ToLower(FromUtf8(words[0]))) + "_";
+    if (verb.find("_exit_") != std::string::npos || verb.find("_stop_") != std::string::npos) return Turn::Off;
+    const std::string command = Trimmed(way[at].command);
+    for (std::size_t i = at + 1; i < way.size(); ++i) {
+        if (way[i].test && Trimmed(way[i].command) == command) return way[i].otherwise ? Turn::Off : Turn::On;
+    }
+    for (std::size_t i = at; i-- > 0;) {
+        if (way[i].test && Trimmed(way[i].command) == command) return way[i].otherwise ? Turn::On : Turn::Off;
+    }
+    return Turn::None;
+}
+
+// Whether a key or pad only reports a state, and so may speak by a test
+// alone: a pad named for it ("Effects Status"), or a key whose help says it
+// announces something ("Announces whether key lock is on ...").
+bool Reports(const Script& script, const std::map<std::string, std::string>& help) {
+    static const std::regex status("\\bstatus\\b", std::regex::icase);
+    if (script.kind == Script::Pad) return std::regex_search(script.name, status);
+    for (const Spoken& spoken : SpokenTexts(script.action)) {
+        if (spoken.way.empty() || !spoken.way[0].test || spoken.way[0].otherwise ||
+            Words(spoken.way[0].command) != std::vector<std::string>{"var", "$helpmode"}) {
+            continue;
+        }
+        const std::optional<std::string> text = SaidText(spoken.command, help);
+        return text && text->starts_with("Announces ");
+    }
+    return false;
+}
+
 // Every key of the built-in maps and every pad of the built-in pages that
 // speaks an action does it on the way to that text: it runs one of
 // VirtualDJ's verbs there, or sets a variable there that another written
 // script acts on (the device mapper, whose texts the program speaks, or a
 // key or pad that runs a verb). Where a test after that chooses what is said
 // ("on" or "off"), it asks the very verb that ran or reads the variable that
-// was set, so the text says what the action did. A pad that says "on" and
-// does nothing, or does something else, would be worse than silence. A text
-// that only a test chooses, with nothing done, reports a state.
+// was set, so the text says what the action did. A text that says which way
+// a thing went ("Reverse on.", "Vocals muted.", "Low up.") has on its way a
+// verb that names that thing and turns it that way. A pad that says "on" and
+// does nothing, or does something else, would be worse than silence. Only a
+// key or pad that reports a state speaks by a test alone, and then in the
+// branch that the state it names chooses.
 TEST_F(WrittenScripts, EveryKeyAndPadThatSpeaksAnActionDoesIt) {
     std::map<std::string, std::string> help;
     for (const auto& row : localization::ReadHelpTable(localization::HelpTable::AccessKeys)) {
@@ -390,43 +539,56 @@ TEST_F(WrittenScripts, EveryKeyAndPadThatSpeaksAnActionDoesIt) {
         if (script.kind != Script::Mapper && !SendsVerb(body)) continue;
         for (const std::string& variable : ReadVariables(script.action)) actedOn[variable].insert(script.file + " " + script.id);
     }
-    static const std::regex shown("show_text \"([^\"]*)\"");
     int checked = 0;
+    int turned = 0;
     for (const Script& script : scripts) {
         if (script.kind != Script::Key && script.kind != Script::Pad) continue;
         const std::string self = script.file + " " + script.id;
+        const bool reports = Reports(script, help);
         for (const Spoken& spoken : SpokenTexts(OutsideHelpMode(script.action))) {
-            std::smatch quoted;
-            if (!std::regex_search(spoken.command, quoted, shown)) continue;
-            std::string text = quoted[1];
-            if (text.starts_with("#")) {
-                text = text.substr(1);
-            } else if (text.size() > 4 && text.starts_with("%%") && text.ends_with("%%")) {
-                text = help[text.substr(2, text.size() - 4)];
-            } else {
-                continue;
-            }
-            if (!SpeaksAnAction(text)) continue;
+            const std::optional<std::string> said = SaidText(spoken.command, help);
+            if (!said || !SpeaksAnAction(*said)) continue;
             ++checked;
-            const std::string where = self + ": \"" + text + "\"";
+            const std::string where = self + ": \"" + *said + "\"";
+            const std::vector<std::string> words = LetterWords(*said);
+            const Turn turn = SaidTurn(words);
+            const std::vector<std::string> subject = Subject(words);
             // What the way to the text does, and the tests after the last
             // of it.
+            std::vector<std::size_t> verbSteps;
             std::vector<std::string> verbs;
             std::set<std::string> variables;
             std::vector<std::string> testsAfter;
-            for (const Step& step : spoken.way) {
+            for (std::size_t at = 0; at < spoken.way.size(); ++at) {
+                const Step& step = spoken.way[at];
                 if (step.test) {
                     testsAfter.push_back(step.command);
                     continue;
                 }
                 const std::set<std::string> set = SetVariables(step.command);
                 if (!IsVerb(step.command) && set.empty()) continue;
-                if (IsVerb(step.command)) verbs.push_back(Trimmed(step.command));
+                if (IsVerb(step.command)) {
+                    verbSteps.push_back(at);
+                    verbs.push_back(Trimmed(step.command));
+                }
                 variables.insert(set.begin(), set.end());
                 testsAfter.clear();
             }
             if (verbs.empty() && variables.empty()) {
                 EXPECT_FALSE(testsAfter.empty()) << where << " says so and does nothing";
+                EXPECT_TRUE(reports) << where << " is chosen by a test alone, as only a status report may be: "
+                                     << "it says so and does nothing";
+                if (turn == Turn::None) continue;
+                ++turned;
+                bool asked = false;
+                for (const Step& step : spoken.way) {
+                    if (!step.test || !Names(step.command, subject)) continue;
+                    asked = true;
+                    EXPECT_TRUE((step.otherwise ? Turn::Off : Turn::On) == turn)
+                        << where << " says " << TurnName(turn) << " where \"" << step.command << "\" is "
+                        << (step.otherwise ? "false" : "true");
+                }
+                EXPECT_TRUE(asked) << where << " is chosen by no test of what it speaks of";
                 continue;
             }
             if (verbs.empty()) {
@@ -442,9 +604,28 @@ TEST_F(WrittenScripts, EveryKeyAndPadThatSpeaksAnActionDoesIt) {
                 EXPECT_TRUE(asksTheAction) << where << " is chosen by \"" << test << "\", not by what ran: "
                                            << testing::PrintToString(verbs) << " " << testing::PrintToString(variables);
             }
+            // The last verb on the way that names what the text speaks of
+            // leaves it as the text says. A text whose way only sets
+            // variables is held to the rules above: what a value means only
+            // the scripts that read it say.
+            if (turn == Turn::None || verbs.empty()) continue;
+            ++turned;
+            std::optional<std::size_t> naming;
+            for (const std::size_t at : verbSteps) {
+                if (Names(spoken.way[at].command, subject)) naming = at;
+            }
+            if (!naming) {
+                ADD_FAILURE() << where << " runs no verb that names " << testing::PrintToString(subject) << ": "
+                              << testing::PrintToString(verbs);
+                continue;
+            }
+            const Turn done = VerbTurn(spoken.way, *naming);
+            EXPECT_TRUE(done == turn) << where << " says " << TurnName(turn) << ", and \""
+                                      << Trimmed(spoken.way[*naming].command) << "\" turns it " << TurnName(done);
         }
     }
     EXPECT_GT(checked, 20);
+    EXPECT_GT(turned, 20);
 }
 
 }  // namespace
