@@ -25,8 +25,10 @@ bool StartThread(std::thread& thread, std::u16string_view what, std::function<vo
 // priority may wait behind the others for a whole time slice. On Windows
 // THREAD_PRIORITY_ABOVE_NORMAL; on Linux (the stand-in) a short time slice in
 // the thread's own class and nice value, which any process may take and which
-// takes no processor from another program's threads. Threads started by a
-// raised thread begin at normal priority. False when nothing changed.
+// takes no processor from another program's threads; a kernel before Linux
+// 6.12 keeps no slice of a thread's own, and there the thread stays as it is
+// (the stand-in says so once on standard error). Threads started by
+// a raised thread begin at normal priority. False when nothing changed.
 bool RaiseThreadPriority();
 
 // Runs `body` on a new thread that nobody joins; it ends when `body` returns.

@@ -15,6 +15,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How long a wait may last before the test calls the thread hung: a bound that
+// only ends a broken run, generous for a loaded machine and a sanitizer build.
+constexpr auto kHangGuard = 60s;
+
 // Lets the thread finish its looks after the last request and fall asleep.
 void LetItSleep() { std::this_thread::sleep_for(300us); }
 
@@ -47,7 +51,7 @@ TEST(SpeechThreadWakeUps, ARequestAndAnExpectationInAnyOrderNeverLeaveTheThreadA
             break;
         }
         }
-        ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready) << "round " << round;
+        ASSERT_EQ(done.get_future().wait_for(kHangGuard), std::future_status::ready) << "round " << round;
     }
     EXPECT_EQ(ran.load(), kRounds);
 
@@ -58,7 +62,7 @@ TEST(SpeechThreadWakeUps, ARequestAndAnExpectationInAnyOrderNeverLeaveTheThreadA
     std::this_thread::sleep_for(5ms);
     std::promise<void> later;
     ASSERT_TRUE(core::speechthread::Post([&later] { later.set_value(); }));
-    EXPECT_EQ(later.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(later.get_future().wait_for(kHangGuard), std::future_status::ready);
 
     core::speechthread::Stop({});
     // No thread runs: nothing to wake, nothing to wait for.
@@ -66,11 +70,10 @@ TEST(SpeechThreadWakeUps, ARequestAndAnExpectationInAnyOrderNeverLeaveTheThreadA
     EXPECT_FALSE(core::speechthread::IsRunning());
 }
 
-// Polls `holds` until it does, for 10 seconds at most (a bound that only
-// keeps a broken test from hanging).
+// Polls `holds` until it does, for the hang guard's time at most.
 template <class Holds>
 bool Eventually(Holds holds) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
     while (!holds()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::yield();
@@ -106,7 +109,7 @@ TEST(SpeechThreadWakeUps, AnExpectationKeepsTheThreadLookingForItsTimeOnTheClock
     // Asleep again, it is woken by the next request as usual.
     std::promise<void> done;
     ASSERT_TRUE(core::speechthread::Post([&done] { done.set_value(); }));
-    EXPECT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(done.get_future().wait_for(kHangGuard), std::future_status::ready);
 }
 
 }  // namespace

@@ -207,27 +207,50 @@ TEST_F(DownloadVDJTest, WithoutADownloadsFolderTheInstallerGoesToTheTemporaryFol
 }
 
 // One signal when the download starts and one at the first poll more than
-// 10,000,000 bytes past the last signal. The body stops after each
-// 10,000,001 bytes until a poll has given that step's signal, so every step is
-// seen by a poll whenever the transfer's worker and the polls happen to run.
+// 10,000,000 bytes past the last signal. The body stops three times until
+// the test lets it go on. First at 10,000,000 bytes, where no step is
+// complete and the start's must be the only signal, until the installer's
+// file holds nearly all of them and a poll has run since: a step shorter by
+// more than the file's buffer and one part of the body (any step up to
+// 9.9 MB) has signalled by then, whenever the transfer's worker and the
+// polls happen to run. Then 1 byte past each step, until a poll has given
+// that step's signal: a longer step never gives it. A hold that is never
+// opened ends the download after the client's 30 seconds without a byte
+// (its stall rule), well before the server's own 90 seconds: that bounds
+// the test.
 TEST_F(DownloadVDJTest, ProgressSignalsAndAnOldInstallerNeverRuns) {
     VDJ_REQUIRE_HTTPS_SERVER(server);
     testsupport::TrustTestRoot trust(server);
     folders.Write(vdjsettings::InstallerPath(), Installer(50000));
     host::ScriptSignedContent(Installer(50000), kByPublisher);
     const std::string gate = "progress-" + std::to_string(std::random_device()());
-    Sources(server.Publish(std::string(25000000, 'p'), "?hold=10000001,20000002&gate=" + gate));
+    Sources(server.Publish(std::string(25000000, 'p'), "?hold=10000000,10000001,20000002&gate=" + gate));
+    const std::u16string part = vdjsettings::InstallerPath() + u".part";
+    // The last few kilobytes written may still wait in the file's buffer
+    // (8 KB at most with the C library's own buffer).
+    constexpr std::int64_t kAtFirstHold = 10000000 - 65536;
+    constexpr std::int64_t kPollMs = 500;
 
     // The GUI thread waits between polls through the program's clock, so the
-    // sleep observer sees every turn of its loop: a hold opens once the
-    // signal it waits for has been given.
+    // sleep observer sees every turn of its loop.
     std::mutex lock;
     int opened = 0;
-    platform::SetSleepObserver([&](std::int64_t) {
+    std::int64_t firstHoldReachedMs = -1;
+    int signalsAtFirstHold = -1;
+    platform::SetSleepObserver([&](std::int64_t nowMs) {
         std::lock_guard<std::mutex> hold(lock);
         int beeps = 0;
         for (const auto& call : host::AutomationCalls()) beeps += call.kind == host::AutomationKind::Beep ? 1 : 0;
-        if (opened < 2 && beeps >= opened + 2) server.OpenHold(gate, ++opened);
+        if (opened == 0) {
+            if (firstHoldReachedMs < 0 && platform::FileSize(part) >= kAtFirstHold) firstHoldReachedMs = nowMs;
+            // Two poll periods on: a poll has run since.
+            if (firstHoldReachedMs >= 0 && nowMs >= firstHoldReachedMs + 2 * kPollMs) {
+                signalsAtFirstHold = beeps;
+                server.OpenHold(gate, ++opened);
+            }
+        } else if (opened < 3 && beeps >= opened + 1) {
+            server.OpenHold(gate, ++opened);
+        }
     });
     struct ObserverEnds {
         ~ObserverEnds() { platform::SetSleepObserver(nullptr); }
@@ -236,8 +259,9 @@ TEST_F(DownloadVDJTest, ProgressSignalsAndAnOldInstallerNeverRuns) {
     const std::int64_t start = clock.Now();
     EXPECT_EQ(Run(u"81"), Ending::Returned0);  // the new download is not signed
     EXPECT_GE(clock.Now() - start, 8000);
+    EXPECT_EQ(signalsAtFirstHold, 1);
     EXPECT_EQ(Beeps(), 3);
-    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(opened, 3);
     EXPECT_TRUE(host::StartedProcesses().empty());
     EXPECT_EQ(platform::FileSize(vdjsettings::InstallerPath()), -1);
 }
