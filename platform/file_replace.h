@@ -13,7 +13,9 @@ namespace platform {
 // `backupPath` is not empty and `path` existed, the previous file is kept
 // under `backupPath` (an older backup there is replaced). On failure the
 // previous file stays as it was, the temporary file is removed and the
-// result is false.
+// result is false; only when the system has already taken the previous file
+// away (a replacement without a backup that failed half way) and the new one
+// cannot take its name does the new one stay, under the temporary name.
 bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
                          std::u16string_view backupPath = {});
 

@@ -54,10 +54,15 @@ BOOL MoveCounted(const std::wstring& from, const std::wstring& to, DWORD flags) 
     return MoveFileExW(from.c_str(), to.c_str(), flags);
 }
 
+// The gate may also fail the call half way, as ReplaceFileW itself can.
 BOOL ReplaceCounted(const std::wstring& target, const std::wstring& replacement, const std::wstring& backup) {
-    if (Refused(FileStep::Rename, target)) return FALSE;
-    return ReplaceFileW(target.c_str(), replacement.c_str(), backup.empty() ? nullptr : backup.c_str(),
-                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+    const wchar_t* const backupName = backup.empty() ? nullptr : backup.c_str();
+    if (const DWORD error = win32::PassReplaceStep(target.c_str(), replacement.c_str(), backupName)) {
+        SetLastError(error);
+        return FALSE;
+    }
+    return ReplaceFileW(target.c_str(), replacement.c_str(), backupName, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                        nullptr);
 }
 
 void DeleteCounted(const std::wstring& path) {
@@ -86,6 +91,34 @@ bool WriteAllAndFlush(const std::wstring& path, std::string_view bytes) {
 bool IsExistingFile(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// What the target's name holds after a failed ReplaceFileW and what
+// RecoverFailedReplace did about it.
+enum class AfterFailedReplace { Previous, Replacement, Nothing };
+
+// ReplaceFileW can fail half way: the previous file has left the target's
+// name while the replacement is still under its own. With
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT and no backup the previous file is
+// removed; with ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 it is under the backup
+// name, or without a backup under a name of the system's choosing. The
+// replacement then takes the name with a move of its own; when that fails
+// too, the previous file comes back from the backup name, so that the name is
+// never left empty while a whole file could fill it. `error` is the one
+// ReplaceFileW failed with.
+AfterFailedReplace RecoverFailedReplace(const std::wstring& target, const std::wstring& replacement,
+                                        const std::wstring& backup, DWORD error) {
+    if (IsExistingFile(target)) return AfterFailedReplace::Previous;
+    if (MoveCounted(replacement, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return AfterFailedReplace::Replacement;
+    }
+    // Only this error says that the backup name holds the previous file
+    // (after any other, a file there is an older backup).
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && !backup.empty() &&
+        MoveCounted(backup, target, MOVEFILE_WRITE_THROUGH)) {
+        return AfterFailedReplace::Previous;
+    }
+    return AfterFailedReplace::Nothing;
 }
 
 // Closes a file handle when it goes.
@@ -198,22 +231,21 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
         return false;
     }
     bool ok;
-    const bool hadPrevious = IsExistingFile(target);
-    if (hadPrevious) {
-        ok = ReplaceCounted(target, temp, Wide(backupPath)) != 0;
-        if (!ok && !IsExistingFile(target)) {
-            // The previous file already left its name (moved to the backup
-            // name, or removed when there is no backup) but the new one did
-            // not take it: finish the move, since the new file is then the
-            // only copy under any usable name and must not be deleted below.
-            ok = MoveCounted(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    bool stranded = false;
+    if (IsExistingFile(target)) {
+        const std::wstring backup = Wide(backupPath);
+        ok = ReplaceCounted(target, temp, backup) != 0;
+        if (!ok) {
+            const AfterFailedReplace after = RecoverFailedReplace(target, temp, backup, GetLastError());
+            ok = after == AfterFailedReplace::Replacement;
+            stranded = after == AfterFailedReplace::Nothing;
         }
     } else {
         ok = MoveCounted(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     }
-    // When the previous file has left its name and the new one could not
-    // take it, the temporary file is the one copy left: it stays.
-    if (!ok && !(hadPrevious && !IsExistingFile(target))) DeleteCounted(temp);
+    // When neither file is under the target's name, the temporary file is
+    // the one whole copy of the new content: it stays.
+    if (!ok && !stranded) DeleteCounted(temp);
     return ok;
 }
 
@@ -295,11 +327,10 @@ bool StreamedReplacement::Commit(std::u16string_view keepPrevious) {
             return false;
         }
         ok = ReplaceCounted(s.target, s.temp, kept) != 0;
-        if (!ok && !IsExistingFile(s.target)) {
-            // The previous file left its name but the new one did not take
-            // it: finish the move rather than lose both.
-            ok = MoveCounted(s.temp, s.target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-            if (!ok) {
+        if (!ok) {
+            const AfterFailedReplace after = RecoverFailedReplace(s.target, s.temp, kept, GetLastError());
+            ok = after == AfterFailedReplace::Replacement;
+            if (after == AfterFailedReplace::Nothing) {
                 // The temporary file is the one copy left: it stays.
                 s.temp.clear();
                 s.tempPath.clear();

@@ -1,9 +1,11 @@
 // The Windows file layer's whole-file replacement (ReplaceFileW, MoveFileExW,
-// FlushFileBuffers) under the writers of settings.xml and of the program's
-// own settings file: every step of a writer failed, and the process ended
-// before it, in turn. The test program carries the file layer compiled with
-// its counted steps (platform/win32/file_steps_win32.h); this file is its
-// gate.
+// FlushFileBuffers) under the writers of settings.xml, of the program's own
+// settings file and of a sampler bank pack's files: every step of a writer
+// failed, and the process ended before it, in turn; and every ReplaceFileW of
+// a writer failing in each of the ways its documentation tells, two of which
+// leave the work half done. The test program carries the file
+// layer compiled with its counted steps (platform/win32/file_steps_win32.h);
+// this file is its gate.
 #ifdef _WIN32
 
 #include <gtest/gtest.h>
@@ -26,8 +28,11 @@
 #include "core/program_identity.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
+#include "core/text.h"
 #include "embedded/Fixtures_faults.h"
 #include "platform/win32/file_steps_win32.h"
+#include "sampler/bank_file.h"
+#include "sampler/bank_pack.h"
 #include "shell/seams.h"
 #include "support/test_env.h"
 #include "vdjsettings/named_edits.h"
@@ -39,16 +44,25 @@ namespace {
 namespace fs = std::filesystem;
 using platform::win32::FileStep;
 
-enum class Fault { None, FailStep, EndBeforeStep };
+// HalfDone: the ReplaceFileW at the fault step fails half way.
+enum class Fault { None, FailStep, EndBeforeStep, HalfDone };
 
 struct Gate {
     std::mutex lock;
     bool watched = false;
     Fault fault = Fault::None;
     int faultStep = 0;
+    // With HalfDone: the error ReplaceFileW fails with, and whether the step
+    // after it fails as well.
+    DWORD replaceError = 0;
+    bool nextFails = false;
     int count = 0;
     bool ended = false;
     std::vector<std::wstring> steps;
+    // The step numbers of the ReplaceFileW calls, each with whether it was
+    // asked for a backup.
+    std::map<int, bool> replaces;
+    int systemNames = 0;
 };
 
 Gate& TheGate() {
@@ -56,15 +70,24 @@ Gate& TheGate() {
     return gate;
 }
 
-void Watch(Fault fault, int step) {
+void Watch(Fault fault, int step, DWORD replaceError = 0, bool nextFails = false) {
     Gate& g = TheGate();
     std::lock_guard<std::mutex> guard(g.lock);
     g.watched = true;
     g.fault = fault;
     g.faultStep = step;
+    g.replaceError = replaceError;
+    g.nextFails = nextFails;
     g.count = 0;
     g.ended = false;
     g.steps.clear();
+    g.replaces.clear();
+}
+
+std::map<int, bool> WatchedReplaces() {
+    Gate& g = TheGate();
+    std::lock_guard<std::mutex> guard(g.lock);
+    return g.replaces;
 }
 
 std::vector<std::wstring> StopWatching() {
@@ -123,10 +146,19 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The names the file layer gives its temporary files.
-bool IsTemporary(const std::string& path) {
+// The names the file layer gives its temporary files, and the writer's own.
+bool IsTemporary(const std::string& path, const std::vector<std::string>& writersOwn) {
     if (EndsWith(path, ".tmp") || EndsWith(path, ".part") || EndsWith(path, ".copying")) return true;
-    return false;
+    return std::any_of(writersOwn.begin(), writersOwn.end(),
+                       [&](const std::string& end) { return EndsWith(path, end); });
+}
+
+// A name that ReplaceFileW chose for a replaced file it could neither remove
+// nor put back (the gate's "~RF<n>.TMP" beside it): the program never learns
+// it.
+bool IsLeftBySystem(const std::string& path) {
+    const std::string name = fs::path(path).filename().string();
+    return name.rfind("~RF", 0) == 0 && EndsWith(name, ".TMP");
 }
 
 using Version = std::optional<std::string>;
@@ -143,7 +175,9 @@ struct WindowsWriter {
     // The writer's result tells a change that was not stored.
     bool byResult = true;
     // Files (relative to the documents folder) that keep an earlier version.
-    std::set<std::string> backups;
+    std::set<std::string> backups = {};
+    // Name endings of temporary files of the writer's own.
+    std::vector<std::string> temporaryEndings = {};
 };
 
 void PrintTo(const WindowsWriter& writer, std::ostream* out) { *out << writer.name; }
@@ -151,6 +185,16 @@ void PrintTo(const WindowsWriter& writer, std::ostream* out) { *out << writer.na
 class WindowsFileLayer : public testing::TestWithParam<WindowsWriter> {
 protected:
     testsupport::TestFolders folders;
+
+    // What the writer's fault-free run did, from its starting files below
+    // VirtualDJ's documents folder (`root`).
+    fs::path root;
+    Tree before;
+    Tree after;
+    std::vector<std::wstring> steps;
+    std::map<int, bool> replaces;  // its ReplaceFileW steps (WatchedReplaces)
+    std::set<std::string> paths;   // every file before or after it
+    std::set<Version> anyVersion;  // every version of those
 
     std::u16string Docs() const { return folders.Documents() + u"\\VirtualDJ"; }
 
@@ -169,48 +213,61 @@ protected:
         shell::EmptyAllSeams();
         announce::ResetServices();
     }
+
+    // Makes the writer's starting files and runs it once without a fault.
+    void RunFaultFree(const WindowsWriter& writer) {
+        root = folders.Native(Docs());
+        writer.prepare(folders);
+        before = TakeTree(root);
+        Watch(Fault::None, 0);
+        ASSERT_TRUE(writer.run()) << "the fault-free run says it did not store";
+        replaces = WatchedReplaces();
+        steps = StopWatching();
+        after = TakeTree(root);
+        ASSERT_NE(before, after) << "the fault-free run changed no file";
+        ASSERT_FALSE(steps.empty());
+        for (const Tree* tree : {&before, &after}) {
+            for (const auto& [path, bytes] : *tree) paths.insert(path);
+        }
+        for (const std::string& path : paths) {
+            anyVersion.insert(VersionIn(before, path));
+            anyVersion.insert(VersionIn(after, path));
+        }
+    }
+
+    // Runs the writer again from its starting files with the fault armed;
+    // its result, and the files it leaves in `now`.
+    bool RunWith(const WindowsWriter& writer, Tree& now, Fault fault, int step, DWORD replaceError = 0,
+                 bool nextFails = false) {
+        PutBackTree(root, before);
+        Watch(fault, step, replaceError, nextFails);
+        const bool stored = writer.run();
+        StopWatching();
+        now = TakeTree(root);
+        return stored;
+    }
+
+    // Every file that no fault-free run leaves bears a temporary name (or
+    // one that ReplaceFileW chose), and every backup holds a known version.
+    void CheckLeftoversAndBackups(const WindowsWriter& writer, const Tree& now, const std::string& when) {
+        for (const auto& [path, bytes] : now) {
+            if (!paths.count(path)) {
+                EXPECT_TRUE(IsTemporary(path, writer.temporaryEndings) || IsLeftBySystem(path))
+                    << when << ": a file no fault-free run leaves: " << path;
+            }
+        }
+        for (const std::string& path : writer.backups) {
+            EXPECT_TRUE(anyVersion.count(VersionIn(now, path)))
+                << when << ": backup " << path << " holds an unknown version";
+        }
+    }
 };
 
 TEST_P(WindowsFileLayer, EveryStepFailedOrEndedLeavesWholeFiles) {
     const WindowsWriter& writer = GetParam();
-    const fs::path root = folders.Native(Docs());
-    writer.prepare(folders);
-    const Tree before = TakeTree(root);
-
-    Watch(Fault::None, 0);
-    ASSERT_TRUE(writer.run()) << "the fault-free run says it did not store";
-    const std::vector<std::wstring> steps = StopWatching();
-    const Tree after = TakeTree(root);
-    ASSERT_NE(before, after) << "the fault-free run changed no file";
+    ASSERT_NO_FATAL_FAILURE(RunFaultFree(writer));
     const int count = static_cast<int>(steps.size());
-    ASSERT_GT(count, 0);
     std::cout << "[ windows  ] " << writer.name << ": " << count << " steps\n";
-
-    std::set<std::string> paths;
-    for (const Tree* tree : {&before, &after}) {
-        for (const auto& [path, bytes] : *tree) paths.insert(path);
-    }
-    std::set<Version> anyVersion;
-    for (const std::string& path : paths) {
-        anyVersion.insert(VersionIn(before, path));
-        anyVersion.insert(VersionIn(after, path));
-    }
-    const auto checkFiles = [&](const Tree& now, const std::string& when) {
-        for (const auto& [path, bytes] : now) {
-            if (!paths.count(path)) {
-                EXPECT_TRUE(IsTemporary(path)) << when << ": a file no fault-free run leaves: " << path;
-            }
-        }
-        for (const std::string& path : paths) {
-            const Version have = VersionIn(now, path);
-            if (writer.backups.count(path)) {
-                EXPECT_TRUE(anyVersion.count(have)) << when << ": backup " << path << " holds an unknown version";
-            } else {
-                EXPECT_TRUE(have == VersionIn(before, path) || have == VersionIn(after, path))
-                    << when << ": " << path << " holds neither its old nor its new version";
-            }
-        }
-    };
 
     for (int step = 1; step <= count; ++step) {
         for (Fault fault : {Fault::FailStep, Fault::EndBeforeStep}) {
@@ -218,12 +275,15 @@ TEST_P(WindowsFileLayer, EveryStepFailedOrEndedLeavesWholeFiles) {
             const std::string when = writer.name +
                                      (fault == Fault::FailStep ? ", step failing: " : ", process ended before step ") +
                                      std::to_string(step) + " (" + fs::path(stepName).string() + ")";
-            PutBackTree(root, before);
-            Watch(fault, step);
-            const bool stored = writer.run();
-            StopWatching();
-            const Tree now = TakeTree(root);
-            checkFiles(now, when);
+            Tree now;
+            const bool stored = RunWith(writer, now, fault, step);
+            CheckLeftoversAndBackups(writer, now, when);
+            for (const std::string& path : paths) {
+                if (writer.backups.count(path)) continue;
+                const Version have = VersionIn(now, path);
+                EXPECT_TRUE(have == VersionIn(before, path) || have == VersionIn(after, path))
+                    << when << ": " << path << " holds neither its old nor its new version";
+            }
             if (fault == Fault::FailStep) {
                 const bool unchanged = std::any_of(paths.begin(), paths.end(), [&](const std::string& path) {
                     return !writer.backups.count(path) && VersionIn(before, path) != VersionIn(after, path) &&
@@ -248,21 +308,115 @@ TEST_P(WindowsFileLayer, EveryStepFailedOrEndedLeavesWholeFiles) {
     }
 }
 
-std::string SettingsXml() { return std::string(embedded::Fixtures_faultsText("settings.xml")); }
+// ReplaceFileW's documented failures. Two of them can leave the work half
+// done: the replaced file has left its name while the replacement has not
+// taken it.
+struct ReplaceFailure {
+    const char* name;
+    DWORD error;
+};
+
+const ReplaceFailure kReplaceFailures[] = {
+    {"ERROR_UNABLE_TO_REMOVE_REPLACED", ERROR_UNABLE_TO_REMOVE_REPLACED},
+    {"ERROR_UNABLE_TO_MOVE_REPLACEMENT", ERROR_UNABLE_TO_MOVE_REPLACEMENT},
+    {"ERROR_UNABLE_TO_MOVE_REPLACEMENT_2", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2},
+};
+
+// Every ReplaceFileW of the writer fails in each documented way, alone and
+// with the step after it failing too (after a half-done failure, the file
+// layer's own move that finishes the work). Each file the writer changes then
+// holds its old or its new version, and the writer's result says whether all
+// hold the new. Only when both steps failed and no backup was asked for may
+// the file be missing, since Windows then took the previous file away
+// (removed it, or moved it to a name of its own choosing); the new version
+// must then wait whole under its temporary name.
+TEST_P(WindowsFileLayer, ReplaceFileWFailingHalfWayLeavesTheFileOldOrNew) {
+    const WindowsWriter& writer = GetParam();
+    ASSERT_NO_FATAL_FAILURE(RunFaultFree(writer));
+    ASSERT_FALSE(replaces.empty()) << "the writer replaced no file with ReplaceFileW";
+
+    for (const auto& [step, withBackup] : replaces) {
+        const std::string replaced = fs::path(steps[static_cast<std::size_t>(step - 1)]).string();
+        for (const ReplaceFailure& failure : kReplaceFailures) {
+            for (const bool nextFails : {false, true}) {
+                const std::string when = writer.name + ", " + replaced + " failing with " + failure.name +
+                                         (nextFails ? " and the step after it failing" : "");
+                Tree now;
+                const bool stored = RunWith(writer, now, Fault::HalfDone, step, failure.error, nextFails);
+                CheckLeftoversAndBackups(writer, now, when);
+                bool holdsNew = true;
+                for (const std::string& path : paths) {
+                    if (writer.backups.count(path)) continue;
+                    const Version have = VersionIn(now, path);
+                    const Version changed = VersionIn(after, path);
+                    if (have != changed) holdsNew = false;
+                    if (have == VersionIn(before, path) || have == changed) continue;
+                    const bool waits = std::any_of(now.begin(), now.end(), [&](const auto& file) {
+                        return IsTemporary(file.first, writer.temporaryEndings) && Version(file.second) == changed;
+                    });
+                    if (!have && nextFails && !withBackup && waits) continue;
+                    ADD_FAILURE() << when << ": " << path << " holds neither its old nor its new version"
+                                  << (have ? "" : " (it is missing)");
+                }
+                if (writer.byResult) {
+                    EXPECT_EQ(stored, holdsNew)
+                        << when << ": the writer's result says " << (stored ? "stored" : "not stored");
+                }
+            }
+        }
+    }
+}
+
+void WriteUserSettingsXml(testsupport::TestFolders& f) {
+    f.Write(f.Documents() + u"\\VirtualDJ\\settings.xml", embedded::Fixtures_faultsText("settings.xml"));
+}
+
+// The sampler's root folder, below VirtualDJ's, and a bank pack kept there.
+std::u16string SamplerRoot() { return core::Identity().VDJDocsPath + u"\\Sampler\\"; }
+std::u16string DrumsPack() { return core::Identity().VDJDocsPath + u"\\Packs\\Drums.msp"; }
+
+// A legacy sampler bank "Drums.xml" beside its folder of samples, and the
+// pack of a newer Drums exported earlier.
+void DrumsAndNewerPack(testsupport::TestFolders& f) {
+    const std::u16string root = SamplerRoot();
+    const auto bank = [](const std::string& samples) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<samplerbank>\r\n" + samples + "</samplerbank>\r\n";
+    };
+    f.Write(root + u"Drums.xml",
+            bank("\t<sample path=\"Drums\\kick.wav\" />\r\n\t<sample path=\"Drums\\clap.wav\" />\r\n"));
+    f.Write(root + u"Drums\\kick.wav", "RIFF a harder kick");
+    f.Write(root + u"Drums\\clap.wav", "RIFF clap");
+    f.Write(DrumsPack(), "");
+    const sampler::SampleBankEntry drums{u"Drums", u"", u"Drums.xml", u"Drums\\", 0, 0, 0};
+    ASSERT_EQ(sampler::WriteSampleBankPack(root, drums, sampler::PackSamplePaths(root, drums), DrumsPack()),
+              sampler::PackWrite::Written);
+    fs::remove(f.Native(root + u"Drums\\clap.wav"));
+    f.Write(root + u"Drums.xml",
+            bank("\t<sample path=\"Drums\\kick.wav\" />\r\n\t<sample path=\"Drums\\snare.wav\" />\r\n"));
+    f.Write(root + u"Drums\\kick.wav", "RIFF kick");
+    f.Write(root + u"Drums\\snare.wav", "RIFF snare");
+}
 
 std::vector<WindowsWriter> Writers() {
     return {
         {.name = "settings.xml named edit",
-         .prepare =
-             [](testsupport::TestFolders& f) {
-                 f.Write(f.Documents() + u"\\VirtualDJ\\settings.xml", SettingsXml());
-             },
+         .prepare = WriteUserSettingsXml,
          .run =
              [] {
                  vdjsettings::ChangeVDJSettings(u"CheckUpdatesOff");
                  return true;
              },
          .byResult = false,
+         .backups = {"settings.bak"}},
+        // The same change through the edit that tells whether it stored it.
+        {.name = "settings.xml edit",
+         .prepare = WriteUserSettingsXml,
+         .run =
+             [] {
+                 return vdjsettings::EditVDJSettings([](const vdjsettings::VDJSettingsStore& store) {
+                            return core::ReplaceAll(store, u"<checkUpdates>yes", u"<checkUpdates>no");
+                        }) == 1;
+             },
          .backups = {"settings.bak"}},
         {.name = "own settings file",
          .prepare =
@@ -275,6 +429,16 @@ std::vector<WindowsWriter> Writers() {
              },
          .run = [] { return core::SaveSettings(); },
          .backups = {"Corvalen/VDJvlt.bin.bak"}},
+        // Streamed replacements, each keeping the file it replaces until the
+        // last is in place.
+        {.name = "bank pack import",
+         .prepare = DrumsAndNewerPack,
+         .run =
+             [] {
+                 return sampler::ImportSampleBankPack(DrumsPack(), SamplerRoot(), {}, [] { return true; }) ==
+                        sampler::PackImport::Imported;
+             },
+         .temporaryEndings = {".replaced"}},
     };
 }
 
@@ -286,6 +450,53 @@ std::string RowName(const testing::TestParamInfo<WindowsWriter>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowsFileLayer, testing::ValuesIn(Writers()), RowName);
 
+// Counts and records a step of a watch; whether it may go ahead, unless a
+// ReplaceFileW fails half way there.
+bool CountStep(Gate& g, const wchar_t* name, const wchar_t* path) {
+    const int number = ++g.count;
+    g.steps.push_back(name + fs::path(path).filename().wstring());
+    if (g.ended || (g.fault == Fault::EndBeforeStep && number >= g.faultStep)) {
+        g.ended = true;
+        return false;
+    }
+    if (g.fault == Fault::HalfDone && g.nextFails && number == g.faultStep + 1) return false;
+    return !(g.fault == Fault::FailStep && number == g.faultStep);
+}
+
+// Leaves the files as ReplaceFileW leaves them when it fails with `error`,
+// by its documentation.
+void LeaveAsReplaceFileWFailed(Gate& g, DWORD error, const wchar_t* replaced, const wchar_t* replacement,
+                               const wchar_t* backup) {
+    switch (error) {
+        case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+            // The replacement could not be renamed. With a backup both files
+            // keep their names; without one the replaced file is gone.
+            if (!backup) {
+                EXPECT_TRUE(DeleteFileW(replaced));
+            }
+            break;
+        case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2: {
+            // The replacement could not be moved: it is still under its own
+            // name with the replaced file's attributes, and the replaced file
+            // is under the backup name, or without one, under a name the
+            // system chose.
+            EXPECT_TRUE(SetFileAttributesW(replacement, GetFileAttributesW(replaced)));
+            std::wstring elsewhere;
+            if (backup) {
+                elsewhere = backup;
+            } else {
+                elsewhere = (fs::path(replaced).parent_path() / (L"~RF" + std::to_wstring(++g.systemNames) + L".TMP"))
+                                .wstring();
+            }
+            EXPECT_TRUE(MoveFileExW(replaced, elsewhere.c_str(), MOVEFILE_REPLACE_EXISTING));
+            break;
+        }
+        default:
+            // ERROR_UNABLE_TO_REMOVE_REPLACED: both files keep their names.
+            break;
+    }
+}
+
 }  // namespace
 
 namespace platform::win32 {
@@ -294,13 +505,20 @@ bool PassFileStep(FileStep step, const wchar_t* path) {
     Gate& g = TheGate();
     std::lock_guard<std::mutex> guard(g.lock);
     if (!g.watched) return true;
-    const int number = ++g.count;
-    g.steps.push_back(std::wstring(StepName(step)) + fs::path(path).filename().wstring());
-    if (g.ended || (g.fault == Fault::EndBeforeStep && number >= g.faultStep)) {
-        g.ended = true;
-        return false;
+    return CountStep(g, StepName(step), path);
+}
+
+unsigned long PassReplaceStep(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup) {
+    Gate& g = TheGate();
+    std::lock_guard<std::mutex> guard(g.lock);
+    if (!g.watched) return 0;
+    const bool allowed = CountStep(g, L"replace ", replaced);
+    g.replaces[g.count] = backup != nullptr;
+    if (g.fault == Fault::HalfDone && g.count == g.faultStep) {
+        LeaveAsReplaceFileWFailed(g, g.replaceError, replaced, replacement, backup);
+        return g.replaceError;
     }
-    return !(g.fault == Fault::FailStep && number == g.faultStep);
+    return allowed ? 0 : ERROR_WRITE_FAULT;
 }
 
 }  // namespace platform::win32
