@@ -154,6 +154,15 @@ TEST(FileFaults, APowerCutKeepsOnlyWhatWasFlushed) {
         // Its name survives the flush of the folder, its bytes do not.
         EXPECT_EQ(platform::FileSize(docs + u"\\new.txt"), std::string(c.name).ends_with("after it") ? 0 : -1) << c.name;
     }
+
+    // A delete whose folder is flushed after it stands.
+    {
+        Watch watch;
+        ASSERT_TRUE(platform::DeleteFileForced(docs + u"\\kept.txt"));
+        ASSERT_TRUE(platform::FlushFolder(docs));
+    }
+    platform::host::CutPower();
+    EXPECT_EQ(platform::FileSize(docs + u"\\kept.txt"), -1);
 }
 
 }  // namespace
