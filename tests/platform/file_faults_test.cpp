@@ -163,6 +163,22 @@ TEST(FileFaults, APowerCutKeepsOnlyWhatWasFlushed) {
     }
     platform::host::CutPower();
     EXPECT_EQ(platform::FileSize(docs + u"\\kept.txt"), -1);
+
+    // An open file's flush is a step of its own, and keeps the bytes written
+    // before it.
+    {
+        Watch watch;
+        platform::File file(docs + u"\\log.txt", platform::File::Mode::Create);
+        ASSERT_TRUE(file.Write("flushed"));
+        ASSERT_TRUE(file.Flush());
+        ASSERT_TRUE(file.Write(", then lost"));
+        file.Close();
+        ASSERT_TRUE(platform::FlushFolder(docs));
+    }
+    EXPECT_EQ(Steps(docs), (std::vector<std::string>{"open log.txt", "write log.txt", "sync log.txt", "write log.txt",
+                                                      "close log.txt", "sync ."}));
+    platform::host::CutPower();
+    EXPECT_EQ(folders.Read(docs + u"\\log.txt"), "flushed");
 }
 
 }  // namespace
