@@ -216,14 +216,16 @@ void Finish(State& s, HttpState state, HttpFailure failure) {
     s.state.store(state);
 }
 
-// The file transfer's last step: the complete body takes the file's name in
-// one step, replacing an earlier file of that name, so that an end at any
-// moment leaves either the earlier file or the new one there.
+// The file transfer's last step: the complete body is flushed to the disk and
+// then takes the file's name in one step, replacing an earlier file of that
+// name, so that an end at any moment, a power cut too, leaves either the
+// earlier file or the whole new one there.
 bool CompleteFile(State& s) {
     if (!s.file.IsOpen()) s.file = platform::File(s.partPath, platform::File::Mode::Create);  // empty body
     if (!s.file.IsOpen()) return false;
+    const bool flushed = s.file.Flush();
     s.file.Close();
-    return platform::PutBackFile(s.partPath, s.request.toFile);
+    return flushed && platform::PutBackFile(s.partPath, s.request.toFile);
 }
 
 void RunTransfer(State& s) {

@@ -3,8 +3,8 @@
 // A transfer runs on a worker thread of its own; the caller polls it (state,
 // bytes so far, the announced total), may abort it, and takes the body once
 // it has finished. The body goes into memory or streams to a file: then it is
-// written to "<file>.part", which takes the file's name only when the whole
-// body is there, and is deleted on every failure.
+// written to "<file>.part", which is flushed to the disk and takes the file's
+// name only when the whole body is there, and is deleted on every failure.
 //
 // Every request, and every redirect it follows, is HTTPS: other schemes fail.
 // The server's certificate and host name are always checked against the

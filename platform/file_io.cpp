@@ -8,9 +8,10 @@ namespace platform {
 
 // Implemented by each side: the file opened in the C runtime's binary mode
 // ("rb", "w+b", "r+b"), or nullptr; all of the bytes written, false when
-// not; the file closed.
+// not; the bytes written flushed to the disk; the file closed.
 std::FILE* OpenFileNative(std::u16string_view path, const char* mode);
 bool WriteFileNative(std::FILE* file, std::string_view bytes);
+bool FlushFileNative(std::FILE* file);
 void CloseFileNative(std::FILE* file);
 
 namespace {
@@ -71,6 +72,8 @@ bool File::Write(std::string_view bytes) {
 }
 
 bool File::WriteText(std::u16string_view text) { return Write(core::ToUtf8(text)); }
+
+bool File::Flush() { return file_ && FlushFileNative(file_); }
 
 std::string File::ReadLineBytes() {
     std::string line;

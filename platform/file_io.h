@@ -38,6 +38,9 @@ public:
     // Bytes as they are; text as UTF-8. False when not everything was written.
     bool Write(std::string_view bytes);
     bool WriteText(std::u16string_view text);
+    // Flushes the bytes written so far to the disk, so that a power cut
+    // leaves them; false when not open or when it fails.
+    bool Flush();
 
     // The next line without its end: a line ends at CR, LF or CR LF. At the
     // end of the file gives what is left (possibly nothing). ReadLine decodes

@@ -24,6 +24,13 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
 // through to the disk. False when the file is missing, the name is taken or
 // the file is in use in a way that forbids the move.
 bool MoveFileWriteThrough(std::u16string_view from, std::u16string_view to);
+
+// Flushes a folder's entries to the disk, so that the names deleted, made or
+// renamed in it so far stay so after a power cut (a file's own bytes are
+// flushed by the writer of that file). What was done in the folder stands
+// whether or not the flush works; false when it did not (a missing folder).
+bool FlushFolder(std::u16string_view folder);
+
 // Copies the file `from` to `to` so that `to` is never seen half-written: the
 // bytes stream through a small buffer (a file of several gigabytes never sits
 // in memory) into a new temporary file in `to`'s folder, which is flushed to

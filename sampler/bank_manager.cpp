@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/file_io.h"
+#include "platform/file_replace.h"
 #include "platform/gui.h"
 #include "sampler/sample_rules.h"
 #include "sampler/sampler_root.h"
@@ -49,7 +50,9 @@ BankDeletion DeleteSampleBank(std::u16string_view root, const SampleBankEntry& b
     if (!file || bank.BankFile.empty() || !IsDeletableSampleFile(root, bankPath)) return result;
     result.BankFileRead = true;
 
+    const auto folderOf = [](const std::u16string& path) { return path.substr(0, path.rfind(u'\\')); };
     std::set<std::u16string> done;
+    std::set<std::u16string> sampleFolders;  // those a sample was deleted from
     std::u16string lastTarget;
     for (const SampleEntry& sample : file->Samples) {
         const std::u16string path = NormalizeSamplePath(sample.Folder + sample.FileName);
@@ -68,14 +71,30 @@ BankDeletion DeleteSampleBank(std::u16string_view root, const SampleBankEntry& b
         }
         // A sample another bank still names stays for that bank.
         if (IsSampleFileShared(root, bank, {}, -1, target)) continue;
-        if (!platform::DeleteFileForced(target)) result.SampleFailed = true;
+        if (platform::DeleteFileForced(target)) {
+            sampleFolders.insert(folderOf(target));
+        } else {
+            result.SampleFailed = true;
+        }
+    }
+    // Each delete is flushed to the disk, so that a deleted bank does not
+    // come back after a power cut; the samples' before the bank file's, so
+    // that a power cut between the two leaves the bank naming what is left
+    // of its samples (which the next deletion takes), never samples that no
+    // bank names.
+    const std::u16string bankFolder = folderOf(bankPath);
+    for (const std::u16string& folder : sampleFolders) {
+        if (folder != bankFolder) platform::FlushFolder(folder);
     }
     result.BankFileDeleted = platform::DeleteFileForced(bankPath);
+    if (result.BankFileDeleted || sampleFolders.count(bankFolder)) platform::FlushFolder(bankFolder);
     if (result.BankFileDeleted && !result.SampleFailed && !lastTarget.empty()) {
         const std::u16string folder = lastTarget.substr(0, lastTarget.rfind(u'\\') + 1);
         // Only an emptied folder below the root goes, never the root itself.
         if (folder.size() > root.size() && core::IsFolderEmpty(folder)) {
-            result.FolderRemoved = platform::DeleteEmptyFolder(folder.substr(0, folder.size() - 1));
+            const std::u16string removed = folder.substr(0, folder.size() - 1);
+            result.FolderRemoved = platform::DeleteEmptyFolder(removed);
+            if (result.FolderRemoved) platform::FlushFolder(folderOf(removed));
         }
     }
     return result;

@@ -42,6 +42,8 @@ struct BankDeletion {
 // Deletes the bank file and its samples: only files below the root, reached
 // through no folder link; a sample that another bank names stays. The
 // folder of the last sample goes when it is left empty (never the root).
+// Every folder it deleted from is flushed to the disk before it returns, so
+// what it reports deleted stays deleted after a power cut.
 BankDeletion DeleteSampleBank(std::u16string_view root, const SampleBankEntry& bank);
 
 // Opens the manager over the window `owner` (a platform handle) and returns 1

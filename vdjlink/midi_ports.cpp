@@ -143,9 +143,11 @@ void MIDIinit(std::uint8_t reselect) {
     }
 
     if (OpenMidiInput(static_cast<std::uint32_t>(input.index)) != platform::kMidiNoError) {
-        // The next start asks again rather than fail on the same port. What
-        // waits for the GUI thread (the box about a thread the system
-        // refused, for one) is shown before the program ends.
+        // The next start asks again rather than fail on the same port. Only
+        // start-up gets here (a change from the menu restarts above), before
+        // the main loop's first turn, so no handler runs: what waits for the
+        // GUI thread (the box about a thread the system refused, for one) is
+        // shown before the program ends (core/gui_thread_work.h).
         SavePorts(u"", u"");
         core::RunQueuedGuiThreadWork();
         platform::ShowMessageBox(localization::LangError(), localization::LangErrorStartingMIDIIn(), platform::kBoxOk);

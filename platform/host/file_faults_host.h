@@ -3,9 +3,9 @@
 //
 // Every step through which the stand-in changes the disk passes one gate:
 // opening a file for writing, a write, a flush to the disk (of a file, or of
-// a folder after a rename in it), the close of a written file, a rename (a
-// replacement, a second name, a move), a delete, the creation of a folder and
-// a copy. While nobody watches, the gate is one test
+// a folder after a rename or delete in it), the close of a written file, a
+// rename (a replacement, a second name, a move), a delete, the creation of a
+// folder and a copy. While nobody watches, the gate is one test
 // of a flag. A test that watches has the steps counted from 1 and recorded,
 // and may arm one fault:
 //   - FailStep: the numbered step fails as a full disk or a refused access

@@ -1,8 +1,11 @@
 // Linux stand-in for open files and folder listings. A listing gives its
 // entries sorted by name without regard to case, the order NTFS gives, with
 // "." and ".." first as Windows lists them for every folder but a drive root.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -72,6 +75,14 @@ bool WriteFileNative(std::FILE* file, std::string_view bytes) {
         case host::Refusal::Ended: return false;
     }
     return false;
+}
+
+bool FlushFileNative(std::FILE* file) {
+    if (std::fflush(file) != 0) return false;
+    const int fd = ::fileno(file);
+    const std::optional<std::filesystem::path> path = WatchedPath(file);
+    if (path) return host::SyncCounted(fd, *path);
+    return ::fsync(fd) == 0;
 }
 
 void CloseFileNative(std::FILE* file) {

@@ -22,15 +22,17 @@
 namespace platform {
 namespace {
 
-// Flushes a folder's entries (a rename in it) to the disk: a counted step of
-// the file layer whose failure leaves the rename as it is, so nobody waits
-// for its answer.
-void SyncFolder(const std::filesystem::path& folder) {
-    if (!host::FileStepAllowed(host::FileStep::Sync, folder)) return;
+// Flushes a folder's entries (a rename or a delete in it) to the disk: a
+// counted step of the file layer whose failure leaves what was done in the
+// folder as it is, so the replacements here go on without its answer.
+bool SyncFolder(const std::filesystem::path& folder) {
+    if (!host::FileStepAllowed(host::FileStep::Sync, folder)) return false;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    if (::fsync(fd) == 0) host::NoteFolderFlushed(folder);
+    if (fd < 0) return false;
+    const bool flushed = ::fsync(fd) == 0;
+    if (flushed) host::NoteFolderFlushed(folder);
     ::close(fd);
+    return flushed;
 }
 
 // Closes a descriptor when it goes; `path` names it for the counted steps
@@ -142,6 +144,11 @@ bool MoveFileWriteThrough(std::u16string_view from, std::u16string_view to) {
     SyncFolder(target.parent_path());
     if (source.parent_path() != target.parent_path()) SyncFolder(source.parent_path());
     return true;
+}
+
+bool FlushFolder(std::u16string_view folder) {
+    if (folder.empty()) return false;
+    return SyncFolder(host::MapPath(folder));
 }
 
 namespace {

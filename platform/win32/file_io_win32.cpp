@@ -1,5 +1,6 @@
 // Windows side of open files and folder listings: the C runtime's wide file
 // calls and FindFirstFileW / FindNextFileW.
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -42,6 +43,12 @@ std::FILE* OpenFileNative(std::u16string_view path, const char* mode) {
 
 bool WriteFileNative(std::FILE* file, std::string_view bytes) {
     return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+bool FlushFileNative(std::FILE* file) {
+    if (std::fflush(file) != 0) return false;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
 }
 
 void CloseFileNative(std::FILE* file) { std::fclose(file); }

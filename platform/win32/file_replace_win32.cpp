@@ -370,6 +370,20 @@ bool MoveFileWriteThrough(std::u16string_view from, std::u16string_view to) {
     return MoveCounted(Wide(from), Wide(to), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+bool FlushFolder(std::u16string_view folder) {
+    if (folder.empty()) return false;
+    const std::wstring path = Wide(folder);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    // A folder opens only with backup semantics; its flush needs write access.
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool flushed = FlushCounted(handle, path) != 0;
+    CloseHandle(handle);
+    return flushed;
+}
+
 bool EnsureWritableFile(std::u16string_view path) {
     const std::wstring target = Wide(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());

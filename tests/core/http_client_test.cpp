@@ -204,7 +204,8 @@ TEST(HttpClient, StreamsToAPartFileThatTakesItsNameOnlyWhenComplete) {
     }
 #ifndef _WIN32
     // The new file takes the earlier one's place in one step: between any two
-    // steps of the file layer the target is there, the earlier file or the new.
+    // steps of the file layer the target is there, the earlier file or the new,
+    // and a power cut once the transfer has finished leaves the new one whole.
     std::atomic<bool> targetMissing{false};
     platform::host::SetFileStepObserver([&](const platform::host::FileStepRecord&) {
         if (platform::FileSize(target) < 0) targetMissing = true;
@@ -216,6 +217,7 @@ TEST(HttpClient, StreamsToAPartFileThatTakesItsNameOnlyWhenComplete) {
 #ifndef _WIN32
     platform::host::StopWatchingFileSteps();
     platform::host::SetFileStepObserver(nullptr);
+    platform::host::CutPower();
     EXPECT_FALSE(targetMissing.load());
 #endif
     ASSERT_EQ(finished, HttpState::Finished);

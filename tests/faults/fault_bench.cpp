@@ -440,10 +440,9 @@ void Bench::CheckEveryStep(const Writer& writer) {
                 checkFailure(outcome, now, when);
             } else {
                 if (afterLast && writer.report.quiet.empty()) {
-                    // The writer said it stored: what it stored stays. (A
-                    // delete that the power cut undoes loses nothing.)
+                    // The writer said it stored: what it stored stays.
                     for (const std::string& path : reported) {
-                        if (backups.count(path) || !after.files.count(path)) continue;
+                        if (backups.count(path)) continue;
                         EXPECT_EQ(VersionIn(now, path), VersionIn(after, path))
                             << when << ": stored, but " << path << " holds " << Describe(VersionIn(now, path));
                     }

@@ -57,6 +57,18 @@ std::u16string Packs(Bench& b) {
     return packs;
 }
 
+// The bank manager deletes the first bank it lists, after its question.
+bool DeleteFirstBank(Bench&) {
+    AnswerYesTo();
+    sampler::SampleBankEntry entry;
+    Bench::Play({Bench::Select(sampler::kBankManagerList, 0), Bench::Key(platform::kKeyDelete),
+                 Bench::Key(platform::kKeyEscape)},
+                [&] { sampler::SampleBanksManagerList(1, entry, platform::WindowHandle(core::kMainWindow)); });
+    return true;
+}
+
+const Report kBankDeletionReport = {
+    .byResult = false, .failure = {Literal(u"could not be deleted")}, .success = Literal(u"deleted successfully")};
 
 std::vector<Writer> SamplerWriters() {
     return {
@@ -81,18 +93,13 @@ std::vector<Writer> SamplerWriters() {
                  b.Write(Root(b) + u"Kit.bank\\a.wav", "RIFF a");
                  b.Write(Root(b) + u"Kit.bank\\b.wav", "RIFF b");
              },
-         .run =
-             [](Bench&) {
-                 AnswerYesTo();
-                 sampler::SampleBankEntry entry;
-                 Bench::Play({Bench::Select(sampler::kBankManagerList, 0), Bench::Key(platform::kKeyDelete),
-                              Bench::Key(platform::kKeyEscape)},
-                             [&] { sampler::SampleBanksManagerList(1, entry, platform::WindowHandle(core::kMainWindow)); });
-                 return true;
-             },
-         .report = {.byResult = false,
-                    .failure = {Literal(u"could not be deleted")},
-                    .success = Literal(u"deleted successfully")}},
+         .run = DeleteFirstBank,
+         .report = kBankDeletionReport},
+        // The bank file in the root, its samples in a folder beside it.
+        {.name = "sampler bank manager, a legacy bank",
+         .prepare = Drums,
+         .run = DeleteFirstBank,
+         .report = kBankDeletionReport},
         {.name = "bank pack export",
          .prepare =
              [](Bench& b) {

@@ -154,6 +154,31 @@ TEST(FileFaults, APowerCutKeepsOnlyWhatWasFlushed) {
         // Its name survives the flush of the folder, its bytes do not.
         EXPECT_EQ(platform::FileSize(docs + u"\\new.txt"), std::string(c.name).ends_with("after it") ? 0 : -1) << c.name;
     }
+
+    // A delete whose folder is flushed after it stands.
+    {
+        Watch watch;
+        ASSERT_TRUE(platform::DeleteFileForced(docs + u"\\kept.txt"));
+        ASSERT_TRUE(platform::FlushFolder(docs));
+    }
+    platform::host::CutPower();
+    EXPECT_EQ(platform::FileSize(docs + u"\\kept.txt"), -1);
+
+    // An open file's flush is a step of its own, and keeps the bytes written
+    // before it.
+    {
+        Watch watch;
+        platform::File file(docs + u"\\log.txt", platform::File::Mode::Create);
+        ASSERT_TRUE(file.Write("flushed"));
+        ASSERT_TRUE(file.Flush());
+        ASSERT_TRUE(file.Write(", then lost"));
+        file.Close();
+        ASSERT_TRUE(platform::FlushFolder(docs));
+    }
+    EXPECT_EQ(Steps(docs), (std::vector<std::string>{"open log.txt", "write log.txt", "sync log.txt", "write log.txt",
+                                                      "close log.txt", "sync ."}));
+    platform::host::CutPower();
+    EXPECT_EQ(folders.Read(docs + u"\\log.txt"), "flushed");
 }
 
 }  // namespace

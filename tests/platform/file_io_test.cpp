@@ -87,6 +87,18 @@ TEST(File, WritesUtf8AndAppendsAtTheEnd) {
     EXPECT_EQ(folders.Read(path), "a");
     EXPECT_EQ(folders.Read(folders.Documents() + u"\\other.txt"), "b");
 
+    {
+        // A flush keeps the file open for more.
+        File f(path, File::Mode::Create);
+        ASSERT_TRUE(f.Write("flushed"));
+        EXPECT_TRUE(f.Flush());
+        EXPECT_EQ(folders.Read(path), "flushed");
+        EXPECT_TRUE(f.Write(", then more"));
+        EXPECT_TRUE(f.Flush());
+    }
+    EXPECT_EQ(folders.Read(path), "flushed, then more");
+    EXPECT_FALSE(File().Flush());
+
     EXPECT_FALSE(File(folders.Documents() + u"\\missing.txt", File::Mode::Read).IsOpen());
     EXPECT_FALSE(File(folders.Documents(), File::Mode::Read).IsOpen());
     EXPECT_FALSE(File(folders.Documents() + u"\\no\\such\\folder.txt", File::Mode::Create).IsOpen());

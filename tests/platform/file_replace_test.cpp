@@ -71,6 +71,21 @@ TEST(FileReplace, MoveToAFreeNameOnly) {
     EXPECT_EQ(folders.Read(to), "program");
 }
 
+// Only a folder that is there can be flushed; what was done in it stands.
+TEST(FileReplace, FlushesAFolderThatIsThere) {
+    testsupport::TestFolders folders;
+    const std::u16string folder = folders.Documents() + u"\\Sampler";
+    folders.Write(folder + u"\\bank.xml", "bank");
+    ASSERT_TRUE(platform::DeleteFileForced(folder + u"\\bank.xml"));
+    EXPECT_TRUE(platform::FlushFolder(folder));
+    EXPECT_EQ(platform::FileSize(folder + u"\\bank.xml"), -1);
+    EXPECT_EQ(platform::FileSize(folder), -2);
+    EXPECT_FALSE(platform::FlushFolder(folders.Documents() + u"\\missing"));
+    folders.Write(folder + u"\\a.wav", "RIFF");
+    EXPECT_FALSE(platform::FlushFolder(folder + u"\\a.wav"));  // a file is no folder
+    EXPECT_FALSE(platform::FlushFolder(u""));
+}
+
 TEST(FileReplace, HiddenMark) {
     testsupport::TestFolders folders;
     const std::u16string path = folders.Documents() + u"\\h.prefs";

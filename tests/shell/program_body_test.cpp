@@ -10,9 +10,11 @@
 #include "platform/folders.h"
 #include "shell/main_window.h"
 #include "shell/menu_events.h"
+#include "platform/host/process_start_host.h"
 #include "platform/host/windows_version_host.h"
 #include "platform/processes.h"
 #include "platform/threads.h"
+#include "vdjlink/midi_port_chooser.h"
 
 namespace {
 
@@ -556,6 +558,40 @@ TEST_F(MainLoop, EachTurnRunsTheQueuedWorkThatIsReady) {
     EXPECT_FALSE(RunTurns(1));
     EXPECT_EQ(Journal(), (std::vector<std::u16string>{u"at once", u"rebuild"}));
     EXPECT_EQ(core::QueuedGuiThreadWork(), 0u);
+}
+
+// Queued work never runs inside another handler, not even on the program's
+// way out: the change of MIDI port chosen from the menu ends the program when
+// its restart fails, and leaves unrun what was queued meanwhile (what the end
+// drops, the next start makes again; what must be kept was saved first).
+TEST_F(MainLoop, AChangeOfMidiPortWhoseRestartFailsEndsWithoutRunningQueuedWork) {
+    platform::host::ScriptMidiWorld([](platform::host::MidiWorld& w) {
+        w.inputs = {u"Controller", std::u16string(vdjlink::kLoopMidiPort)};
+        w.outputs = w.inputs;
+    });
+    core::WithSettings([](core::Settings& s) { s.MidiInPort = s.MidiOutPort = vdjlink::kLoopMidiPort; });
+    // The updater that would restart the program cannot start.
+    platform::host::SetProcessStartScript([](const platform::host::ProcessStartRecord&) {
+        return platform::host::ScriptedProcessRun{.start = platform::host::ScriptedProcessRun::Start::NotAtAll};
+    });
+    // Work is queued while the port chooser waits for the user, who then
+    // picks the other port, the first one listed.
+    bool queued = false;
+    platform::host::SetIdleHandler([&] {
+        if (queued || !platform::IsWindowOpen(vdjlink::kMidiPortWindow)) return;
+        queued = true;
+        core::QueueGuiThreadWork([this] { Note(u"queued work"); });
+        platform::host::PressKey(platform::kKeyReturn);
+    });
+    Menu(shell::ChangeMidiPortItem);
+    EXPECT_THROW(RunTurns(3), EndedProgram);
+    platform::host::SetIdleHandler(nullptr);
+    platform::host::SetProcessStartScript(nullptr);
+    EXPECT_EQ(core::WithSettings([](core::Settings& s) { return s.MidiInPort; }), u"Controller");
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back().text, localization::LangRestartRequired()) << "the restart failed";
+    EXPECT_FALSE(Journaled(u"queued work")) << "the queued work ran inside the menu's handler";
+    EXPECT_EQ(core::QueuedGuiThreadWork(), 1u);
 }
 
 TEST_F(MainLoop, MenuEventsReachTheirSeamsAndAnEmptyOneSaysItIsNotInThisBuild) {
