@@ -294,6 +294,7 @@ Where WhereIs(Map Records::*records, int key) {
 Where WhereIsControl(int control) { return WhereIs(&Records::controls, control); }
 Where WhereIsWindow(int window) { return WhereIs(&Records::windows, window); }
 Where WhereIsMenu(int menu) { return WhereIs(&Records::menus, menu); }
+Where WhereIsStatusBar(int statusBar) { return WhereIs(&Records::statusBars, statusBar); }
 
 Where ChangeControl(int control, const std::function<void(ControlValue&)>& predict,
                     std::function<void()> apply) {

@@ -87,6 +87,7 @@ enum class Where {
 Where WhereIsControl(int control);
 Where WhereIsWindow(int window);
 Where WhereIsMenu(int menu);
+Where WhereIsStatusBar(int statusBar);
 
 // ---- Changes ------------------------------------------------------------
 

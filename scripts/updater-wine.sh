@@ -5,7 +5,9 @@
 #   - restart mode: the stand-in is started again;
 #   - update mode: a newer signed stand-in of the same publisher comes from the
 #     local HTTPS server with the progress window (updater-progress.png),
-#     replaces the installed one and is started;
+#     replaces the installed one and is started; the body stops after its
+#     first bytes until the screenshot is taken, as the window lasts only as
+#     long as the download;
 #   - a corrupted download: the failure box (updater-failure.png), the installed
 #     stand-in stays and is started again.
 # The stand-in records each start without arguments in
@@ -190,14 +192,20 @@ cmp -s "$app/VDJvlt.exe" "$fixture/files/signed.exe" || fail "restart mode chang
 echo "updater-wine: restart mode: the program started again"
 
 # ---- Update mode ------------------------------------------------------------------------
+# The progress window closes when the download ends: the server holds the
+# body after 1000 bytes until the window has been seen and shot. A hold
+# never opened ends after the updater's 30 seconds without a byte (its stall
+# rule).
 prepare
 update=$(publish "$fixture/files/signed-update.exe")
 size=$(stat -c %s "$fixture/files/signed-update.exe")
-run_updater "https://127.0.0.1:$port/files/" "VDJvlt.exe" "$update?rate=$(( size / 8 ))" "$size" "EN" "no" "noprompt"
+gate=updater-progress-$RANDOM$RANDOM
+run_updater "https://127.0.0.1:$port/files/" "VDJvlt.exe" "$update?hold=1000&gate=$gate" "$size" "EN" "no" "noprompt"
 watch_front
 wait_download_start
 wait_front "$progress_window"
 shot updater-progress.png
+: > "$fixture/holds/$gate-1"
 stop_watch
 wait_end 300
 wait_started

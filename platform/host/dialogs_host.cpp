@@ -12,6 +12,7 @@ namespace {
 
 // The queued answer as it stands, or the fallback when none is queued.
 Answer ShowDialogRaw(host::ShownDialog dialog, Answer fallback) {
+    host::LateGuiTurn();
     Model& m = M();
     std::function<void(const host::ShownDialog&)> observer;
     Answer answer = fallback;
@@ -19,6 +20,10 @@ Answer ShowDialogRaw(host::ShownDialog dialog, Answer fallback) {
         Lock lock(m.lock);
         dialog.activeWindow = m.active;
         m.shown.push_back(dialog);
+        static const char16_t* const kinds[] = {u"message box", u"input box", u"file chooser (open)",
+                                                u"file chooser (save)", u"folder chooser"};
+        Journal(m, std::u16string(kinds[static_cast<int>(dialog.kind)]) + u": " + dialog.title +
+                       (dialog.text.empty() ? u"" : u" | " + dialog.text));
         observer = m.dialogObserver;
         if (!m.answers.empty()) {
             answer = m.answers.front();

@@ -11,6 +11,7 @@ namespace {
 // A change of what a control shows: made to the kept value at once and to
 // the model on the control's own thread, now or at that thread's next turn.
 void ChangeValue(int control, const std::function<void(kept::ControlValue&)>& change) {
+    LateBeforeChange([control] { return kept::WhereIsControl(control); });
     auto apply = [control, change] {
         Model& m = M();
         Lock lock(m.lock);
@@ -24,6 +25,7 @@ void ChangeValue(int control, const std::function<void(kept::ControlValue&)>& ch
 
 // Any other change of a control (its columns, its font).
 void ChangeModel(int control, const std::function<void(Model&, ControlModel&)>& change) {
+    LateBeforeChange([control] { return kept::WhereIsControl(control); });
     auto apply = [control, change] {
         Model& m = M();
         Lock lock(m.lock);
@@ -52,6 +54,7 @@ Result ReadValue(int control, Result fallback, Read read) {
 // ---- Controls -----------------------------------------------------------
 
 bool CreateControl(int window, const ControlLayout& layout) {
+    host::LateGuiTurn();
     kept::RunQueuedChanges();
     Model& m = M();
     Lock lock(m.lock);
@@ -75,6 +78,7 @@ bool CreateControl(int window, const ControlLayout& layout) {
 }
 
 void RemoveControl(int control) {
+    host::LateGuiTurn();
     kept::RunQueuedChanges();
     Model& m = M();
     Lock lock(m.lock);
@@ -119,6 +123,7 @@ void AddColumn(int control, std::u16string_view title, int width) {
 }
 
 int AddItem(int control, std::u16string_view text, int position) {
+    LateBeforeChange([control] { return kept::WhereIsControl(control); });
     int added = -1;
     const std::u16string row(text);
     auto predict = [&added, row, position](kept::ControlValue& v) { added = kept::AddItem(v, row, position); };
@@ -184,6 +189,7 @@ bool IsControlVisible(int control) {
 }
 
 void SetFocusedControl(int control) {
+    host::LateGuiTurn();
     kept::RunQueuedChanges();
     Model& m = M();
     Lock lock(m.lock);

@@ -113,6 +113,25 @@ std::size_t PendingEvents();
 // program with a message (it would wait forever).
 void SetIdleHandler(std::function<void()> handler);
 
+// ---- What the windows did -------------------------------------------------
+
+// A journal of the windows that opened and closed and the dialogs shown, in
+// order, for a test to say what happened when it fails ("window 3420 closed").
+// The mark counts every entry ever made; the journal keeps the last 256.
+std::uint64_t GuiJournalMark();
+std::vector<std::u16string> GuiJournalSince(std::uint64_t mark);
+
+// ---- A late GUI thread ----------------------------------------------------
+
+// The environment variable VDJ_TEST_LATE_GUI_MS (a pause in milliseconds)
+// makes the GUI thread late on purpose: it pauses before each wait for events
+// (each turn of WaitEvent and DispatchWindowMessages, each dialog), before each
+// change it makes to its own windows, and before each step a test plays into
+// the windows, so that every other thread of the program can run ahead of it.
+// A test that passes only because the GUI thread came first fails with it.
+// Unset or 0: no pause. The pause is real time, not the program's clock.
+void LateGuiTurn();
+
 // ---- Dialogs ------------------------------------------------------------
 
 enum class DialogKind { MessageBox, InputBox, OpenFile, SaveFile, Folder };

@@ -8,6 +8,7 @@ using namespace hostgui;
 // ---- Menus --------------------------------------------------------------
 
 bool CreateMenuBar(int menu, int window) {
+    host::LateGuiTurn();
     kept::RunQueuedChanges();
     Model& m = M();
     Lock lock(m.lock);
@@ -43,6 +44,7 @@ host::MenuEntry* NthEntry(MenuModel& menu, host::MenuEntry::Kind kind, int n) {
 // A change of a menu bar's entries, on the menu's own thread now or at that
 // thread's next turn.
 void ChangeEntries(int menu, const std::function<void(MenuModel&)>& change) {
+    LateBeforeChange([menu] { return kept::WhereIsMenu(menu); });
     auto apply = [menu, change] {
         Model& m = M();
         Lock lock(m.lock);
@@ -107,6 +109,7 @@ void SetMenuItemText(int menu, int event, std::u16string_view text) {
 }
 
 void EnableMenuItem(int menu, int event, bool enabled) {
+    LateBeforeChange([menu] { return kept::WhereIsMenu(menu); });
     auto apply = [menu, event, enabled] {
         Model& m = M();
         Lock lock(m.lock);
@@ -138,6 +141,7 @@ bool IsMenuItemEnabled(int menu, int event) {
 // ---- Status bars --------------------------------------------------------
 
 bool CreateStatusBar(int statusBar, int window, const std::vector<int>& fieldWidths) {
+    host::LateGuiTurn();
     kept::RunQueuedChanges();
     Model& m = M();
     Lock lock(m.lock);
@@ -152,6 +156,7 @@ bool CreateStatusBar(int statusBar, int window, const std::vector<int>& fieldWid
 }
 
 void SetStatusText(int statusBar, int field, std::u16string_view text) {
+    LateBeforeChange([statusBar] { return kept::WhereIsStatusBar(statusBar); });
     auto apply = [statusBar, field, text = std::u16string(text)] {
         Model& m = M();
         Lock lock(m.lock);

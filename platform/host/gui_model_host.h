@@ -79,6 +79,8 @@ struct Model {
     std::function<std::optional<int>(const host::ShownDialog&)> standingAnswer;
     std::intptr_t nextHandle = 0x20000;
     bool failOpens = false;
+    std::deque<std::u16string> journal;  // the last entries (host::GuiJournalSince)
+    std::uint64_t journalMark = 0;       // entries ever made
 };
 
 Model& M();
@@ -94,6 +96,13 @@ void Activate(Model& m, int window);
 // Windows side's notifications give.
 void MoveFocus(Model& m, int window, int control);
 void EraseControl(Model& m, int control);
+// Adds an entry to the journal of what the windows did (under the lock).
+void Journal(Model& m, std::u16string entry);
+// The late-GUI knob's pause (host::LateGuiTurn) before a change that the
+// calling thread makes to an object of its own, known by `where` (asked only
+// while the knob is on). A change from another thread is queued and never
+// paused: only the GUI thread is made late.
+void LateBeforeChange(const std::function<kept::Where()>& where);
 void EraseWindow(Model& m, int window, int heir = 0);
 
 }  // namespace platform::hostgui

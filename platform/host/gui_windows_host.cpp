@@ -1,9 +1,12 @@
 // Linux stand-in of the GUI toolkit: the model's windows, the event queue and
 // the wait for events.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
+#include "core/text.h"
 #include "platform/clock.h"
 #include "platform/host/gui_model_host.h"
 
@@ -59,6 +62,12 @@ void MoveFocus(Model& m, int window, int control) {
     }
 }
 
+void Journal(Model& m, std::u16string entry) {
+    m.journal.push_back(std::move(entry));
+    ++m.journalMark;
+    if (m.journal.size() > 256) m.journal.pop_front();
+}
+
 void EraseControl(Model& m, int control) {
     auto it = m.controls.find(control);
     if (it == m.controls.end()) return;
@@ -95,6 +104,7 @@ void EraseWindow(Model& m, int window, int heir) {
     std::erase_if(m.statusBars, [&](const auto& bar) { return bar.second.window == window; });
     m.windows.erase(window);
     kept::ForgetWindow(window);
+    Journal(m, u"window " + core::NumberToText(window) + u" closed");
     m.zorder.erase(std::remove(m.zorder.begin(), m.zorder.end(), window), m.zorder.end());
     if (m.active == window && heir) {
         m.active = heir;
@@ -136,9 +146,37 @@ void Wake(std::thread::id) {}
 
 using namespace hostgui;
 
+// ---- A late GUI thread ----------------------------------------------------
+
+namespace {
+long LatePauseMs() {
+    static const long pauseMs = [] {
+        const char* text = std::getenv("VDJ_TEST_LATE_GUI_MS");
+        if (!text || !*text) return 0L;
+        char* end = nullptr;
+        const long ms = std::strtol(text, &end, 10);
+        if (*end != '\0' || ms < 0 || ms > 10000) {
+            std::fprintf(stderr, "GUI stand-in: VDJ_TEST_LATE_GUI_MS=%s is not a pause in milliseconds\n", text);
+            std::abort();
+        }
+        return ms;
+    }();
+    return pauseMs;
+}
+}  // namespace
+
+void host::LateGuiTurn() {
+    if (const long ms = LatePauseMs(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void hostgui::LateBeforeChange(const std::function<kept::Where()>& where) {
+    if (LatePauseMs() > 0 && where() == kept::Where::Here) host::LateGuiTurn();
+}
+
 // ---- Windows ------------------------------------------------------------
 
 bool OpenWindow(const WindowLayout& layout) {
+    host::LateGuiTurn();
     kept::RunQueuedChanges();
     Model& m = M();
     Lock lock(m.lock);
@@ -149,12 +187,14 @@ bool OpenWindow(const WindowLayout& layout) {
     w.handle = m.nextHandle += 0x10;
     m.windows[layout.number] = w;
     kept::AddWindow(layout.number, layout.title);
+    Journal(m, u"window " + core::NumberToText(layout.number) + u" opened: " + layout.title);
     m.zorder.insert(m.zorder.begin(), layout.number);
     if (!(layout.flags & kWindowInvisible)) Activate(m, layout.number);
     return true;
 }
 
 void CloseWindow(int window) {
+    host::LateGuiTurn();
     kept::RunQueuedChanges();
     Model& m = M();
     Lock lock(m.lock);
@@ -180,6 +220,7 @@ void SetWindowTitle(int window, std::u16string_view title) {
         Lock lock(m.lock);
         if (WindowModel* w = FindWindow(m, window)) w->layout.title = title;
     };
+    LateBeforeChange([window] { return kept::WhereIsWindow(window); });
     if (kept::ChangeWindowTitle(window, title, apply) == kept::Where::Here) apply();
 }
 
@@ -192,6 +233,7 @@ std::u16string GetWindowTitle(int window) {
 }
 
 void ActivateWindow(int window) {
+    host::LateGuiTurn();
     kept::RunQueuedChanges();
     Model& m = M();
     Lock lock(m.lock);
@@ -202,6 +244,7 @@ void ActivateWindow(int window) {
 }
 
 void ShowWindowAt(int window, bool visible) {
+    host::LateGuiTurn();
     kept::RunQueuedChanges();
     Model& m = M();
     Lock lock(m.lock);
@@ -250,6 +293,7 @@ void DeliverPosted(Model& m) {
 }  // namespace
 
 void DispatchWindowMessages(std::int64_t waitMs) {
+    host::LateGuiTurn();
     Model& m = M();
     kept::RunQueuedChanges();
     DeliverPosted(m);
@@ -264,6 +308,7 @@ void DispatchWindowMessages(std::int64_t waitMs) {
 }
 
 Event WaitEvent(std::int64_t timeoutMs) {
+    host::LateGuiTurn();
     Model& m = M();
     DeliverPosted(m);
     auto take = [&](Event& out) {
@@ -323,6 +368,7 @@ void ResetGui() {
         m.dialogObserver = nullptr;
         m.standingAnswer = nullptr;
         m.failOpens = false;
+        m.journal.clear();
     }
     kept::ForgetAll();
     SetScriptedWindows({});
@@ -395,6 +441,22 @@ std::size_t PendingEvents() {
     Model& m = M();
     Lock lock(m.lock);
     return m.queue.size();
+}
+
+std::uint64_t GuiJournalMark() {
+    Model& m = M();
+    Lock lock(m.lock);
+    return m.journalMark;
+}
+
+std::vector<std::u16string> GuiJournalSince(std::uint64_t mark) {
+    Model& m = M();
+    Lock lock(m.lock);
+    const std::uint64_t first = m.journalMark - m.journal.size();
+    std::vector<std::u16string> entries;
+    if (mark < first) entries.push_back(u"(earlier entries are no longer kept)");
+    for (std::uint64_t i = std::max(mark, first); i < m.journalMark; ++i) entries.push_back(m.journal[i - first]);
+    return entries;
 }
 
 void SetIdleHandler(std::function<void()> handler) {

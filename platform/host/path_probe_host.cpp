@@ -15,9 +15,11 @@ namespace platform {
 namespace {
 
 using Answer = std::function<PathProbe(std::u16string_view)>;
+using Hold = std::function<void(std::u16string_view)>;
 
 std::mutex g_lock;
 std::shared_ptr<const Answer> g_answer;
+std::shared_ptr<const Hold> g_hold;
 std::optional<std::uint32_t> g_drives;
 std::atomic<std::uint64_t> g_count{0};
 std::atomic<std::uint32_t> g_withoutMedium{0};
@@ -31,6 +33,11 @@ std::shared_ptr<const Answer> CurrentAnswer() {
     return g_answer;
 }
 
+std::shared_ptr<const Hold> CurrentHold() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_hold;
+}
+
 }  // namespace
 
 // The stand-in's thread error mode is how many objects the thread holds.
@@ -41,6 +48,7 @@ NoDiskBoxes::~NoDiskBoxes() {
 
 PathProbe ProbePath(std::u16string_view path) {
     g_count.fetch_add(1, std::memory_order_relaxed);
+    if (const std::shared_ptr<const Hold> hold = CurrentHold()) (*hold)(path);
     if (const std::shared_ptr<const Answer> answer = CurrentAnswer()) return (*answer)(path);
     if (path.empty()) return PathProbe::Unknown;
     const NoDiskBoxes noDiskBoxes;
@@ -85,6 +93,11 @@ namespace host {
 void SetPathProbeAnswer(std::function<PathProbe(std::u16string_view path)> answer) {
     std::lock_guard<std::mutex> lock(g_lock);
     g_answer = answer ? std::make_shared<const Answer>(std::move(answer)) : nullptr;
+}
+
+void SetPathProbeHold(std::function<void(std::u16string_view path)> hold) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_hold = hold ? std::make_shared<const Hold>(std::move(hold)) : nullptr;
 }
 
 void SetPresentLocalDrives(std::optional<std::uint32_t> drives) {

@@ -18,6 +18,11 @@ namespace platform::host {
 // Answers every probe through `answer` while set (an empty function goes
 // back to the folder tree); it may be called from several threads at once.
 void SetPathProbeAnswer(std::function<PathProbe(std::u16string_view path)> answer);
+// Runs `hold` at the start of every probe, before its answer (scripted or
+// from the folder tree), on the probing thread, while set: a test holds a
+// worker there until it has looked at the windows. It may be called from
+// several threads at once.
+void SetPathProbeHold(std::function<void(std::u16string_view path)> hold);
 // Scripts the present drives (bit 0 for A:); nothing goes back to the tree.
 void SetPresentLocalDrives(std::optional<std::uint32_t> drives);
 // How many probes were made since the last reset, and the reset.

@@ -33,6 +33,7 @@ protected:
         platform::host::SetPathProbeAnswer(nullptr);
     }
     void TearDown() override {
+        platform::host::SetPathProbeHold(nullptr);
         platform::host::SetPathProbeAnswer(nullptr);
         core::SetVDJDocsPathLookup(nullptr);
         WindowTest::TearDown();
@@ -62,6 +63,11 @@ protected:
         for (const auto& box : Boxes()) texts.push_back(box.title + u"|" + box.text);
         return texts;
     }
+    // The cleaner's window lasts only as long as its workers: each worker's
+    // look at a song waits until step `n` has looked at the window.
+    static void HoldWorkersUntilStep(std::size_t n) {
+        platform::host::SetPathProbeHold([n](std::u16string_view) { testsupport::AwaitStep(n); });
+    }
     void VirtualDJRuns() {
         platform::host::SetScriptedWindows({{0x5000, u"NVDA", 4242}, {0x6000, u"VirtualDJ 2025", 777}});
         platform::host::SetScriptedProcesses({{777, u"C:\\Program Files\\VirtualDJ\\VirtualDJ.exe"}});
@@ -78,6 +84,7 @@ TEST_F(DatabaseCleaner, CleansEveryDatabaseAfterABackup) {
     // The drive database's songs are looked for on its own drive.
     for (const std::string& song : e.present) folders.Write(u"E" + core::FromUtf8(song).substr(1), "mp3");
     platform::host::QueueAnswer(platform::kAnswerYes);
+    HoldWorkersUntilStep(1);
     RunCleaner({[&] {
         const auto window = platform::host::WindowInfo(kDatabaseCleanerWindow);
         ASSERT_TRUE(window.has_value());
@@ -174,11 +181,13 @@ TEST_F(DatabaseCleaner, RefusedWhileVirtualDJRunsBeforeAnyBackup) {
 
 TEST_F(DatabaseCleaner, CancelKeepsTheRemovalsSoFar) {
     const databasegen::Database a = Make(docs + u"\\database.xml", "C:\\Music");
-    // The worker's first probe waits until the user has pressed Cancel.
+    // The worker's first probe waits until the user has pressed Cancel and
+    // the window has been seen with Cancel greyed.
     std::atomic<int> probes{0};
     platform::host::SetPathProbeAnswer([&](std::u16string_view path) {
         if (probes++ == 0) {
-            while (!DatabaseCleanCancelled.load()) std::this_thread::yield();
+            testsupport::AwaitStep(2);
+            EXPECT_TRUE(DatabaseCleanCancelled.load());
         }
         return path == core::FromUtf8(a.missing[0]) ? platform::PathProbe::NotFound : platform::PathProbe::Found;
     });
@@ -195,10 +204,13 @@ TEST_F(DatabaseCleaner, CancelKeepsTheRemovalsSoFar) {
 
 TEST_F(DatabaseCleaner, ACloseRequestCancelsAndWaitsForTheWorkers) {
     const databasegen::Database a = Make(docs + u"\\database.xml", "C:\\Music");
+    // The worker's first probe waits until the close request has been made
+    // and the window has been seen after it.
     std::atomic<int> probes{0};
     platform::host::SetPathProbeAnswer([&](std::u16string_view path) {
         if (probes++ == 0) {
-            while (!DatabaseCleanCancelled.load()) std::this_thread::yield();
+            testsupport::AwaitStep(2);
+            EXPECT_TRUE(DatabaseCleanCancelled.load());
         }
         return path == core::FromUtf8(a.present[0]) ? platform::PathProbe::NotFound : platform::PathProbe::Found;
     });
@@ -245,6 +257,7 @@ TEST_F(DatabaseCleaner, TheMenuEntryAsksFirst) {
     platform::host::ClearShownDialogs();
     platform::host::QueueAnswer(platform::kAnswerYes);
     platform::host::QueueAnswer(platform::kAnswerYes);
+    HoldWorkersUntilStep(1);
     Run({[] { EXPECT_TRUE(platform::IsWindowOpen(core::kModalWindow)); }},
         [&] { shell::HandleMenuEvent(shell::DatabaseCleanerItem, quit); });
     EXPECT_FALSE(platform::IsWindowOpen(core::kModalWindow));

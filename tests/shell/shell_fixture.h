@@ -290,13 +290,18 @@ protected:
     }
 
     // Closes core's modal windows (the change log) and requests the main
-    // window's close once it is open, `turnsFirst` idle turns later.
+    // window's close once it is open, `turnsFirst` idle turns later. The
+    // update check that start-up began runs beside the GUI thread and nothing
+    // in the program waits for it: it has ended before the look, so neither
+    // the look nor the exit sequence after it meets the check still at work
+    // (tracing into the diagnostics log, say, while the exit writes its report).
     void CloseWhenReady(int turnsFirst = 0) {
         platform::host::SetIdleHandler([this, turnsFirst] {
             const int active = platform::host::ActiveWindow();
             if (active == core::kModalWindow) {
                 platform::host::PressKey(platform::kKeyReturn);
             } else if (platform::IsWindowOpen(core::kMainWindow) && idleTurns_++ >= turnsFirst) {
+                shell::StopUpdateCheck();
                 OnMainWindowIdle();
                 platform::host::RequestClose(core::kMainWindow);
             }

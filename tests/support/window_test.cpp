@@ -2,7 +2,6 @@
 
 #include "support/window_test.h"
 
-#include <deque>
 #include <utility>
 
 #include "core/main_window_controls.h"
@@ -16,17 +15,7 @@
 namespace testsupport {
 
 void WindowTest::Run(std::vector<Step> steps, const std::function<void()>& body) {
-    std::deque<Step> queue(steps.begin(), steps.end());
-    platform::host::SetIdleHandler([&queue] {
-        while (!queue.empty() && platform::host::PendingEvents() == 0) {
-            Step step = std::move(queue.front());
-            queue.pop_front();
-            step();
-        }
-    });
-    body();
-    platform::host::SetIdleHandler(nullptr);
-    EXPECT_TRUE(queue.empty()) << queue.size() << " steps were not run";
+    RunUserSteps(std::move(steps), body);
 }
 
 WindowTest::Step WindowTest::Key(int key, unsigned modifiers) {

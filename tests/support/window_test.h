@@ -13,6 +13,7 @@
 
 #include "platform/host/gui_host.h"
 #include "support/test_env.h"
+#include "support/user_steps.h"
 
 namespace testsupport {
 
@@ -20,9 +21,11 @@ class WindowTest : public testing::Test {
 protected:
     using Step = std::function<void()>;
 
-    // Runs `body`; each step runs when the code waits for the user and no
-    // event is queued. Steps that only look run on until one gives the code
-    // an event. Every step must have run by the time `body` returns.
+    // Runs `body` with the user's steps (RunUserSteps): each step runs when
+    // the code waits for the user and no event is queued, and every step must
+    // have run by the time `body` returns. A thread of the program that works
+    // while a step looks at the windows waits in its hook for that step
+    // (AwaitStep).
     static void Run(std::vector<Step> steps, const std::function<void()>& body);
 
     static Step Key(int key, unsigned modifiers = 0);

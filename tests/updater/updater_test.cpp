@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <string>
 
 #include "core/text.h"
 #include "support/https_fixture.h"
@@ -26,6 +28,7 @@
 #include "platform/host/gui_host.h"
 #include "platform/host/process_start_host.h"
 #include "platform/processes.h"
+#include "support/user_steps.h"
 #endif
 
 namespace {
@@ -345,27 +348,31 @@ Args UpdateFrom(UpdaterWorld& w, const testsupport::HttpsServer& server, const D
 
 TEST(UpdaterDownloads, ASignedUpdateOfTheSamePublisherReplacesTheProgram) {
     VDJ_REQUIRE_HTTPS_SERVER(server);
-    testsupport::TrustTestRoot trust(server);
+    // The progress window lasts only as long as the download: the body stops
+    // after 1000 bytes until the step that looks at the window runs (on the
+    // GUI thread, which closes the window only after the download). Only the
+    // server's 90 seconds end a hold that is never opened.
+    testsupport::TrustTestRoot trust(server, 3600);
     UpdaterWorld w;
     w.folders.Write(w.folders.Program() + u"\\Corvalen Debug.log", "old log");
     const std::string fresh = ProgramBytes(50000, 'n');
-    bool windowShown = false;
-    platform::host::SetIdleHandler([&] {
-        const auto window = platform::host::WindowInfo(1);
-        if (!window) return;
-        windowShown = true;
-        EXPECT_EQ(window->layout.title, u"Software Update Manager (251023 (x64) alpha)");
-        EXPECT_EQ(window->layout.width, 718);
-        EXPECT_EQ(window->layout.height, 166);
-        EXPECT_EQ(window->layout.flags & platform::kWindowSystemMenu, 0u);  // no close box
-        EXPECT_EQ(platform::host::ControlInfo(4)->layout.maximum, 50000 / 4);
-        EXPECT_EQ(platform::GetControlText(5), u"Cancel");
-        EXPECT_EQ(platform::FocusedControl(), 5);
-    });
+    const std::string gate = "updater-window-" + std::to_string(std::random_device()());
+    Args args;
+    testsupport::RunUserSteps(
+        {[&] {
+            server.OpenHold(gate, 1);
+            const auto window = platform::host::WindowInfo(1);
+            ASSERT_TRUE(window.has_value());
+            EXPECT_EQ(window->layout.title, u"Software Update Manager (251023 (x64) alpha)");
+            EXPECT_EQ(window->layout.width, 718);
+            EXPECT_EQ(window->layout.height, 166);
+            EXPECT_EQ(window->layout.flags & platform::kWindowSystemMenu, 0u);  // no close box
+            EXPECT_EQ(platform::host::ControlInfo(4)->layout.maximum, 50000 / 4);
+            EXPECT_EQ(platform::GetControlText(5), u"Cancel");
+            EXPECT_EQ(platform::FocusedControl(), 5);
+        }},
+        [&] { args = UpdateFrom(w, server, {fresh, "hold=1000&gate=" + gate}, fresh.size(), u"yes", u"prompt"); });
 
-    const Args args = UpdateFrom(w, server, {fresh}, fresh.size(), u"yes", u"prompt");
-
-    EXPECT_TRUE(windowShown);
     EXPECT_EQ(w.ExeBytes(), fresh);
     EXPECT_FALSE(w.Exists(w.Exe() + u".new"));
     EXPECT_FALSE(w.Exists(w.Exe() + u".old"));
@@ -476,16 +483,13 @@ TEST(UpdaterDownloads, CancelAbortsAtOnceAndInstallsNothing) {
     testsupport::TrustTestRoot trust(server, 3600);
     UpdaterWorld w;
     const std::string fresh = ProgramBytes(40000, 'n');
-    bool clicked = false;
-    platform::host::SetIdleHandler([&] {
-        if (!clicked && platform::host::WindowInfo(1)) {
-            clicked = true;
-            platform::host::Click(5);
-        }
-    });
     const auto before = std::chrono::steady_clock::now();
-    const Args args = UpdateFrom(w, server, {fresh, "stall=1000"}, fresh.size(), u"yes");
-    EXPECT_TRUE(clicked);
+    Args args;
+    testsupport::RunUserSteps({[] {
+                                  ASSERT_TRUE(platform::host::WindowInfo(1).has_value());
+                                  platform::host::Click(5);
+                              }},
+                              [&] { args = UpdateFrom(w, server, {fresh, "stall=1000"}, fresh.size(), u"yes"); });
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(60));
     EXPECT_EQ(w.ExeBytes(), UpdaterWorld::kOld);
     EXPECT_EQ(w.BoxText(u"Debug Info"), LogHead(w, args) + u"Download aborted, cancel pressed.Download aborted");

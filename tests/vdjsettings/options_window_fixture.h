@@ -1,11 +1,12 @@
 // What the tests of the options window and its value chooser share: the
 // headless GUI with the interface font, speech recorded by the Windows speech
-// stand-in, and a way to act once the window waits for the user.
+// stand-in, and the user's steps played in whenever the window waits.
 #pragma once
 #ifndef _WIN32
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/speech.h"
@@ -13,6 +14,7 @@
 #include "platform/gui.h"
 #include "platform/host/gui_host.h"
 #include "platform/host/speech_host.h"
+#include "support/user_steps.h"
 #include "vdjsettings_fixture.h"
 
 namespace vdjtest {
@@ -32,13 +34,11 @@ protected:
         platform::host::ResetGui();
     }
 
-    // Runs the steps one at a time, each when the code waits for the user.
-    static void Script(std::vector<std::function<void()>> steps) {
-        auto queue = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-        auto next = std::make_shared<std::size_t>(0);
-        platform::host::SetIdleHandler([queue, next] {
-            if (*next < queue->size()) (*queue)[(*next)++]();
-        });
+    // Runs `body` with the user's steps (testsupport::RunUserSteps): each
+    // step runs when the code waits for the user, and every step must have
+    // run by the time `body` returns.
+    static void Run(std::vector<testsupport::UserStep> steps, const std::function<void()>& body) {
+        testsupport::RunUserSteps(std::move(steps), body);
     }
 
     // A text as the speech service says it: without apostrophes.

@@ -78,13 +78,13 @@ TEST_F(OptionsWindow, OpeningAndClosingWritesNothingButUpdatesTheMaps) {
     folders.Write(docs_ + u"\\Mappers\\talk.xml", map);
     std::vector<std::u16string> rows;
     std::u16string title;
-    Script({[&] {
-        title = platform::GetWindowTitle(kOptionsWindow);
-        rows = Names();
-        EXPECT_EQ(platform::FocusedControl(), kOptionsList);
-        host::PressKey(platform::kKeyEscape);
-    }});
-    OpenSettingsPanel();
+    Run({[&] {
+            title = platform::GetWindowTitle(kOptionsWindow);
+            rows = Names();
+            EXPECT_EQ(platform::FocusedControl(), kOptionsList);
+            host::PressKey(platform::kKeyEscape);
+        }},
+        [] { OpenSettingsPanel(); });
     EXPECT_FALSE(platform::IsWindowOpen(kOptionsWindow));
     EXPECT_EQ(title, u"Virtual DJ Settings.");
     EXPECT_EQ(ReadSettings(), full_);
@@ -105,33 +105,32 @@ TEST_F(OptionsWindow, OpeningAndClosingWritesNothingButUpdatesTheMaps) {
     EXPECT_EQ(rows.back(), u"CreateSampleBankAs");
 
     // The help is spoken only the first time.
-    Script({[] { host::Click(kOptionsDone); }});
-    OpenSettingsPanel();
+    Run({[] { host::Click(kOptionsDone); }}, [] { OpenSettingsPanel(); });
     EXPECT_EQ(Spoken(), (std::vector<std::u16string>{AsSpoken(localization::LangOptionsWindowClosed())}));
 }
 
 TEST_F(OptionsWindow, FilterListsMatchingNamesAndSpeaksTheCount) {
     std::vector<std::u16string> bpm, byValue, cleared;
-    Script({[] { Filter(u"bpm"); },
-            [&] {
-                bpm = Names();
-                EXPECT_EQ(platform::FocusedControl(), kOptionsList);
-                Filter(u"smart (deck");  // only values contain it
-            },
-            [&] {
-                byValue = Names();
-                host::PressKey('S', platform::kAlt);
-            },
-            [] {
-                host::TypeText(kOptionsFilter, u"");
-                host::PressKey(platform::kKeySpace);  // Space in the filter applies it too
-            },
-            [&] {
-                cleared = Names();
-                EXPECT_EQ(platform::FocusedControl(), kOptionsFilter);
-                host::PressKey(platform::kKeyEscape);
-            }});
-    OpenSettingsPanel();
+    Run({[] { Filter(u"bpm"); },
+         [&] {
+             bpm = Names();
+             EXPECT_EQ(platform::FocusedControl(), kOptionsList);
+             Filter(u"smart (deck");  // only values contain it
+         },
+         [&] {
+             byValue = Names();
+             host::PressKey('S', platform::kAlt);
+         },
+         [] {
+             host::TypeText(kOptionsFilter, u"");
+             host::PressKey(platform::kKeySpace);  // Space in the filter applies it too
+         },
+         [&] {
+             cleared = Names();
+             EXPECT_EQ(platform::FocusedControl(), kOptionsFilter);
+             host::PressKey(platform::kKeyEscape);
+         }},
+        [] { OpenSettingsPanel(); });
     const VDJSettingsStore store = StoreFromFileBytes(full_);
     std::vector<std::u16string> expected;
     for (const char16_t* name : {u"autoBPMMatch", u"autoBpmTransitionLength", u"browserBPMDigits", u"liveFeedbackUseBpm",
@@ -150,25 +149,25 @@ TEST_F(OptionsWindow, FilterListsMatchingNamesAndSpeaksTheCount) {
 
 TEST_F(OptionsWindow, ChangesAreAppliedAtClosingToWhatTheFileHoldsThen) {
     std::u16string autoGainRow, filteredRow;
-    Script({[] { Edit(u"autoGain"); },
-            [] {
-                host::SelectItem(kValueList, 1);  // "no"
-                host::PressKey(platform::kKeyReturn);
-            },
-            [&] {
-                autoGainRow = platform::GetItemText(kOptionsList, RowOf(u"autoGain"), 1);
-                // The MIDI thread changes another option meanwhile.
-                const auto lock = LockVDJSettingsFile();
-                WriteVDJSettings(SetValueInTags(ReadVDJSettings(), u"checkUpdates", u"no"));
-                Edit(u"stemsFix");
-            },
-            [] { host::PressKey(platform::kKeyEscape); },  // no change
-            [&] {
-                Filter(u"autogain");
-                filteredRow = platform::GetItemText(kOptionsList, RowOf(u"autoGain"), 1);
-                host::PressKey(platform::kKeyEscape);
-            }});
-    OpenSettingsPanel();
+    Run({[] { Edit(u"autoGain"); },
+         [] {
+             host::SelectItem(kValueList, 1);  // "no"
+             host::PressKey(platform::kKeyReturn);
+         },
+         [&] {
+             autoGainRow = platform::GetItemText(kOptionsList, RowOf(u"autoGain"), 1);
+             // The MIDI thread changes another option meanwhile.
+             const auto lock = LockVDJSettingsFile();
+             WriteVDJSettings(SetValueInTags(ReadVDJSettings(), u"checkUpdates", u"no"));
+             Edit(u"stemsFix");
+         },
+         [] { host::PressKey(platform::kKeyEscape); },  // no change
+         [&] {
+             Filter(u"autogain");
+             filteredRow = platform::GetItemText(kOptionsList, RowOf(u"autoGain"), 1);
+             host::PressKey(platform::kKeyEscape);
+         }},
+        [] { OpenSettingsPanel(); });
     EXPECT_EQ(autoGainRow, u"no");
     EXPECT_EQ(filteredRow, u"no");
     const std::string written = ReadSettings();
@@ -185,14 +184,14 @@ TEST_F(OptionsWindow, ChangesAreAppliedAtClosingToWhatTheFileHoldsThen) {
 }
 
 TEST_F(OptionsWindow, OwnOptionsChangeTheirSettingsAtOnce) {
-    Script({[] { Edit(u"DontAnnouncebrowserWhenUsingPrelisten"); },
-            [] {
-                host::SelectItem(kValueList, 0);  // "no"
-                host::PressKey(platform::kKeyReturn);
-            },
-            [] { Edit(u"talkoverTime"); }, [] { host::PressKey(platform::kKeyEscape); }});
     host::QueueAnswer(u"250");
-    OpenSettingsPanel();
+    Run({[] { Edit(u"DontAnnouncebrowserWhenUsingPrelisten"); },
+         [] {
+             host::SelectItem(kValueList, 0);  // "no"
+             host::PressKey(platform::kKeyReturn);
+         },
+         [] { Edit(u"talkoverTime"); }, [] { host::PressKey(platform::kKeyEscape); }},
+        [] { OpenSettingsPanel(); });
     core::WithSettings([](core::Settings& s) {
         EXPECT_EQ(s.CorvalenDontAnnouncebrowserWhenUsingPrelisten, u"no");
         EXPECT_EQ(s.TalkoverTime, u"250");
@@ -208,24 +207,24 @@ TEST_F(OptionsWindow, SecretsAreShownAndSpokenMaskedAndNeverOfferedAsDefault) {
     WriteSettings(core::ToUtf8(store));
     std::vector<std::u16string> listed, filtered;
     std::u16string changedRow;
-    Script({[&] {
-                for (const char16_t* name : {u"internetProxyPassword", u"internetProxyUsername", u"geminiKey"}) {
-                    listed.push_back(platform::GetItemText(kOptionsList, RowOf(name), 1));
-                }
-                Edit(u"internetProxyPassword");
-            },
-            [&] {
-                changedRow = platform::GetItemText(kOptionsList, RowOf(u"internetProxyPassword"), 1);
-                Edit(u"geminiKey");  // cancelled: the key stays
-            },
-            [] { Filter(u"proxyuser"); },
-            [&] {
-                filtered = {platform::GetItemText(kOptionsList, 0, 1)};
-                host::PressKey(platform::kKeyEscape);
-            }});
     host::QueueAnswer(u"n3w-secret");
     host::QueueAnswer(u"");
-    OpenSettingsPanel();
+    Run({[&] {
+             for (const char16_t* name : {u"internetProxyPassword", u"internetProxyUsername", u"geminiKey"}) {
+                 listed.push_back(platform::GetItemText(kOptionsList, RowOf(name), 1));
+             }
+             Edit(u"internetProxyPassword");
+         },
+         [&] {
+             changedRow = platform::GetItemText(kOptionsList, RowOf(u"internetProxyPassword"), 1);
+             Edit(u"geminiKey");  // cancelled: the key stays
+         },
+         [] { Filter(u"proxyuser"); },
+         [&] {
+             filtered = {platform::GetItemText(kOptionsList, 0, 1)};
+             host::PressKey(platform::kKeyEscape);
+         }},
+        [] { OpenSettingsPanel(); });
     EXPECT_EQ(listed, (std::vector<std::u16string>{u"********", u"**", u"******"}));
     EXPECT_EQ(changedRow, u"**********");
     EXPECT_EQ(filtered, std::vector<std::u16string>{u"**"});
@@ -255,18 +254,18 @@ TEST_F(OptionsWindow, SecretsAreShownAndSpokenMaskedAndNeverOfferedAsDefault) {
 TEST_F(OptionsWindow, OnlyItsOwnWindowsCloseRequestEndsTheWindowOrItsChooser) {
     const auto closeOf = [](int window) { return [window] { host::PostEvent({platform::EventKind::CloseWindow, window, 0, 0}); }; };
     bool windowStayed = false, chooserStayed = false;
-    Script({closeOf(core::kMainWindow),
-            [&] {
-                windowStayed = platform::IsWindowOpen(kOptionsWindow);
-                Edit(u"autoGain");
-            },
-            closeOf(kOptionsWindow),
-            [&] {
-                chooserStayed = platform::IsWindowOpen(kValueWindow);
-                host::RequestClose(kValueWindow);
-            },
-            [] { host::RequestClose(kOptionsWindow); }});
-    OpenSettingsPanel();
+    Run({closeOf(core::kMainWindow),
+         [&] {
+             windowStayed = platform::IsWindowOpen(kOptionsWindow);
+             Edit(u"autoGain");
+         },
+         closeOf(kOptionsWindow),
+         [&] {
+             chooserStayed = platform::IsWindowOpen(kValueWindow);
+             host::RequestClose(kValueWindow);
+         },
+         [] { host::RequestClose(kOptionsWindow); }},
+        [] { OpenSettingsPanel(); });
     EXPECT_TRUE(windowStayed);
     EXPECT_TRUE(chooserStayed);
     EXPECT_FALSE(platform::IsWindowOpen(kOptionsWindow));
@@ -274,18 +273,18 @@ TEST_F(OptionsWindow, OnlyItsOwnWindowsCloseRequestEndsTheWindowOrItsChooser) {
 }
 
 TEST_F(OptionsWindow, HelpForTheSelectedOptionOrTheWindow) {
-    Script({[] {
-                host::SelectItem(kOptionsList, RowOf(u"LoopDefault"));
-                host::PressKey(platform::kKeyF1);
-            },
-            [] {
-                host::SelectItem(kOptionsList, RowOf(u"autoBPMMatch"));
-                host::PressKey(platform::kKeyF1);
-                host::PressKey('S', platform::kAlt);
-                host::PressKey(platform::kKeyF1);
-                host::PressKey(platform::kKeyEscape);
-            }});
-    OpenSettingsPanel();
+    Run({[] {
+             host::SelectItem(kOptionsList, RowOf(u"LoopDefault"));
+             host::PressKey(platform::kKeyF1);
+         },
+         [] {
+             host::SelectItem(kOptionsList, RowOf(u"autoBPMMatch"));
+             host::PressKey(platform::kKeyF1);
+             host::PressKey('S', platform::kAlt);
+             host::PressKey(platform::kKeyF1);
+             host::PressKey(platform::kKeyEscape);
+         }},
+        [] { OpenSettingsPanel(); });
     const auto spoken = Spoken();
     ASSERT_EQ(spoken.size(), 5u);
     EXPECT_EQ(spoken[1], u"No Help Available for this setting.");
@@ -299,14 +298,14 @@ TEST_F(OptionsWindow, AdminF1WritesTheUncoveredOptionsAndListsMissingHelp) {
     // The stream key is an option the table does not cover.
     WriteSettings(core::ToUtf8(SetValueInTags(StoreFromFileBytes(full_), u"broadcastVideoKey", u"live-5678-efgh")));
     std::u16string listTitle, list;
-    Script({[] { host::PressKey(platform::kKeyF1); },
-            [&] {
-                listTitle = platform::GetWindowTitle(core::kModalWindow);
-                list = platform::GetControlText(core::kModalText);
-                host::PressKey(platform::kKeyEscape);
-            },
-            [] { host::PressKey(platform::kKeyEscape); }});
-    OpenSettingsPanel();
+    Run({[] { host::PressKey(platform::kKeyF1); },
+         [&] {
+             listTitle = platform::GetWindowTitle(core::kModalWindow);
+             list = platform::GetControlText(core::kModalText);
+             host::PressKey(platform::kKeyEscape);
+         },
+         [] { host::PressKey(platform::kKeyEscape); }},
+        [] { OpenSettingsPanel(); });
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes[0].title, u"FYI");
     const std::string missing = folders.Read(docs_ + u"\\Missing settings.txt");
@@ -325,14 +324,14 @@ TEST_F(OptionsWindow, AdminF1WritesTheUncoveredOptionsAndListsMissingHelp) {
 }
 
 TEST_F(OptionsWindow, ResetLeavesTheResetSettingsInPlace) {
-    Script({[] { Edit(u"autoGain"); },
-            [] {
-                host::SelectItem(kValueList, 1);
-                host::PressKey(platform::kKeyReturn);
-            },
-            [] { host::PressKey('R', platform::kControl | platform::kAlt); }});
     answers = {platform::kAnswerYes, platform::kAnswerNo};
-    OpenSettingsPanel();
+    Run({[] { Edit(u"autoGain"); },
+         [] {
+             host::SelectItem(kValueList, 1);
+             host::PressKey(platform::kKeyReturn);
+         },
+         [] { host::PressKey('R', platform::kControl | platform::kAlt); }},
+        [] { OpenSettingsPanel(); });
     const std::string written = ReadSettings();
     const std::string defaults(embedded::DataText("vdjsettings/DefaultVDJSettings.xml"));
     EXPECT_EQ(Value(written, u"autoGain"), Value(defaults, u"autoGain"));
@@ -372,16 +371,16 @@ TEST_F(OptionsWindow, AResetThatWritesNothingKeepsTheWindowsChanges) {
             answers.pop_front();
             return answer;
         });
-        Script({[] { Edit(u"autoGain"); },
-                [] {
-                    host::SelectItem(kValueList, 1);  // "no"
-                    host::PressKey(platform::kKeyReturn);
-                },
-                [&] {
-                    if (c.blocked) folders.Write(blocker + u"\\x", "");
-                    host::PressKey('R', platform::kControl | platform::kAlt);
-                }});
-        OpenSettingsPanel();
+        Run({[] { Edit(u"autoGain"); },
+             [] {
+                 host::SelectItem(kValueList, 1);  // "no"
+                 host::PressKey(platform::kKeyReturn);
+             },
+             [&] {
+                 if (c.blocked) folders.Write(blocker + u"\\x", "");
+                 host::PressKey('R', platform::kControl | platform::kAlt);
+             }},
+            [] { OpenSettingsPanel(); });
         std::string expected = c.file;
         const std::string before = "<autoGain modified=\"yes\">auto</autoGain>";
         expected.replace(expected.find(before), before.size(), "<autoGain modified=\"yes\">no</autoGain>");
@@ -439,8 +438,7 @@ TEST_F(OptionsWindow, TheChosenValueIsStoredExactlyAndAnUnchangedOneNotAtAll) {
             row = platform::GetItemText(kOptionsList, RowOf(c.option), 1);
             host::PressKey(platform::kKeyEscape);
         });
-        Script(std::move(steps));
-        OpenSettingsPanel();
+        Run(std::move(steps), [] { OpenSettingsPanel(); });
         std::string expected = file;
         expected.replace(at, c.stored.size(), c.storedAfter);
         EXPECT_EQ(ReadSettings(), expected);
@@ -466,17 +464,17 @@ TEST_F(OptionsWindow, AFailedClosingWriteIsReported) {
         WriteSettings(full_);
         boxes.clear();
         platform::HeldFile vdj;
-        Script({[] { Edit(u"autoGain"); },
-                [] {
-                    host::SelectItem(kValueList, 1);
-                    host::PressKey(platform::kKeyReturn);
-                },
-                [&] {
-                    if (held) vdj = platform::HoldFile(SettingsPath());
-                    else folders.Write(SettingsPath() + u".tmp\\x", "");
-                    host::PressKey(platform::kKeyEscape);
-                }});
-        OpenSettingsPanel();
+        Run({[] { Edit(u"autoGain"); },
+             [] {
+                 host::SelectItem(kValueList, 1);
+                 host::PressKey(platform::kKeyReturn);
+             },
+             [&] {
+                 if (held) vdj = platform::HoldFile(SettingsPath());
+                 else folders.Write(SettingsPath() + u".tmp\\x", "");
+                 host::PressKey(platform::kKeyEscape);
+             }},
+            [] { OpenSettingsPanel(); });
         vdj.Release();
         std::filesystem::remove_all(folders.Native(SettingsPath() + u".tmp"));
         EXPECT_EQ(ReadSettings(), full_);

@@ -170,8 +170,9 @@ TEST_F(ValueChooser, AValueListSettlesByWhatTheUserDoes) {
         {"closing the window keeps it", {[] { host::RequestClose(kValueWindow); }}, u"Lower priority"},
     };
     for (const ListCase& c : cases) {
-        Script(c.steps);
-        EXPECT_EQ(OpenSettingsValueSelectionPanel(u"stemsFix", u"Lower priority", 0), c.result) << c.what;
+        std::u16string result;
+        Run(c.steps, [&] { result = OpenSettingsValueSelectionPanel(u"stemsFix", u"Lower priority", 0); });
+        EXPECT_EQ(result, c.result) << c.what;
         EXPECT_FALSE(platform::IsWindowOpen(kValueWindow)) << c.what;
     }
 }
@@ -179,15 +180,17 @@ TEST_F(ValueChooser, AValueListSettlesByWhatTheUserDoes) {
 TEST_F(ValueChooser, ShowsTheValuesAndSpeaksItsHelpOnce) {
     std::vector<std::u16string> listed;
     std::u16string title;
-    Script({[&] {
-                title = platform::GetWindowTitle(kValueWindow);
-                for (int i = 0; i < platform::CountItems(kValueList); ++i) listed.push_back(platform::GetItemText(kValueList, i));
-                EXPECT_EQ(platform::GetControlState(kValueList), -1);
-                EXPECT_EQ(platform::FocusedControl(), kValueList);
-                host::PressKey(platform::kKeyF1);
-            },
-            [] { host::PressKey(platform::kKeyEscape); }});
-    EXPECT_EQ(OpenSettingsValueSelectionPanel(u"CreateSampleBankAs", u"legacy (V1)", 0), u"legacy (V1)");
+    std::u16string result;
+    Run({[&] {
+             title = platform::GetWindowTitle(kValueWindow);
+             for (int i = 0; i < platform::CountItems(kValueList); ++i) listed.push_back(platform::GetItemText(kValueList, i));
+             EXPECT_EQ(platform::GetControlState(kValueList), -1);
+             EXPECT_EQ(platform::FocusedControl(), kValueList);
+             host::PressKey(platform::kKeyF1);
+         },
+         [] { host::PressKey(platform::kKeyEscape); }},
+        [&] { result = OpenSettingsValueSelectionPanel(u"CreateSampleBankAs", u"legacy (V1)", 0); });
+    EXPECT_EQ(result, u"legacy (V1)");
     EXPECT_EQ(title, u"Select new setting value for CreateSampleBankAs");
     EXPECT_EQ(listed, (std::vector<std::u16string>{u"legacy (V1)", u"SampleBank V2"}));
     EXPECT_EQ(Spoken(), (std::vector<std::u16string>{
@@ -198,8 +201,7 @@ TEST_F(ValueChooser, ShowsTheValuesAndSpeaksItsHelpOnce) {
     // The chooser changes no setting for its own options.
     EXPECT_EQ(core::WithSettings([](core::Settings& s) { return s.CorvalenCreateSampleBankAs; }), u"legacy (V1)");
 
-    Script({[] { host::PressKey(platform::kKeyEscape); }});
-    OpenSettingsValueSelectionPanel(u"autoBPMMatch", u"smart", 0);
+    Run({[] { host::PressKey(platform::kKeyEscape); }}, [] { OpenSettingsValueSelectionPanel(u"autoBPMMatch", u"smart", 0); });
     EXPECT_TRUE(Spoken().empty());
 }
 
