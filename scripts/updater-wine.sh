@@ -16,7 +16,9 @@
 #
 # Every key and screenshot waits for the box or window it is meant for to be
 # in front of the updater's Wine desktop, as front_watch.exe (tests/smoke)
-# logs it.
+# logs it. Each part ends only once its watcher, its updater and its desktop
+# have ended, so the next part's desktop, of the same name, is a new one and
+# the window found for it is its own.
 #
 #   scripts/updater-wine.sh <qlupdater.exe> <front_watch.exe> <screenshot folder>
 #
@@ -40,7 +42,7 @@ program=
 published=()
 cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null
-  vdj_front_stop
+  vdj_front_stop 2>/dev/null
   vdj_stop_display
   wait 2>/dev/null
   for f in "${published[@]}"; do rm -f "$f"; done
@@ -48,9 +50,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A failure tells what it saw of the updater, its desktop and the watcher, so
+# that a run that failed once can be understood afterwards.
 fail() {
   echo "updater-wine: $*" >&2
-  [ -f "${vdj_front_log:-}" ] && { echo "in front:" >&2; sed 's/^/  /' "$vdj_front_log" >&2; }
+  if [ -n "$program" ]; then
+    if kill -0 "$program" 2>/dev/null; then
+      echo "the updater (process $program) still runs, started $(( $(date +%s) - started_at )) s ago" >&2
+    else
+      echo "the updater (process $program) has ended" >&2
+    fi
+  fi
+  vdj_screen_report
+  vdj_front_report
+  [ -s "$work/wine.log" ] && { echo "the updater's Wine output:" >&2; tail -n 20 "$work/wine.log" | sed 's/^/  /' >&2; }
   [ -n "${DISPLAY:-}" ] && import -window root "$out/updater-failure-of-test.png" 2>/dev/null
   exit 1
 }
@@ -71,30 +84,27 @@ prepare() {
 }
 
 # Starts the updater in a Wine desktop of its own (so that Wine draws the
-# title bars the screenshots show), in the program folder, as VDJvlt does.
+# title bars the screenshots show), in the program folder, as VDJvlt does,
+# and waits for the desktop's X window ($desktop).
+desktop=
 run_updater() {
   (cd "$app" && exec wine explorer /desktop=vdjvlt-updater,1024x768 "$(windows_path "$app/qlupdater.exe")" "$@") \
     >"$work/wine.log" 2>&1 &
   program=$!
   started_at=$(date +%s)
+  desktop=$(vdj_desktop_window vdjvlt-updater "$program") || fail "the updater's desktop did not stand"
 }
 
-# Watches what is in front of the updater's desktop once the desktop stands.
-# The desktop lasts as long as a program uses it: the watch ends
-# (vdj_front_stop) before the script waits for the updater's end.
+# Watches what is in front of the updater's desktop. The desktop lasts as
+# long as a program uses it, the watcher too: the watch ends (vdj_front_stop)
+# before the script waits for the updater's end.
 watch_front() {
-  local desktop=
-  for _ in $(seq 1200); do
-    desktop=$(xdotool search --name "^vdjvlt-updater - Wine desktop\$" 2>/dev/null | head -n1)
-    [ -n "$desktop" ] && break
-    kill -0 "$program" 2>/dev/null || fail "the updater ended before its desktop stood"
-    sleep 0.1
-  done
-  [ -n "$desktop" ] || fail "no Wine desktop"
   xdotool windowfocus --sync "$desktop" 2>/dev/null
-  vdj_front_watch vdjvlt-updater "$(windows_path "$front_watch")" "$work/front.txt"
+  vdj_front_watch vdjvlt-updater "$(windows_path "$front_watch")" "$work/front.txt" ||
+    fail "the watcher of the previous part did not end, or it could not start"
   vdj_front_program=$program
 }
+stop_watch() { vdj_front_stop || fail "the watcher did not end as told, or it had failed"; }
 # Waits until the window titled $1 is in front with the keyboard focus.
 wait_front() { vdj_wait_front "front $1" || fail "no window titled \"$1\" came to the front"; }
 # The titles of the updater's boxes and window (updater/updater.cpp, 64-bit
@@ -104,6 +114,8 @@ progress_window="Software Update Manager (251023 (x64) alpha)"
 download_failed_box="Error"
 
 # Waits at most $1 seconds for the updater to end; its exit code must be 0.
+# Then waits for its desktop's X window to go, so that the next part finds
+# its own desktop's window.
 wait_end() {
   local limit=$1
   while kill -0 "$program" 2>/dev/null; do
@@ -112,8 +124,9 @@ wait_end() {
   done
   wait "$program"
   local code=$?
-  program=
   [ "$code" -eq 0 ] || fail "the updater ended with code $code"
+  program=
+  vdj_desktop_gone "$desktop" || fail "the updater's desktop stayed on the screen after its end"
 }
 
 # True while a connection to the local server's HTTPS port is open.
@@ -165,7 +178,7 @@ watch_front
 wait_front "$arguments_box"
 shot updater-arguments.png
 xdotool key Return
-vdj_front_stop
+stop_watch
 wait_end 180
 [ "$(starts)" -eq 0 ] || fail "a wrong argument count started the program"
 echo "updater-wine: six arguments: the box, nothing started"
@@ -193,7 +206,7 @@ wait_download_start
 wait_front "$progress_window"
 shot updater-progress.png
 : > "$fixture/holds/$gate-1"
-vdj_front_stop
+stop_watch
 wait_end 300
 wait_started
 cmp -s "$app/VDJvlt.exe" "$fixture/files/signed-update.exe" || fail "the update was not installed"
@@ -213,7 +226,7 @@ wait_download_end
 wait_front "$download_failed_box"
 shot updater-failure.png
 xdotool key Return
-vdj_front_stop
+stop_watch
 wait_end 300
 wait_started
 cmp -s "$app/VDJvlt.exe" "$fixture/files/signed.exe" || fail "a corrupted download changed the program"

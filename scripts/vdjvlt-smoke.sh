@@ -36,6 +36,7 @@ rm -f "$out"/vdjvlt-*.png "$out"/vdjvlt-smoke*.txt
 
 fail() {
   echo "vdjvlt-smoke: $*" >&2
+  declare -F vdj_front_report >/dev/null && { vdj_screen_report; vdj_front_report; }
   [ -f "${spoken:-}" ] && { echo "spoken:" >&2; sed 's/^/  /' "$spoken" >&2; }
   [ -f "${calls:-}" ] && { echo "winmm calls:" >&2; sed 's/^/  /' "$calls" | uniq -c >&2; }
   [ -n "${DISPLAY:-}" ] && import -window root "$out/vdjvlt-failure.png" 2>/dev/null
@@ -115,7 +116,7 @@ rm -f "$spoken" "$program_dir/winmm-calls.txt"
 program=
 cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null
-  vdj_front_stop
+  vdj_front_stop 2>/dev/null
   vdj_stop_display
   wait 2>/dev/null
 }
@@ -162,14 +163,10 @@ untitled=""
     exec wine explorer "/desktop=vdjvlt-smoke,1024x768" 'C:\Program Files\Corvalen VDJ Vellisto\VDJvlt.exe') \
   > "$out/vdjvlt-smoke-wine.txt" 2>&1 &
 program=$!
-for _ in $(seq 1200); do
-  desktop=$(xdotool search --name "^vdjvlt-smoke - Wine desktop\$" 2>/dev/null | head -n1)
-  [ -n "$desktop" ] && break
-  sleep 0.1
-done
-[ -n "$desktop" ] || fail "no Wine desktop"
+desktop=$(vdj_desktop_window vdjvlt-smoke "$program") || fail "no Wine desktop"
 xdotool windowfocus --sync "$desktop" 2>/dev/null || true
-vdj_front_watch vdjvlt-smoke "$(winepath -w "$standins/front_watch.exe")" "$out/vdjvlt-smoke-front.txt"
+vdj_front_watch vdjvlt-smoke "$(winepath -w "$standins/front_watch.exe")" "$out/vdjvlt-smoke-front.txt" ||
+  fail "the watcher could not start"
 vdj_front_program=$program
 
 # The only MIDI input is a loopback port: once the program has read the
@@ -228,13 +225,17 @@ shot vdjvlt-german.png
 # The program speaks German from now on.
 closed=$(de LangSpeechSystemClosed)
 
-# Ctrl+Alt+Q quits at once while VirtualDJ is not running.
-vdj_front_stop
+# Ctrl+Alt+Q quits at once while VirtualDJ is not running. The watch ends
+# first, so that nothing but the program keeps its desktop; once the program
+# has ended its desktop's window goes, and a step that starts the program
+# again finds the window of the new desktop.
+vdj_front_stop || fail "the watcher did not end as told, or it had failed"
 xdotool key ctrl+alt+q
 wait "$program"
 code=$?
 program=
 [ "$code" -eq 0 ] || fail "VDJvlt ended with code $code"
+vdj_desktop_gone "$desktop" || fail "the program's desktop stayed on the screen after its end"
 [ "$(tail -n1 "$spoken")" = "$closed" ] || fail "the last text spoken was not \"$closed\""
 [ -s "$vdj_docs/Corvalen/VDJvlt.bin" ] || fail "no settings file in VirtualDJ's Corvalen folder"
 grep -qx midiInClose "$calls" || fail "the program did not close the MIDI input"

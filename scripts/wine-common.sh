@@ -72,17 +72,43 @@ vdj_wine_prefix_setup() {
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 || true
 }
 
+# A Wine desktop on the X screen. A program started with
+# "wine explorer /desktop=NAME,..." gets a desktop of that name, which lasts
+# while any program uses it, and its explorer shows it as the X window
+# "NAME - Wine desktop". A desktop that has ended frees its name, but its X
+# window goes a moment later, and the next X window may get the same number:
+# a run that starts a desktop of the same name again waits for the earlier
+# window to be gone first, so that the window it then finds is the new one.
+#
+#   vdj_desktop_window NAME PROGRAM   prints the X window of the desktop NAME
+#                                     once it stands; false once the process
+#                                     PROGRAM has ended, or after
+#                                     $vdj_front_limit seconds
+#   vdj_desktop_gone WINDOW           waits until the X window WINDOW is gone;
+#                                     false after $vdj_front_limit seconds
+#   vdj_screen_report                 names the windows of the X screen on
+#                                     stderr (for a failure)
+#
 # What is in front of a Wine desktop. The windows inside a Wine desktop are no
 # windows of the X screen, so xdotool cannot see them: front_watch.exe
-# (tests/smoke), started in the same desktop, logs a line whenever what is in
+# (tests/smoke), watching the same desktop, logs a line whenever what is in
 # front changes ("front <title>" once the keyboard focus is in one of the
 # window's controls, "window <title>" while the window holds the focus
 # itself, "menu <n>" while n pop-up menus are open), and the scripts wait for
 # the line before each key.
 #
-#   vdj_front_watch DESKTOP EXE LOG   starts EXE in the Wine desktop DESKTOP,
-#                                     logging to LOG (a Unix path)
-#   vdj_front_stop                    ends it
+#   vdj_front_watch DESKTOP EXE LOG   starts EXE as a process of this shell,
+#                                     watching the Wine desktop DESKTOP (it
+#                                     must stand), logging to LOG (a Unix
+#                                     path); a watch still running ends first.
+#                                     False when that watch or winepath fails
+#   vdj_front_stop                    ends the watch and waits for the
+#                                     watcher's end; false when it ended with
+#                                     a code other than 0 or did not end
+#                                     within $vdj_front_limit seconds
+#   vdj_front_report                  tells on stderr how the watch went: the
+#                                     watcher's process and exit code, its
+#                                     output and its log (for a failure)
 #   vdj_wait_front LINE [start|end|window]
 #                                     waits until the line is what is in front
 #                                     now and was logged after the line the
@@ -95,25 +121,106 @@ vdj_wine_prefix_setup() {
 #                                     start of a title, and the window may
 #                                     hold the focus itself or have it in a
 #                                     control. False after
-#                                     $vdj_front_limit seconds or once the
-#                                     process $vdj_front_program has ended.
+#                                     $vdj_front_limit seconds, once the
+#                                     process $vdj_front_program has ended or
+#                                     once the watcher has ended.
 vdj_front_log=
 vdj_front_seen=0
 vdj_front_limit=120
 vdj_front_program=
+vdj_front_pid=
+vdj_front_code=
+vdj_front_desktop=
+vdj_front_started=
+vdj_front_process=
+
+vdj_desktop_window() {
+  local until=$((SECONDS + vdj_front_limit)) window
+  while [ "$SECONDS" -le "$until" ]; do
+    window=$(xdotool search --name "^$1 - Wine desktop\$" 2>/dev/null | head -n1)
+    [ -n "$window" ] && { echo "$window"; return 0; }
+    kill -0 "$2" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+vdj_desktop_gone() {
+  local until=$((SECONDS + vdj_front_limit)) error
+  while [ "$SECONDS" -le "$until" ]; do
+    # Gone only when the X server says so: a failure to ask proves nothing.
+    error=$(xwininfo -id "$1" 2>&1 >/dev/null) || case $error in *"No such window"*) return 0 ;; esac
+    sleep 0.05
+  done
+  return 1
+}
+
+vdj_screen_report() {
+  echo "windows of the X screen:"
+  xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) \("[^"]*"\).*/  \1 \2/p'
+} >&2
 
 vdj_front_watch() {
+  local path
+  vdj_front_stop || return 1
   vdj_front_log=$3
   vdj_front_seen=0
-  rm -f "$vdj_front_log" "$vdj_front_log.stop"
+  vdj_front_code=
+  vdj_front_process=
+  vdj_front_desktop=$1
+  rm -f "$vdj_front_log" "$vdj_front_log.stop" "$vdj_front_log.wine"
   : > "$vdj_front_log"
-  wine explorer "/desktop=$1,1024x768" "$2" "$(winepath -w "$vdj_front_log")" >/dev/null 2>&1 &
+  path=$(winepath -w "$vdj_front_log" 2>>"$vdj_front_log.wine")
+  [ -n "$path" ] || { echo "winepath gave no Windows path for $vdj_front_log" >> "$vdj_front_log.wine"; return 1; }
+  # "wine" passes the watcher's exit code through, so the shell can wait for
+  # its end and read how it ended.
+  wine "$2" "$1" "$path" >>"$vdj_front_log.wine" 2>&1 &
+  vdj_front_pid=$!
+  vdj_front_process=$!
+  vdj_front_started=$SECONDS
 }
 
 vdj_front_stop() {
-  [ -n "$vdj_front_log" ] && : > "$vdj_front_log.stop"
-  return 0
+  [ -n "$vdj_front_pid" ] || return 0
+  local until=$((SECONDS + vdj_front_limit))
+  : > "$vdj_front_log.stop"
+  while kill -0 "$vdj_front_pid" 2>/dev/null; do
+    [ "$SECONDS" -le "$until" ] || return 1
+    sleep 0.05
+  done
+  wait "$vdj_front_pid"
+  vdj_front_code=$?
+  vdj_front_pid=
+  rm -f "$vdj_front_log.stop"
+  [ "$vdj_front_code" -eq 0 ]
 }
+
+vdj_front_report() {
+  [ -n "$vdj_front_log" ] || return 0
+  if [ -n "$vdj_front_pid" ] && ! kill -0 "$vdj_front_pid" 2>/dev/null; then
+    wait "$vdj_front_pid"
+    vdj_front_code=$?
+    vdj_front_pid=
+  fi
+  local what
+  if [ -n "$vdj_front_pid" ]; then
+    what="still runs"
+  else
+    case $vdj_front_code in
+      0) what="ended when told to" ;;
+      1) what="ended: it could not open its log" ;;
+      2) what="ended: wrong arguments" ;;
+      3) what="ended: no desktop \"$vdj_front_desktop\" stood for it to watch" ;;
+      '') what="was never started" ;;
+      *) what="ended with code $vdj_front_code" ;;
+    esac
+  fi
+  echo "the watcher of desktop \"$vdj_front_desktop\" (process ${vdj_front_process:-none}," \
+    "started $((SECONDS - ${vdj_front_started:-$SECONDS})) s ago) $what"
+  [ -s "$vdj_front_log.wine" ] && { echo "its output:"; tail -n 20 "$vdj_front_log.wine" | sed 's/^/  /'; }
+  echo "in front:"
+  if [ -s "$vdj_front_log" ]; then sed 's/^/  /' "$vdj_front_log"; else echo "  (nothing logged)"; fi
+} >&2
 
 vdj_front_now() {
   local state count last
@@ -135,6 +242,8 @@ vdj_wait_front() {
   while [ "$SECONDS" -le "$until" ]; do
     vdj_front_now "$@" && return 0
     [ -z "$vdj_front_program" ] || kill -0 "$vdj_front_program" 2>/dev/null || return 1
+    # A watcher that has ended logs nothing more.
+    [ -z "$vdj_front_pid" ] || kill -0 "$vdj_front_pid" 2>/dev/null || { vdj_front_now "$@"; return; }
     sleep 0.05
   done
   return 1

@@ -26,14 +26,11 @@ endsession_check() {
       exec wine explorer "/desktop=vdjvlt-smoke,1024x768" 'C:\Program Files\Corvalen VDJ Vellisto\VDJvlt.exe') \
     >> "$out/vdjvlt-smoke-wine.txt" 2>&1 &
   again=$!
-  for _ in $(seq 1200); do
-    desktop=$(xdotool search --name "^vdjvlt-smoke - Wine desktop\$" 2>/dev/null | head -n1)
-    [ -n "$desktop" ] && break
-    sleep 0.1
-  done
-  [ -n "$desktop" ] || { echo "no Wine desktop for the second start" >&2; kill "$again" 2>/dev/null; return 1; }
+  desktop=$(vdj_desktop_window vdjvlt-smoke "$again") ||
+    { echo "no Wine desktop for the second start" >&2; kill "$again" 2>/dev/null; return 1; }
   xdotool windowfocus --sync "$desktop" 2>/dev/null
-  vdj_front_watch vdjvlt-smoke "$(winepath -w "$standins/front_watch.exe")" "$out/vdjvlt-endsession-front.txt"
+  vdj_front_watch vdjvlt-smoke "$(winepath -w "$standins/front_watch.exe")" "$out/vdjvlt-endsession-front.txt" ||
+    { echo "the watcher could not start" >&2; vdj_front_report; kill "$again" 2>/dev/null; return 1; }
   vdj_front_program=$again
   # Without loopMIDI's client program a box "Warning" says so before the port
   # opens, as in the main run, and here twice: once as the saved port is
@@ -62,7 +59,7 @@ endsession_check() {
   # The main window stands; the watch ends, so that nothing but the program
   # keeps its desktop.
   wait_main
-  vdj_front_stop
+  vdj_front_stop || { echo "the watcher did not end as told, or it had failed" >&2; vdj_front_report; kill "$again" 2>/dev/null; return 1; }
   before=$(stat -c '%i %y' "$settings") || { echo "no settings file" >&2; kill "$again" 2>/dev/null; return 1; }
   # In the program's desktop: a program sees only the windows of its own.
   wine explorer "/desktop=vdjvlt-smoke,1024x768" "$(winepath -w "$standins/end_session.exe")" \

@@ -16,7 +16,14 @@
 // file "<log>.stop" exists, or after an hour, and opens no window itself, so
 // it never takes the front.
 //
-//   front_watch.exe <log file>
+//   front_watch.exe <desktop> <log file>
+//
+// It watches the Wine desktop of that name, which must stand already: it
+// joins it rather than make one, so a watcher started too early or too late
+// says so at once instead of watching an empty desktop of its own. The
+// scripts start it with "wine" as their own child, so that they can wait for
+// its end and read its exit code: 0 once told to stop, 1 when the log cannot
+// be opened, 2 for wrong arguments, 3 when no desktop of that name stands.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -78,8 +85,14 @@ std::string FrontLine(HWND& front) {
 // A program of the windows subsystem (no console window), entered through
 // wmain for its arguments.
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 2) return 2;
-    const std::wstring logPath = argv[1];
+    if (argc != 3) return 2;
+    // Into the watched desktop before any call that touches windows: a thread
+    // that owns no window yet may change its desktop, and from then on the
+    // front window, the windows enumerated and the focus are those of that
+    // desktop. Holding the desktop also keeps it standing until the watch ends.
+    HDESK desktop = OpenDesktopW(argv[1], 0, FALSE, GENERIC_ALL);
+    if (!desktop || !SetThreadDesktop(desktop)) return 3;
+    const std::wstring logPath = argv[2];
     const std::wstring stopPath = logPath + L".stop";
     FILE* log = _wfopen(logPath.c_str(), L"ab");
     if (!log) return 1;
