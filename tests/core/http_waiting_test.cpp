@@ -2,9 +2,7 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/http_client.h"
@@ -17,9 +15,6 @@ namespace {
 
 using namespace platform;
 namespace host = platform::host;
-
-// A gate of the test server's own for one test's holds.
-std::string NewGate(std::string_view what) { return std::string(what) + "-" + std::to_string(std::random_device()()); }
 
 class HttpWaiting : public ::testing::Test {
 protected:
@@ -37,7 +32,7 @@ TEST_F(HttpWaiting, WaitsForTheBodyReportingProgressAndDroppingOtherEvents) {
     // every event of the user, so both happen while the transfer runs. Only
     // the server's 90 seconds end a hold that is never opened.
     testsupport::TrustTestRoot trust(server, 3600);
-    const std::string gate = NewGate("waiting");
+    const std::string gate = testsupport::HttpsServer::NewGate("waiting");
     // The user works the window meanwhile: nothing of it acts.
     host::PostEvent({EventKind::Menu, 100, 117, 0});
     host::PressKey('X');
@@ -104,7 +99,7 @@ TEST_F(HttpWaiting, EscapeInAnotherWindowDoesNotCancel) {
     // key comes while the transfer runs. Only the server's 90 seconds end a
     // hold that is never opened.
     testsupport::TrustTestRoot trust(server, 3600);
-    const std::string gate = NewGate("other-window");
+    const std::string gate = testsupport::HttpsServer::NewGate("other-window");
     ASSERT_TRUE(OpenWindow({.number = 200, .title = u"Other", .width = 200, .height = 100}));
     AddShortcut(200, kKeyEscape, 0, 1234);
     bool pressed = false, opened = false;
@@ -133,7 +128,7 @@ TEST_F(HttpWaiting, ATestsManualClockRunningAheadDoesNotStallATransfer) {
     testsupport::TrustTestRoot trust(server, 60);
     testsupport::ManualClock clock;
     const std::int64_t start = clock.Now();
-    const std::string gate = NewGate("clock-ahead");
+    const std::string gate = testsupport::HttpsServer::NewGate("clock-ahead");
     // Every wait of the GUI thread moves the manual clock at once, and the
     // first report moves it past the transfer's stall period and time limit
     // as well, far ahead of the real transfer; the transfer's own limits keep

@@ -95,6 +95,10 @@ void HttpsServer::OpenHold(std::string_view gate, int hold) const {
     std::ofstream(dir_ / "holds" / name, std::ios::binary | std::ios::trunc);
 }
 
+std::string HttpsServer::NewGate(std::string_view what) {
+    return std::string(what) + "-" + std::to_string(std::random_device()());
+}
+
 std::string HttpsServer::PublishSite(const std::vector<SiteFile>& files) const {
     static std::atomic<unsigned> counter{0};
     std::random_device random;

@@ -33,6 +33,9 @@ public:
     // the body arrives. A hold not opened within the server's 90 seconds for
     // an answer ends the answer short.
     void OpenHold(std::string_view gate, int hold) const;
+    // A gate name of one test's own ("<what>-<random number>"): the server
+    // serves every test program of the run at once.
+    static std::string NewGate(std::string_view what);
 
     // A small web site of a test's own: each file is served at the returned
     // address + "/" + its path ("download/check.php"), answered with its

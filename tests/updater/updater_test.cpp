@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "core/text.h"
@@ -356,7 +355,7 @@ TEST(UpdaterDownloads, ASignedUpdateOfTheSamePublisherReplacesTheProgram) {
     UpdaterWorld w;
     w.folders.Write(w.folders.Program() + u"\\Corvalen Debug.log", "old log");
     const std::string fresh = ProgramBytes(50000, 'n');
-    const std::string gate = "updater-window-" + std::to_string(std::random_device()());
+    const std::string gate = testsupport::HttpsServer::NewGate("updater-window");
     Args args;
     testsupport::RunUserSteps(
         {[&] {

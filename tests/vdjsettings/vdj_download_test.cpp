@@ -6,7 +6,6 @@
 #ifndef _WIN32
 
 #include <mutex>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -223,7 +222,7 @@ TEST_F(DownloadVDJTest, ProgressSignalsAndAnOldInstallerNeverRuns) {
     testsupport::TrustTestRoot trust(server);
     folders.Write(vdjsettings::InstallerPath(), Installer(50000));
     host::ScriptSignedContent(Installer(50000), kByPublisher);
-    const std::string gate = "progress-" + std::to_string(std::random_device()());
+    const std::string gate = testsupport::HttpsServer::NewGate("progress");
     Sources(server.Publish(std::string(25000000, 'p'), "?hold=10000000,10000001,20000002&gate=" + gate));
     const std::u16string part = vdjsettings::InstallerPath() + u".part";
     // The last few kilobytes written may still wait in the file's buffer
