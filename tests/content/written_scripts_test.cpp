@@ -434,12 +434,12 @@ std::vector<std::string> LetterWords(const std::string& text) {
 }
 
 // The spoken words that say which way a thing went, and the way each says:
-// "on" and "off" of a switch, "up" and "down" of a value; a thing that ended
-// ("stopped", "ended") went off, a thing that came back ("back",
-// "restored") went on.
+// "on" and "off" of a switch, "up" and "down" of a value; a thing that
+// started went on, one that ended ("stopped", "ended") went off, one that
+// came back ("back", "restored") went on.
 const std::map<std::string, Turn> kTurnWords = {
-    {"on", Turn::On},        {"off", Turn::Off},   {"up", Turn::Up},   {"down", Turn::Down},
-    {"stopped", Turn::Off},  {"ended", Turn::Off}, {"back", Turn::On}, {"restored", Turn::On}};
+    {"on", Turn::On},       {"off", Turn::Off},     {"up", Turn::Up},   {"down", Turn::Down},   {"started", Turn::On},
+    {"stopped", Turn::Off}, {"ended", Turn::Off},   {"back", Turn::On}, {"restored", Turn::On}};
 
 // Words that say that a thing is taken away, in a text ("Vocals muted.",
 // "Low kill on.") or in a verb's name ("mute_stem", "eq_kill_low"): "on"
@@ -527,10 +527,12 @@ bool Fits(const Choices& said, const Choices& command) {
     return true;
 }
 
-// What a text says of one thing: the way it went, whether the text speaks of
-// taking it away, and the things it chooses.
+// What a text says of one thing: the way it went, whether it says that the
+// thing started, whether the text speaks of taking it away, and the things
+// it chooses.
 struct Clause {
     Turn turn = Turn::None;
+    bool started = false;
     bool takesAway = false;
     Choices choices;
 };
@@ -562,6 +564,7 @@ std::vector<Clause> Clauses(const std::string& text) {
         part.clear();
         if (turns.empty()) return;
         pending.turn = turns.size() == 1 ? *turns.begin() : Turn::None;
+        pending.started = std::find(words.begin(), words.end(), "started") != words.end();
         clauses.push_back(std::move(pending));
         pending = {};
     };
@@ -663,6 +666,25 @@ Turn Needed(const Clause& clause, const std::string& command) {
     return clause.turn;
 }
 
+// A command's verb, in lower case.
+std::string VerbOf(const std::string& command) {
+    const std::vector<std::string> words = Words(command);
+    return words.empty() ? std::string() : ToUtf8(core::ToLower(FromUtf8(words[0])));
+}
+
+// The verbs that some script asks as a test ("automix ? ..."): verbs that
+// hold a state and so switch it, where a verb nothing asks does a thing once
+// ("analyze_advanced").
+std::set<std::string> AskedVerbs(const std::vector<Script>& scripts) {
+    std::set<std::string> asked;
+    for (const Script& script : scripts) {
+        for (const auto& [command, after] : Commands(script.action)) {
+            if (after == '?' && IsVerb(command)) asked.insert(VerbOf(command));
+        }
+    }
+    return asked;
+}
+
 // How much of the written scripts the check below has looked at.
 struct Coverage {
     int checked = 0;  // spoken texts that say an action
@@ -678,12 +700,15 @@ struct Coverage {
 // ("Reverse on.", "Vocals muted.", "Low up.", "on for the left deck") has on
 // its way a verb that names that thing, chooses what the clause chooses
 // (the band, the stem, the source, the side, the deck) and turns it that
-// way, and no verb that names it turns it another way. Only a key or pad
+// way, and no verb that names it turns it another way; a text may say that a
+// thing started of a verb that does a thing once (one that no script asks,
+// `switches` holding the others). Only a key or pad
 // whose script changes nothing (it reports a state) speaks by a test alone,
 // and then each clause in the branch that the state it names chooses.
 // Gives what is at fault, one line each.
 std::vector<std::string> SpeechFaults(const Script& script, const std::map<std::string, std::string>& help,
-                                      const std::map<std::string, std::set<std::string>>& actedOn, Coverage& coverage) {
+                                      const std::map<std::string, std::set<std::string>>& actedOn,
+                                      const std::set<std::string>& switches, Coverage& coverage) {
     std::vector<std::string> faults;
     const std::string self = script.file + " " + script.id;
     const bool reports = ChangesNothing(script.action);
@@ -776,7 +801,10 @@ std::vector<std::string> SpeechFaults(const Script& script, const std::map<std::
                 named = true;
                 const Turn done = VerbTurn(spoken.way, at);
                 const Turn needed = Needed(clause, command);
-                if (done == Turn::None) continue;
+                if (done == Turn::None) {
+                    turnedSo = turnedSo || (clause.started && !switches.count(VerbOf(command)));
+                    continue;
+                }
                 if (done == needed) {
                     turnedSo = true;
                 } else {
@@ -820,10 +848,11 @@ TEST_F(WrittenScripts, EveryKeyAndPadThatSpeaksAnActionDoesIt) {
     }
     const std::vector<Script> scripts = Scripts();
     const auto actedOn = ActedOn(scripts);
+    const std::set<std::string> switches = AskedVerbs(scripts);
     Coverage coverage;
     for (const Script& script : scripts) {
         if (script.kind != Script::Key && script.kind != Script::Pad) continue;
-        for (const std::string& fault : SpeechFaults(script, help, actedOn, coverage)) ADD_FAILURE() << fault;
+        for (const std::string& fault : SpeechFaults(script, help, actedOn, switches, coverage)) ADD_FAILURE() << fault;
     }
     EXPECT_GT(coverage.checked, 20);
     EXPECT_GT(coverage.turned, 20);
@@ -905,6 +934,12 @@ TEST(WrittenScriptCheck, TellsWhatAKeyOrPadSaysFromWhatItDoes) {
          "runs no verb that names"},
         {"loop ended by nothing", Script::Pad, "Exit Loop", "show_text \"#Loop ended.\"", "says so and does nothing"},
         {"loop ended", Script::Pad, "Exit Loop", "loop_exit & only_stem off & show_text \"#Loop ended.\"", nullptr},
+        {"automix started by switching it over", Script::Key, "", "automix & show_text \"#Automix started.\"",
+         "no verb that names it turns it so"},
+        {"automix started unless it runs", Script::Key, "",
+         "automix ? show_text \"#Automix is already running.\" : automix & show_text \"#Automix started.\"", nullptr},
+        {"an analysis started", Script::Pad, "Analysis", "analyze_advanced & show_text \"#Advanced analysis started.\"",
+         nullptr},
         {"vocals back by muting them", Script::Pad, "Vocals Back", "mute_stem 'vocal' on & show_text \"#Vocals back.\"",
          "\"mute_stem 'vocal' on\" to turn off"},
         // A report is known by what its script does, not by its name.
@@ -918,10 +953,13 @@ TEST(WrittenScriptCheck, TellsWhatAKeyOrPadSaysFromWhatItDoes) {
         {"chosen by a test of what did not run", Script::Pad, "Reverse",
          "mute & reverse ? show_text \"#Reverse on.\" : show_text \"#Reverse off.\"", "is chosen by \"reverse\""},
     };
+    std::vector<Script> scripts;
+    for (const Case& c : cases) scripts.push_back({"fixture", c.shape, c.action, c.kind, c.name});
+    const std::set<std::string> switches = AskedVerbs(scripts);
     for (const Case& c : cases) {
         Coverage coverage;
         const Script script{"fixture", c.shape, c.action, c.kind, c.name};
-        const std::vector<std::string> faults = SpeechFaults(script, {}, {}, coverage);
+        const std::vector<std::string> faults = SpeechFaults(script, {}, {}, switches, coverage);
         std::string found;
         for (const std::string& fault : faults) found += "\n  " + fault;
         EXPECT_GT(coverage.checked, 0) << c.shape << ": no text that says an action";
