@@ -894,6 +894,8 @@ TEST(WrittenScriptCheck, TellsWhatAKeyOrPadSaysFromWhatItDoes) {
          nullptr},
         {"off, then its slider to nothing", Script::Pad, "Instant Off",
          "effect_active 'echo' off & effect_slider 'echo' 1 0% & show_text \"#Echo off at once.\"", nullptr},
+        {"off, then its slider to a value", Script::Pad, "Instant Off",
+         "effect_active 'echo' off & effect_slider 'echo' 1 25% & show_text \"#Echo off at once.\"", nullptr},
         {"stopped by switching on", Script::Pad, "Instant Off", "effect_active 'echo' on & show_text \"#Echo stopped.\"",
          "to turn off, and it turns on"},
         {"a switch nothing asks", Script::Pad, "Reverse", "reverse & show_text \"#Reverse on.\"",
