@@ -378,11 +378,19 @@ bool IsVerb(const std::string& command) {
 bool SpeaksAnAction(std::string text) {
     static const std::regex state("\\b(is|are) +(on|off)\\b", std::regex::icase);
     static const std::regex action(
-        "\\b(on|off|set|switched|started|stopped|paged|page|enabled|disabled|muted|unmuted|reset|restored|"
+        "\\b(on|off|set|switched|started|stopped|ended|paged|page|enabled|disabled|muted|unmuted|reset|restored|"
         "follows?|stays?|up|down|doubled|halved|selected|cleared|deleted|back|take|takes)\\b",
         std::regex::icase);
     text = std::regex_replace(text, state, "");
     return std::regex_search(text, action);
+}
+
+// Whether a key or pad only reports a state: outside help mode its script
+// runs no verb as an action and sets no variable; it reads and changes
+// nothing. Only such a script may speak by a test alone.
+bool ChangesNothing(const std::string& action) {
+    const std::string body = OutsideHelpMode(action);
+    return !SendsVerb(body) && SetVariables(body).empty();
 }
 
 // ---- Which way a spoken text says a thing went ------------------------------
@@ -426,40 +434,181 @@ std::vector<std::string> LetterWords(const std::string& text) {
 }
 
 // The spoken words that say which way a thing went, and the way each says:
-// "on" and "off" of a switch, "up" and "down" of a value.
+// "on" and "off" of a switch, "up" and "down" of a value; a thing that
+// started went on, one that ended ("stopped", "ended") went off, one that
+// came back ("back", "restored") went on.
 const std::map<std::string, Turn> kTurnWords = {
-    {"on", Turn::On}, {"off", Turn::Off}, {"up", Turn::Up}, {"down", Turn::Down}};
+    {"on", Turn::On},       {"off", Turn::Off},     {"up", Turn::Up},   {"down", Turn::Down},   {"started", Turn::On},
+    {"stopped", Turn::Off}, {"ended", Turn::Off},   {"back", Turn::On}, {"restored", Turn::On}};
 
-// The way a text says, by those words, and by "muted" (on) where neither
-// "on" nor "off" is said ("Vocals muted." but "Vocals muted off."). A text
-// that says two ways ("Key lock off on both decks.") says none.
-Turn SaidTurn(const std::vector<std::string>& words) {
-    std::set<Turn> turns;
-    for (const std::string& word : words) {
-        if (const auto found = kTurnWords.find(word); found != kTurnWords.end()) turns.insert(found->second);
+// Words that say that a thing is taken away, in a text ("Vocals muted.",
+// "Low kill on.") or in a verb's name ("mute_stem", "eq_kill_low"): "on"
+// of a mute is "off" of what it mutes.
+bool TakesAway(const std::vector<std::string>& words) {
+    return std::any_of(words.begin(), words.end(), [](const std::string& word) {
+        return word == "mute" || word == "muted" || word == "kill" || word == "killed";
+    });
+}
+
+// The words that choose one of several like things, each with its kind:
+// the band of the equalizer, the stem, the source of the mixer, the side of
+// the mixer. A text that says one speaks of that one only, and a verb names
+// it only where its name, its parameters or the deck in front say the same.
+const std::map<std::string, std::pair<std::string, std::string>> kChoiceWords = {
+    {"low", {"band", "low"}},          {"mid", {"band", "mid"}},          {"middle", {"band", "mid"}},
+    {"high", {"band", "high"}},        {"vocal", {"stem", "vocal"}},      {"melody", {"stem", "melody"}},
+    {"rhythm", {"stem", "rhythm"}},    {"bass", {"stem", "bass"}},        {"mic", {"source", "mic"}},
+    {"microphone", {"source", "mic"}}, {"sampler", {"source", "sampler"}}, {"aux", {"source", "aux"}},
+    {"left", {"side", "left"}},        {"right", {"side", "right"}}};
+
+// The things a text or command chooses: each kind with its choices ("band":
+// "low"; "deck": "3", "side": "left").
+using Choices = std::map<std::string, std::set<std::string>>;
+
+std::optional<std::pair<std::string, std::string>> ChoiceOf(const std::string& word) {
+    auto found = kChoiceWords.find(word);
+    if (found == kChoiceWords.end() && word.size() > 3 && word.ends_with('s') && !word.ends_with("ss")) {
+        found = kChoiceWords.find(word.substr(0, word.size() - 1));
     }
-    if (turns.empty() && std::find(words.begin(), words.end(), "muted") != words.end()) turns.insert(Turn::On);
-    return turns.size() == 1 ? *turns.begin() : Turn::None;
+    if (found == kChoiceWords.end()) return std::nullopt;
+    return found->second;
+}
+
+// A deck by its number: decks 1 and 3 play on the left, 2 and 4 on the right.
+void AddDeck(Choices& choices, const std::string& number) {
+    choices["deck"].insert(number);
+    choices["side"].insert((number[0] - '0') % 2 == 1 ? "left" : "right");
+}
+
+Choices TextChoices(const std::string& text) {
+    Choices choices;
+    for (const std::string& word : LetterWords(text)) {
+        if (const auto choice = ChoiceOf(word)) choices[choice->first].insert(choice->second);
+    }
+    static const std::regex deck("\\bdeck ([1-9])\\b", std::regex::icase);
+    for (std::sregex_iterator it(text.begin(), text.end(), deck), end; it != end; ++it) AddDeck(choices, (*it)[1]);
+    return choices;
+}
+
+// What a command chooses: the deck in front ("deck 3", "deck left", "deck
+// 'mic'"), and the words of its verb and parameters.
+Choices CommandChoices(const std::string& command) {
+    Choices choices;
+    std::vector<std::string> words;
+    std::istringstream in(command);
+    for (std::string word; in >> word;) words.push_back(word);
+    while (words.size() >= 2 && words[0] == "deck") {
+        std::string deck = words[1];
+        std::erase(deck, '\'');
+        if (deck.size() == 1 && std::isdigit(static_cast<unsigned char>(deck[0]))) {
+            AddDeck(choices, deck);
+        } else if (const auto choice = ChoiceOf(ToUtf8(core::ToLower(FromUtf8(deck))))) {
+            choices[choice->first].insert(choice->second);
+        }
+        words.erase(words.begin(), words.begin() + 2);
+    }
+    std::string rest;
+    for (const std::string& word : words) rest += word + " ";
+    for (const std::string& word : LetterWords(rest)) {
+        if (const auto choice = ChoiceOf(word)) choices[choice->first].insert(choice->second);
+    }
+    return choices;
+}
+
+// Whether a command says, of each kind the text chooses, one of its choices.
+bool Fits(const Choices& said, const Choices& command) {
+    for (const auto& [kind, choices] : said) {
+        const auto found = command.find(kind);
+        if (found == command.end() ||
+            std::none_of(choices.begin(), choices.end(), [&](const std::string& c) { return found->second.count(c); })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What a text says of one thing: the way it went, whether it says that the
+// thing started, whether the text speaks of taking it away, and the things
+// it chooses.
+struct Clause {
+    Turn turn = Turn::None;
+    bool started = false;
+    bool takesAway = false;
+    Choices choices;
+};
+
+// A text cut at its ",", ";", ":" and ".": each part that says a way is one
+// clause ("Key lock on for the left deck, off for the right deck."); a part
+// that says none adds what it chooses to the next that does ("Low, mid and
+// high off."), or to the last. "Muted" says on where a part says no other
+// way ("Vocals muted."); "on" before "both", "all" or "every" says where,
+// not which way ("Key lock off on both decks."). A part that says two ways
+// says none.
+std::vector<Clause> Clauses(const std::string& text) {
+    std::vector<Clause> clauses;
+    Clause pending;
+    std::string part;
+    const auto close = [&] {
+        const std::vector<std::string> words = LetterWords(part);
+        std::set<Turn> turns;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const auto found = kTurnWords.find(words[i]);
+            if (found == kTurnWords.end()) continue;
+            const std::string next = i + 1 < words.size() ? words[i + 1] : std::string();
+            if (words[i] == "on" && (next == "both" || next == "all" || next == "every")) continue;
+            turns.insert(found->second);
+        }
+        if (turns.empty() && std::find(words.begin(), words.end(), "muted") != words.end()) turns.insert(Turn::On);
+        pending.takesAway = pending.takesAway || TakesAway(words);
+        for (const auto& [kind, choices] : TextChoices(part)) pending.choices[kind].insert(choices.begin(), choices.end());
+        part.clear();
+        if (turns.empty()) return;
+        pending.turn = turns.size() == 1 ? *turns.begin() : Turn::None;
+        pending.started = std::find(words.begin(), words.end(), "started") != words.end();
+        clauses.push_back(std::move(pending));
+        pending = {};
+    };
+    for (const char c : text) {
+        if (c == ',' || c == ';' || c == ':' || c == '.') {
+            close();
+        } else {
+            part += c;
+        }
+    }
+    close();
+    if (!clauses.empty()) {
+        clauses.back().takesAway = clauses.back().takesAway || pending.takesAway;
+        for (const auto& [kind, choices] : pending.choices) {
+            clauses.back().choices[kind].insert(choices.begin(), choices.end());
+        }
+    }
+    return clauses;
 }
 
 // What a text speaks of: its words of three letters or more, but the ones
-// that say the way.
+// that say the way, the ones that choose among like things (tied to a verb
+// by Fits) and the ones that name nothing.
 std::vector<std::string> Subject(const std::vector<std::string>& words) {
+    static const std::set<std::string> kNothing = {"the", "and", "for", "all", "both", "every", "deck", "decks", "once"};
     std::vector<std::string> subject;
     for (const std::string& word : words) {
-        if (word.size() >= 3 && !kTurnWords.count(word) && word != "muted") subject.push_back(word);
+        if (word.size() >= 3 && !kTurnWords.count(word) && word != "muted" && !ChoiceOf(word) && !kNothing.count(word)) {
+            subject.push_back(word);
+        }
     }
     return subject;
 }
 
 // Whether a command (its verb and parameters, without the deck in front)
 // names what a text speaks of: a word of one begins the other ("vocal" and
-// "Vocals", "mid" and "Middle", "keylock" and "key lock").
+// "Vocals", "mid" and "Middle", "keylock" and "key lock"), a spoken plural
+// taken as its singular ("samples" and "sampler").
 bool Names(const std::string& command, const std::vector<std::string>& subject) {
     std::string verb;
     for (const std::string& word : Words(command)) verb += word + " ";
     for (const std::string& word : LetterWords(verb)) {
-        for (const std::string& spoken : subject) {
+        for (std::string spoken : subject) {
+            if (spoken.size() > 3 && spoken.ends_with('s') && !spoken.ends_with("ss")) spoken.pop_back();
             const std::string& shorter = word.size() < spoken.size() ? word : spoken;
             const std::string& longer = word.size() < spoken.size() ? spoken : word;
             if (shorter.size() >= 3 && longer.starts_with(shorter)) return true;
@@ -468,19 +617,27 @@ bool Names(const std::string& command, const std::vector<std::string>& subject) 
     return false;
 }
 
+// Whether a command speaks of what a clause speaks of: it chooses what the
+// clause chooses, and names the text's subject; a text that only chooses
+// ("Low up.") is named by its choice alone.
+bool Names(const std::string& command, const std::vector<std::string>& subject, const Clause& clause) {
+    if (!Fits(clause.choices, CommandChoices(command))) return false;
+    return subject.empty() ? !clause.choices.empty() : Names(command, subject);
+}
+
 // The way the verb at `at` of a way turns what it acts on, as VirtualDJ's
 // scripts say it: "on" or "off" given to it; a relative value ("+5%",
-// "-10%"); a verb that ends something by its name ("loop_exit"); or a verb
-// given neither, which switches over, where a test of that very command
-// chooses the text: asked after it ran, "then" is the state it left (on);
-// asked before, "then" is the state it changed (it went off). A switch that
-// nothing asks turns no known way.
+// "-10%"); all or nothing ("100%", "0%"); a verb that ends something by its
+// name ("loop_exit"); or a verb given neither, which switches over, where a
+// test of that very command chooses the text: asked after it ran, "then" is
+// the state it left (on); asked before, "then" is the state it changed (it
+// went off). A switch that nothing asks turns no known way.
 Turn VerbTurn(const std::vector<Step>& way, std::size_t at) {
     const std::vector<std::string> words = Words(way[at].command);
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string word = ToUtf8(core::ToLower(FromUtf8(words[i])));
-        if (word == "on") return Turn::On;
-        if (word == "off") return Turn::Off;
+        if (word == "on" || word == "100%") return Turn::On;
+        if (word == "off" || word == "0%") return Turn::Off;
         const bool relative = word.size() > 1 && (word[0] == '+' || word[0] == '-');
         if (relative && std::isdigit(static_cast<unsigned char>(word[1]))) return word[0] == '+' ? Turn::Up : Turn::Down;
     }
@@ -496,136 +653,324 @@ Turn VerbTurn(const std::vector<Step>& way, std::size_t at) {
     return Turn::None;
 }
 
-// Whether a key or pad only reports a state, and so may speak by a test
-// alone: a pad named for it ("Effects Status"), or a key whose help says it
-// announces something ("Announces whether key lock is on ...").
-bool Reports(const Script& script, const std::map<std::string, std::string>& help) {
-    static const std::regex status("\\bstatus\\b", std::regex::icase);
-    if (script.kind == Script::Pad) return std::regex_search(script.name, status);
-    for (const Spoken& spoken : SpokenTexts(script.action)) {
-        if (spoken.way.empty() || !spoken.way[0].test || spoken.way[0].otherwise ||
-            Words(spoken.way[0].command) != std::vector<std::string>{"var", "$helpmode"}) {
-            continue;
-        }
-        const std::optional<std::string> text = SaidText(spoken.command, help);
-        return text && text->starts_with("Announces ");
-    }
-    return false;
+// The way a clause needs a command to turn (or a test to find) what it
+// acts on: the clause's own, but the other of on and off where one of the
+// two speaks of taking the thing away and the other does not ("Vocals
+// back." of "mute_stem 'vocal' off").
+Turn Needed(const Clause& clause, const std::string& command) {
+    const std::vector<std::string> verb = Words(command);
+    const bool flip = !verb.empty() && clause.takesAway != TakesAway(LetterWords(verb[0]));
+    if (!flip) return clause.turn;
+    if (clause.turn == Turn::On) return Turn::Off;
+    if (clause.turn == Turn::Off) return Turn::On;
+    return clause.turn;
 }
 
-// Every key of the built-in maps and every pad of the built-in pages that
-// speaks an action does it on the way to that text: it runs one of
-// VirtualDJ's verbs there, or sets a variable there that another written
-// script acts on (the device mapper, whose texts the program speaks, or a
-// key or pad that runs a verb). Where a test after that chooses what is said
-// ("on" or "off"), it asks the very verb that ran or reads the variable that
-// was set, so the text says what the action did. A text that says which way
-// a thing went ("Reverse on.", "Vocals muted.", "Low up.") has on its way a
-// verb that names that thing and turns it that way. A pad that says "on" and
-// does nothing, or does something else, would be worse than silence. Only a
-// key or pad that reports a state speaks by a test alone, and then in the
-// branch that the state it names chooses.
+// A command's verb, in lower case.
+std::string VerbOf(const std::string& command) {
+    const std::vector<std::string> words = Words(command);
+    return words.empty() ? std::string() : ToUtf8(core::ToLower(FromUtf8(words[0])));
+}
+
+// The verbs that some script asks as a test ("automix ? ..."): verbs that
+// hold a state and so switch it, where a verb nothing asks does a thing once
+// ("analyze_advanced").
+std::set<std::string> AskedVerbs(const std::vector<Script>& scripts) {
+    std::set<std::string> asked;
+    for (const Script& script : scripts) {
+        for (const auto& [command, after] : Commands(script.action)) {
+            if (after == '?' && IsVerb(command)) asked.insert(VerbOf(command));
+        }
+    }
+    return asked;
+}
+
+// How much of the written scripts the check below has looked at.
+struct Coverage {
+    int checked = 0;  // spoken texts that say an action
+    int turned = 0;   // clauses of them that say which way a thing went
+};
+
+// Every key or pad that speaks an action does it on the way to that text:
+// it runs one of VirtualDJ's verbs there, or sets a variable there that
+// another written script acts on (`actedOn`: the variables such scripts
+// read, each with the scripts that read it). Where a test after that
+// chooses what is said, it asks the very verb that ran or reads the
+// variable that was set. Each clause that says which way a thing went
+// ("Reverse on.", "Vocals muted.", "Low up.", "on for the left deck") has on
+// its way a verb that names that thing, chooses what the clause chooses
+// (the band, the stem, the source, the side, the deck) and turns it that
+// way, and no verb that names it turns it another way; a text may say that a
+// thing started of a verb that does a thing once (one that no script asks,
+// `switches` holding the others). Only a key or pad
+// whose script changes nothing (it reports a state) speaks by a test alone,
+// and then each clause in the branch that the state it names chooses.
+// Gives what is at fault, one line each.
+std::vector<std::string> SpeechFaults(const Script& script, const std::map<std::string, std::string>& help,
+                                      const std::map<std::string, std::set<std::string>>& actedOn,
+                                      const std::set<std::string>& switches, Coverage& coverage) {
+    std::vector<std::string> faults;
+    const std::string self = script.file + " " + script.id;
+    const bool reports = ChangesNothing(script.action);
+    for (const Spoken& spoken : SpokenTexts(OutsideHelpMode(script.action))) {
+        const std::optional<std::string> said = SaidText(spoken.command, help);
+        if (!said || !SpeaksAnAction(*said)) continue;
+        ++coverage.checked;
+        const std::string where = self + ": \"" + *said + "\"";
+        const std::vector<std::string> subject = Subject(LetterWords(*said));
+        std::vector<Clause> clauses = Clauses(*said);
+        std::erase_if(clauses, [](const Clause& clause) { return clause.turn == Turn::None; });
+        // What the way to the text does, and the tests after the last of it.
+        std::vector<std::size_t> verbSteps;
+        std::vector<std::string> verbs;
+        std::set<std::string> variables;
+        std::vector<std::string> testsAfter;
+        for (std::size_t at = 0; at < spoken.way.size(); ++at) {
+            const Step& step = spoken.way[at];
+            if (step.test) {
+                testsAfter.push_back(step.command);
+                continue;
+            }
+            const std::set<std::string> set = SetVariables(step.command);
+            if (!IsVerb(step.command) && set.empty()) continue;
+            if (IsVerb(step.command)) {
+                verbSteps.push_back(at);
+                verbs.push_back(Trimmed(step.command));
+            }
+            variables.insert(set.begin(), set.end());
+            testsAfter.clear();
+        }
+        if (verbs.empty() && variables.empty()) {
+            if (testsAfter.empty()) {
+                faults.push_back(where + " says so and does nothing");
+                continue;
+            }
+            if (!reports) {
+                faults.push_back(where + " is chosen by a test alone in a script that changes something: "
+                                         "only a key or pad that reads and changes nothing may report a state");
+                continue;
+            }
+            for (const Clause& clause : clauses) {
+                ++coverage.turned;
+                bool asked = false;
+                for (const Step& step : spoken.way) {
+                    if (!step.test || !Names(step.command, subject, clause)) continue;
+                    asked = true;
+                    const Turn needed = Needed(clause, step.command);
+                    if ((step.otherwise ? Turn::Off : Turn::On) != needed) {
+                        faults.push_back(where + " needs \"" + step.command + "\" " + TurnName(needed) + ", and it is " +
+                                         (step.otherwise ? "false" : "true") + " there");
+                    }
+                }
+                if (!asked) {
+                    faults.push_back(where + " says " + TurnName(clause.turn) + " where no test of " +
+                                     testing::PrintToString(subject) + " " + testing::PrintToString(clause.choices) +
+                                     " chooses it");
+                }
+            }
+            continue;
+        }
+        if (verbs.empty()) {
+            bool used = false;
+            for (const std::string& variable : variables) {
+                const auto readers = actedOn.find(variable);
+                if (readers == actedOn.end()) continue;
+                for (const std::string& reader : readers->second) used = used || reader != self;
+            }
+            if (!used) faults.push_back(where + " sets " + testing::PrintToString(variables) + ", which nothing acts on");
+        }
+        for (const std::string& test : testsAfter) {
+            bool asksTheAction = std::find(verbs.begin(), verbs.end(), Trimmed(test)) != verbs.end();
+            for (const std::string& variable : ReadVariables(test)) asksTheAction = asksTheAction || variables.count(variable);
+            if (!asksTheAction) {
+                faults.push_back(where + " is chosen by \"" + test + "\", not by what ran: " +
+                                 testing::PrintToString(verbs) + " " + testing::PrintToString(variables));
+            }
+        }
+        // A text whose way only sets variables is held to the rules above:
+        // what a value means only the scripts that read it say.
+        if (verbs.empty()) continue;
+        for (const Clause& clause : clauses) {
+            ++coverage.turned;
+            bool named = false;
+            bool turnedSo = false;
+            bool turnedOtherwise = false;
+            for (const std::size_t at : verbSteps) {
+                const std::string& command = spoken.way[at].command;
+                if (!Names(command, subject, clause)) continue;
+                named = true;
+                const Turn done = VerbTurn(spoken.way, at);
+                const Turn needed = Needed(clause, command);
+                if (done == Turn::None) {
+                    turnedSo = turnedSo || (clause.started && !switches.count(VerbOf(command)));
+                    continue;
+                }
+                if (done == needed) {
+                    turnedSo = true;
+                } else {
+                    turnedOtherwise = true;
+                    faults.push_back(where + " needs \"" + Trimmed(command) + "\" to turn " + TurnName(needed) +
+                                     ", and it turns " + TurnName(done));
+                }
+            }
+            if (!named) {
+                faults.push_back(where + " runs no verb that names " + testing::PrintToString(subject) + " " +
+                                 testing::PrintToString(clause.choices) + ": " + testing::PrintToString(verbs));
+            } else if (!turnedSo && !turnedOtherwise) {
+                faults.push_back(where + " says " + TurnName(clause.turn) + ", and no verb that names it turns it so: " +
+                                 testing::PrintToString(verbs));
+            }
+        }
+    }
+    return faults;
+}
+
+// The variables that some written script acts on (a device mapper script,
+// or a key or pad that runs a verb), each with the scripts, by their place,
+// that read it.
+std::map<std::string, std::set<std::string>> ActedOn(const std::vector<Script>& scripts) {
+    std::map<std::string, std::set<std::string>> actedOn;
+    for (const Script& script : scripts) {
+        if (script.kind == Script::Param) continue;  // a knob only shows a value
+        if (script.kind != Script::Mapper && !SendsVerb(OutsideHelpMode(script.action))) continue;
+        for (const std::string& variable : ReadVariables(script.action)) actedOn[variable].insert(script.file + " " + script.id);
+    }
+    return actedOn;
+}
+
+// Every key of the built-in maps and every pad of the built-in pages says
+// what it does (see SpeechFaults). A pad that says "on" and does nothing, or
+// does something else, would be worse than silence.
 TEST_F(WrittenScripts, EveryKeyAndPadThatSpeaksAnActionDoesIt) {
     std::map<std::string, std::string> help;
     for (const auto& row : localization::ReadHelpTable(localization::HelpTable::AccessKeys)) {
         help.emplace(ToUtf8(row.Key), ToUtf8(row.Text));
     }
     const std::vector<Script> scripts = Scripts();
-    // Variables that some script acts on: the script, by its place.
-    std::map<std::string, std::set<std::string>> actedOn;
-    for (const Script& script : scripts) {
-        if (script.kind == Script::Param) continue;  // a knob only shows a value
-        const std::string body = OutsideHelpMode(script.action);
-        if (script.kind != Script::Mapper && !SendsVerb(body)) continue;
-        for (const std::string& variable : ReadVariables(script.action)) actedOn[variable].insert(script.file + " " + script.id);
-    }
-    int checked = 0;
-    int turned = 0;
+    const auto actedOn = ActedOn(scripts);
+    const std::set<std::string> switches = AskedVerbs(scripts);
+    Coverage coverage;
     for (const Script& script : scripts) {
         if (script.kind != Script::Key && script.kind != Script::Pad) continue;
-        const std::string self = script.file + " " + script.id;
-        const bool reports = Reports(script, help);
-        for (const Spoken& spoken : SpokenTexts(OutsideHelpMode(script.action))) {
-            const std::optional<std::string> said = SaidText(spoken.command, help);
-            if (!said || !SpeaksAnAction(*said)) continue;
-            ++checked;
-            const std::string where = self + ": \"" + *said + "\"";
-            const std::vector<std::string> words = LetterWords(*said);
-            const Turn turn = SaidTurn(words);
-            const std::vector<std::string> subject = Subject(words);
-            // What the way to the text does, and the tests after the last
-            // of it.
-            std::vector<std::size_t> verbSteps;
-            std::vector<std::string> verbs;
-            std::set<std::string> variables;
-            std::vector<std::string> testsAfter;
-            for (std::size_t at = 0; at < spoken.way.size(); ++at) {
-                const Step& step = spoken.way[at];
-                if (step.test) {
-                    testsAfter.push_back(step.command);
-                    continue;
-                }
-                const std::set<std::string> set = SetVariables(step.command);
-                if (!IsVerb(step.command) && set.empty()) continue;
-                if (IsVerb(step.command)) {
-                    verbSteps.push_back(at);
-                    verbs.push_back(Trimmed(step.command));
-                }
-                variables.insert(set.begin(), set.end());
-                testsAfter.clear();
-            }
-            if (verbs.empty() && variables.empty()) {
-                EXPECT_FALSE(testsAfter.empty()) << where << " says so and does nothing";
-                EXPECT_TRUE(reports) << where << " is chosen by a test alone, as only a status report may be: "
-                                     << "it says so and does nothing";
-                if (turn == Turn::None) continue;
-                ++turned;
-                bool asked = false;
-                for (const Step& step : spoken.way) {
-                    if (!step.test || !Names(step.command, subject)) continue;
-                    asked = true;
-                    EXPECT_TRUE((step.otherwise ? Turn::Off : Turn::On) == turn)
-                        << where << " says " << TurnName(turn) << " where \"" << step.command << "\" is "
-                        << (step.otherwise ? "false" : "true");
-                }
-                EXPECT_TRUE(asked) << where << " is chosen by no test of what it speaks of";
-                continue;
-            }
-            if (verbs.empty()) {
-                bool used = false;
-                for (const std::string& variable : variables) {
-                    for (const std::string& reader : actedOn[variable]) used = used || reader != self;
-                }
-                EXPECT_TRUE(used) << where << " sets " << testing::PrintToString(variables) << ", which nothing acts on";
-            }
-            for (const std::string& test : testsAfter) {
-                bool asksTheAction = std::find(verbs.begin(), verbs.end(), Trimmed(test)) != verbs.end();
-                for (const std::string& variable : ReadVariables(test)) asksTheAction = asksTheAction || variables.count(variable);
-                EXPECT_TRUE(asksTheAction) << where << " is chosen by \"" << test << "\", not by what ran: "
-                                           << testing::PrintToString(verbs) << " " << testing::PrintToString(variables);
-            }
-            // The last verb on the way that names what the text speaks of
-            // leaves it as the text says. A text whose way only sets
-            // variables is held to the rules above: what a value means only
-            // the scripts that read it say.
-            if (turn == Turn::None || verbs.empty()) continue;
-            ++turned;
-            std::optional<std::size_t> naming;
-            for (const std::size_t at : verbSteps) {
-                if (Names(spoken.way[at].command, subject)) naming = at;
-            }
-            if (!naming) {
-                ADD_FAILURE() << where << " runs no verb that names " << testing::PrintToString(subject) << ": "
-                              << testing::PrintToString(verbs);
-                continue;
-            }
-            const Turn done = VerbTurn(spoken.way, *naming);
-            EXPECT_TRUE(done == turn) << where << " says " << TurnName(turn) << ", and \""
-                                      << Trimmed(spoken.way[*naming].command) << "\" turns it " << TurnName(done);
+        for (const std::string& fault : SpeechFaults(script, help, actedOn, switches, coverage)) ADD_FAILURE() << fault;
+    }
+    EXPECT_GT(coverage.checked, 20);
+    EXPECT_GT(coverage.turned, 20);
+}
+
+// Small keys and pads, each a shape the check above must tell: a fault
+// beside the same key or pad done right.
+TEST(WrittenScriptCheck, TellsWhatAKeyOrPadSaysFromWhatItDoes) {
+    // A key that reports key lock on both decks, its two mixed texts given.
+    const auto keyLockReport = [](const std::string& leftOnly, const std::string& rightOnly) {
+        return "var $helpmode ? show_text \"#Tells whether key lock is on for each deck.\" : deck left keylock ? "
+               "deck right keylock ? show_text \"#Key lock on for both decks.\" : show_text \"#" + leftOnly +
+               "\" : deck right keylock ? show_text \"#" + rightOnly + "\" : show_text \"#Key lock off on both decks.\"";
+    };
+    const std::string leftOnly = "Key lock on for the left deck, off for the right deck.";
+    const std::string rightOnly = "Key lock off for the left deck, on for the right deck.";
+    struct Case {
+        std::string shape;
+        Script::Kind kind;
+        std::string name;    // a pad's name
+        std::string action;
+        const char* fault;  // a part of the fault it has, or nullptr where it has none
+    };
+    const Case cases[] = {
+        // Every verb on the way that names the thing, not only the last.
+        {"first of three switched on", Script::Pad, "All Effects Off",
+         "deck 'mic' effect_active on & deck 'sampler' effect_active off & deck 'aux' effect_active off & "
+         "show_text \"#All effects off.\"",
+         "\"deck 'mic' effect_active on\" to turn off"},
+        {"all three off", Script::Pad, "All Effects Off",
+         "deck 'mic' effect_active off & deck 'sampler' effect_active off & deck 'aux' effect_active off & "
+         "show_text \"#All effects off.\"",
+         nullptr},
+        {"first of three stems muted", Script::Pad, "Restore Stems",
+         "mute_stem 'vocal' on & mute_stem 'rhythm' off & mute_stem 'melody' off & show_text \"#Stems restored.\"",
+         "\"mute_stem 'vocal' on\" to turn off"},
+        {"three stems restored", Script::Pad, "Restore Stems",
+         "mute_stem 'vocal' off & mute_stem 'rhythm' off & mute_stem 'melody' off & show_text \"#Stems restored.\"",
+         nullptr},
+        {"off, then its slider to nothing", Script::Pad, "Instant Off",
+         "effect_active 'echo' off & effect_slider 'echo' 1 0% & show_text \"#Echo off at once.\"", nullptr},
+        {"off, then its slider to a value", Script::Pad, "Instant Off",
+         "effect_active 'echo' off & effect_slider 'echo' 1 25% & show_text \"#Echo off at once.\"", nullptr},
+        {"stopped by switching on", Script::Pad, "Instant Off", "effect_active 'echo' on & show_text \"#Echo stopped.\"",
+         "to turn off, and it turns on"},
+        {"a switch nothing asks", Script::Pad, "Reverse", "reverse & show_text \"#Reverse on.\"",
+         "no verb that names it turns it so"},
+        {"raised where it says lowered", Script::Pad, "Low Down", "eq_low +5% & show_text \"#Low down.\"",
+         "to turn down, and it turns up"},
+        // The word that chooses a band, a stem, a source, a side or a deck,
+        // tied to the verb.
+        {"the high band's kill under a low text", Script::Pad, "Kill Low",
+         "eq_kill_high & eq_kill_high ? show_text \"#Low kill on.\" : show_text \"#Low kill off.\"",
+         "runs no verb that names"},
+        {"the low band's kill", Script::Pad, "Kill Low",
+         "eq_kill_low & eq_kill_low ? show_text \"#Low kill on.\" : show_text \"#Low kill off.\"", nullptr},
+        {"the melody muted under a vocal text", Script::Pad, "Mute Vocals",
+         "mute_stem 'melody' & mute_stem 'melody' ? show_text \"#Vocals muted.\" : show_text \"#Vocals back.\"",
+         "runs no verb that names"},
+        {"the vocals muted", Script::Pad, "Mute Vocals",
+         "mute_stem 'vocal' & mute_stem 'vocal' ? show_text \"#Vocals muted.\" : show_text \"#Vocals back.\"", nullptr},
+        {"the aux asked under a microphone text", Script::Pad, "Microphone Effect",
+         "deck 'aux' effect_active ? show_text \"#Microphone effect on.\" : show_text \"#Microphone effect off.\"",
+         "no test of"},
+        {"the right deck switched under a left text", Script::Key, "",
+         "var $helpmode ? show_text \"#Switches key lock on the left deck.\" : deck 2 keylock ? deck 2 keylock & "
+         "show_text \"#Left deck key lock off.\" : deck 2 keylock & show_text \"#Left deck key lock on.\"",
+         "runs no verb that names"},
+        {"the left deck switched", Script::Key, "",
+         "var $helpmode ? show_text \"#Switches key lock on the left deck.\" : deck 1 keylock ? deck 1 keylock & "
+         "show_text \"#Left deck key lock off.\" : deck 1 keylock & show_text \"#Left deck key lock on.\"",
+         nullptr},
+        {"deck 1 looped under a deck 3 text", Script::Key, "",
+         "deck 1 loop ? deck 1 loop_exit & show_text \"#Deck 3 loop off.\" : deck 1 loop & show_text \"#Deck 3 loop on.\"",
+         "runs no verb that names"},
+        // A text that says two ways, branch by branch.
+        {"two mixed branches swapped", Script::Key, "", keyLockReport(rightOnly, leftOnly), "needs \"deck left keylock\" off"},
+        {"each branch as its tests find it", Script::Key, "", keyLockReport(leftOnly, rightOnly), nullptr},
+        // Words that say a thing ended or came back.
+        {"loop ended by no loop verb", Script::Pad, "Exit Loop", "only_stem off & show_text \"#Loop ended.\"",
+         "runs no verb that names"},
+        {"loop ended by nothing", Script::Pad, "Exit Loop", "show_text \"#Loop ended.\"", "says so and does nothing"},
+        {"loop ended", Script::Pad, "Exit Loop", "loop_exit & only_stem off & show_text \"#Loop ended.\"", nullptr},
+        {"automix started by switching it over", Script::Key, "", "automix & show_text \"#Automix started.\"",
+         "no verb that names it turns it so"},
+        {"automix started unless it runs", Script::Key, "",
+         "automix ? show_text \"#Automix is already running.\" : automix & show_text \"#Automix started.\"", nullptr},
+        {"an analysis started", Script::Pad, "Analysis", "analyze_advanced & show_text \"#Advanced analysis started.\"",
+         nullptr},
+        {"vocals back by muting them", Script::Pad, "Vocals Back", "mute_stem 'vocal' on & show_text \"#Vocals back.\"",
+         "\"mute_stem 'vocal' on\" to turn off"},
+        // A report is known by what its script does, not by its name.
+        {"a report not named so", Script::Pad, "Microphone Effect",
+         "deck 'mic' effect_active ? show_text \"#Microphone effect on.\" : show_text \"#Microphone effect off.\"", nullptr},
+        {"a report in the other branch", Script::Pad, "Reverse",
+         "reverse ? show_text \"#Reverse off.\" : show_text \"#Reverse on.\"", "needs \"reverse\" off, and it is true"},
+        {"a pad named a status that acts", Script::Pad, "Effects Status",
+         "effect_active 'echo' ? show_text \"#Echo on.\" : effect_active 'flanger' on & show_text \"#Flanger on.\"",
+         "is chosen by a test alone in a script that changes something"},
+        {"chosen by a test of what did not run", Script::Pad, "Reverse",
+         "mute & reverse ? show_text \"#Reverse on.\" : show_text \"#Reverse off.\"", "is chosen by \"reverse\""},
+    };
+    std::vector<Script> scripts;
+    for (const Case& c : cases) scripts.push_back({"fixture", c.shape, c.action, c.kind, c.name});
+    const std::set<std::string> switches = AskedVerbs(scripts);
+    for (const Case& c : cases) {
+        Coverage coverage;
+        const Script script{"fixture", c.shape, c.action, c.kind, c.name};
+        const std::vector<std::string> faults = SpeechFaults(script, {}, {}, switches, coverage);
+        std::string found;
+        for (const std::string& fault : faults) found += "\n  " + fault;
+        EXPECT_GT(coverage.checked, 0) << c.shape << ": no text that says an action";
+        if (c.fault == nullptr) {
+            EXPECT_TRUE(faults.empty()) << c.shape << ": " << found;
+        } else {
+            EXPECT_NE(found.find(c.fault), std::string::npos) << c.shape << ": wants \"" << c.fault << "\", finds:" << found;
         }
     }
-    EXPECT_GT(checked, 20);
-    EXPECT_GT(turned, 20);
 }
 
 }  // namespace
