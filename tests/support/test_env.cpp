@@ -106,6 +106,11 @@ ChildFolders::~ChildFolders() {
     std::filesystem::remove_all(native_, ec);
 }
 
+void CopyFileOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::remove(to);
+    std::filesystem::copy_file(from, to);
+}
+
 void SetEnvironment(const char* name, const std::string& value) {
 #ifdef _WIN32
     _putenv_s(name, value.c_str());

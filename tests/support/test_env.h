@@ -67,6 +67,11 @@ private:
     std::string previous_;          // VDJVLT_TEST_TEMP before, "" when not set
 };
 
+// Copies a file to `to`, replacing a file there. (mingw's standard library
+// refuses overwrite_existing for two files on one drive, taking them for one
+// file: its file status on Windows carries no file number.)
+void CopyFileOver(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Sets an environment variable of this process, which the processes it starts
 // inherit; an empty value removes it.
 void SetEnvironment(const char* name, const std::string& value);
