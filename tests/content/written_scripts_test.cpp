@@ -66,7 +66,8 @@ std::string Trimmed(const std::string& text) {
 class WrittenScripts : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static testsupport::TestFolders* folders = new testsupport::TestFolders;  // kept for the whole suite
+        // Removed when the setup ends, however it ends: every file is read by then.
+        const auto folders = std::make_unique<testsupport::TestFolders>();
         const std::u16string docs = folders->Documents() + u"\\VirtualDJ";
         folders->Write(docs + u"\\settings.xml",
                        "<settings><skin>Default:Pro</skin>" + std::string(200, ' ') + "</settings>");

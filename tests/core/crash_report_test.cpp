@@ -188,14 +188,6 @@ void DivideOutsideEveryTrace() {
     std::thread([] { Divide(1, 0); }).join();
 }
 
-void SetEnv(const char* name, const std::string& value) {
-#ifdef _WIN32
-    _putenv_s(name, value.c_str());
-#else
-    setenv(name, value.c_str(), 1);
-#endif
-}
-
 // Runs only when the crash test below starts this test program again.
 TEST(CrashChild, DISABLED_Run) {
     const char* kind = std::getenv("VDJVLT_CRASH_KIND");
@@ -277,12 +269,12 @@ TEST(CrashProcess, LeavesTheReportAndEndsAtOnceWithAFailure) {
         testsupport::TestFolders folders;
         const std::u16string docs = folders.Documents();
         const std::filesystem::path box = folders.Native(docs) / "box.txt";
-        SetEnv("VDJVLT_CRASH_KIND", c.kind);
-        SetEnv("VDJVLT_CRASH_DOCS", ToUtf8(docs));
-        SetEnv("VDJVLT_CRASH_BOX", box.string());
+        testsupport::SetEnvironment("VDJVLT_CRASH_KIND", c.kind);
+        testsupport::SetEnvironment("VDJVLT_CRASH_DOCS", ToUtf8(docs));
+        testsupport::SetEnvironment("VDJVLT_CRASH_BOX", box.string());
 #ifndef _WIN32
-        SetEnv("VDJVLT_HOST_ROOT", folders.Native(u"C:\\").parent_path().string());
-        SetEnv("ASAN_OPTIONS", "allow_user_segv_handler=1:detect_leaks=0");
+        testsupport::SetEnvironment("VDJVLT_HOST_ROOT", folders.Native(u"C:\\").parent_path().string());
+        testsupport::SetEnvironment("ASAN_OPTIONS", "allow_user_segv_handler=1:detect_leaks=0");
         const std::string command = "'" + self.string() +
                                     "' --gtest_also_run_disabled_tests --gtest_filter=CrashChild.DISABLED_Run"
                                     " >/dev/null 2>&1";
@@ -317,7 +309,7 @@ TEST(CrashProcess, LeavesTheReportAndEndsAtOnceWithAFailure) {
         std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(shown, "Serious Error|16") << c.kind;
     }
-    for (const char* name : {"VDJVLT_CRASH_KIND", "VDJVLT_CRASH_DOCS", "VDJVLT_CRASH_BOX"}) SetEnv(name, "");
+    for (const char* name : {"VDJVLT_CRASH_KIND", "VDJVLT_CRASH_DOCS", "VDJVLT_CRASH_BOX"}) testsupport::SetEnvironment(name, "");
 }
 
 }  // namespace

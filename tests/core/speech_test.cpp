@@ -439,6 +439,8 @@ TEST_F(SpeechTest, NoVoiceAtStartShowsTheErrorAndEndsTheProgram) {
 
 TEST(SpeechDeathTest, NoVoiceAtStartEndsTheProcessCleanlyWithTheSpeechThreadRunning) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child's folders, which its end by exit() does not remove.
+    const testsupport::ChildFolders childFolders;
     EXPECT_EXIT(
         {
             testsupport::TestFolders folders;

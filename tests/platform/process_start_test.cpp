@@ -138,8 +138,7 @@ TEST(ProcessStart, StartsAProgramWithItsParametersAndFolderAndReadsItsExitCode) 
     const std::u16string program = folders.Profile() + u"\\AppData\\Local\\Temp\\setupmidi.exe";
     folders.Write(folder + u"\\keep", "");
     folders.Write(program, "");
-    std::filesystem::copy_file(VDJ_FIXTURE_PROGRAM, folders.Native(program),
-                               std::filesystem::copy_options::overwrite_existing);
+    testsupport::CopyFileOver(VDJ_FIXTURE_PROGRAM, folders.Native(program));
     const std::u16string record = folder + u"\\record.txt";
     const std::u16string go = folder + u"\\go";
 

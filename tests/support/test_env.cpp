@@ -1,6 +1,9 @@
 #include "support/test_env.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -15,15 +18,34 @@
 namespace testsupport {
 namespace {
 
+constexpr const char* kTestTemp = "VDJVLT_TEST_TEMP";
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The folder in which the test folders are made.
+std::filesystem::path TestTemp() {
+    const std::string named = Environment(kTestTemp);
+    if (named.empty()) return std::filesystem::temp_directory_path();
+    // Under Wine the ctest run names a Unix folder as "Z:/..."; the program's
+    // paths take backslashes.
+    return std::filesystem::path(named).make_preferred();
+}
+
 std::filesystem::path FreshFolder() {
     static std::atomic<unsigned> counter{0};
     std::random_device rd;
     std::ostringstream name;
     name << "vdjvlt-test-" << rd() << '-' << counter++;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / name.str();
+    std::filesystem::path dir = TestTemp() / name.str();
     std::filesystem::create_directories(dir);
     return dir;
 }
+
+// A death test's child that Google Test started anew gets this flag.
+bool InDeathTestChild() { return !GTEST_FLAG_GET(internal_run_death_test).empty(); }
 
 }  // namespace
 
@@ -68,6 +90,37 @@ TestFolders::~TestFolders() {
     }
     std::error_code ec;
     std::filesystem::remove_all(native_, ec);
+}
+
+ChildFolders::ChildFolders() {
+    if (InDeathTestChild()) return;
+    native_ = FreshFolder();
+    previous_ = Environment(kTestTemp);
+    SetEnvironment(kTestTemp, native_.string());
+}
+
+ChildFolders::~ChildFolders() {
+    if (native_.empty()) return;
+    SetEnvironment(kTestTemp, previous_);
+    std::error_code ec;
+    std::filesystem::remove_all(native_, ec);
+}
+
+void CopyFileOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::remove(to);
+    std::filesystem::copy_file(from, to);
+}
+
+void SetEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    if (value.empty()) {
+        unsetenv(name);
+    } else {
+        setenv(name, value.c_str(), 1);
+    }
+#endif
 }
 
 std::u16string TestFolders::Documents() const { return profile_ + u"\\Documents"; }

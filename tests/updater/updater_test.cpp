@@ -67,8 +67,7 @@ TEST(UpdaterSignatures, OnlyAValidSignatureOfTheInstalledProgramsPublisherPasses
     if (!server.HasSignedPrograms()) GTEST_SKIP() << "the fixture signed no programs";
     testsupport::TestFolders folders;
     const auto place = [&](const char* fixtureFile, const std::u16string& path) {
-        std::filesystem::copy_file(server.File(std::string("files/") + fixtureFile), folders.Native(path),
-                                   std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyFileOver(server.File(std::string("files/") + fixtureFile), folders.Native(path));
     };
     const std::u16string installed = folders.Program() + u"\\VDJvlt.exe";
     const std::u16string downloaded = installed + u".new";

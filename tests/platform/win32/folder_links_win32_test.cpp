@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,42 +82,66 @@ bool MakeJunction(const std::wstring& link, const std::wstring& target) {
     return ok != FALSE;
 }
 
-// Wine 8 sets no reparse points of its own but lists a symbolic link of the
-// Linux side as a reparse point (with no tag): made with the system's ln,
-// which Wine starts as it starts any program.
-bool MakeLinkUnderWine(const std::wstring& link, const std::wstring& target) {
+// Runs a program of the Linux side under Wine, which starts it as it starts
+// any program, with the Linux names of `paths` as its last arguments, and
+// waits until `done` holds. The handle of a Linux program is signalled at
+// once: this waits for the program's effect itself, 60 seconds at most (only
+// a failed program takes that long).
+bool RunLinuxProgram(const char* program, const std::string& options, const std::vector<std::wstring>& paths,
+                     const std::function<bool()>& done) {
     using UnixName = char*(CDECL*)(LPCWSTR);
     using DosName = WCHAR*(CDECL*)(LPCSTR);
     const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     const auto unixName = platform::win32::LookUpFunction<UnixName>(kernel, "wine_get_unix_file_name");
     const auto dosName = platform::win32::LookUpFunction<DosName>(kernel, "wine_get_dos_file_name");
     if (unixName == nullptr || dosName == nullptr) return false;
-    char* unixTarget = unixName(target.c_str());
-    char* unixLink = unixName(link.c_str());
-    WCHAR* ln = dosName("/bin/ln");
+    std::vector<void*> names;
+    WCHAR* dosProgram = dosName(program);
+    names.push_back(dosProgram);
+    std::string command = std::string(program) + " " + options;
+    bool named = dosProgram != nullptr;
+    for (const std::wstring& path : paths) {
+        char* unixPath = unixName(path.c_str());
+        names.push_back(unixPath);
+        if (unixPath == nullptr) named = false;
+        else command += std::string(" \"") + unixPath + "\"";
+    }
     bool ok = false;
-    if (unixTarget != nullptr && unixLink != nullptr && ln != nullptr) {
-        std::string command = std::string("ln -s \"") + unixTarget + "\" \"" + unixLink + "\"";
+    if (named) {
         std::wstring wideCommand(command.begin(), command.end());
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
-        if (CreateProcessW(ln, wideCommand.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        if (CreateProcessW(dosProgram, wideCommand.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                           &process)) {
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);
-            // The handle of a Linux program is signalled at once: wait for
-            // the link itself, 60 seconds at most (only a failed link takes
-            // that long).
             for (int i = 0; i < 600 && !ok; ++i) {
-                ok = GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+                ok = done();
                 if (!ok) Sleep(100);
             }
         }
     }
-    for (void* p : {static_cast<void*>(unixTarget), static_cast<void*>(unixLink), static_cast<void*>(ln)}) {
+    for (void* p : names) {
         if (p != nullptr) HeapFree(GetProcessHeap(), 0, p);
     }
     return ok;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Wine 8 sets no reparse points of its own but lists a symbolic link of the
+// Linux side as a reparse point (with no tag): made with the system's ln.
+bool MakeLinkUnderWine(const std::wstring& link, const std::wstring& target) {
+    return RunLinuxProgram("/bin/ln", "-s", {target, link}, [&] { return Exists(link); });
+}
+
+// Removes a link that MakeJunction or MakeLinkUnderWine made. Wine removes
+// a symbolic link of the Linux side neither as a folder nor as a file: the
+// system's rm does.
+bool RemoveLink(const std::wstring& link) {
+    if (RemoveDirectoryW(link.c_str()) || DeleteFileW(link.c_str())) return true;
+    return RunLinuxProgram("/bin/rm", "-f", {link}, [&] { return !Exists(link); });
 }
 
 TEST(FolderLinksWin32, AListingTellsARealLinkFromARealFolder) {
@@ -146,7 +171,8 @@ TEST(FolderLinksWin32, AListingTellsARealLinkFromARealFolder) {
     std::sort(tree.begin(), tree.end());
     EXPECT_EQ(tree, (std::vector<std::u16string>{u"Elsewhere", u"Elsewhere\\snare.wav", u"Sampler", u"Sampler\\Bank",
                                                  u"Sampler\\Bank\\kick.wav", u"Sampler\\Linked"}));
-    if (!RemoveDirectoryW(link.c_str())) DeleteFileW(link.c_str());
+    // Left in place, the link would keep the test folders from going.
+    EXPECT_TRUE(RemoveLink(link));
 }
 
 }  // namespace
