@@ -13,9 +13,14 @@ namespace platform {
 // `backupPath` is not empty and `path` existed, the previous file is kept
 // under `backupPath` (an older backup there is replaced). On failure the
 // previous file stays as it was, the temporary file is removed and the
-// result is false; only when the system has already taken the previous file
-// away (a replacement without a backup that failed half way) and the new one
-// cannot take its name does the new one stay, under the temporary name.
+// result is false. A replacement that the system leaves half done (the
+// previous file has left its name, the new one has not taken it) is
+// finished, or else the previous file is put back: the name always ends
+// holding the old file or the new one. Without `backupPath` the Windows side
+// keeps the previous file under "<path>.replaced" while the system replaces
+// it, and removes that file once a whole file stands under `path` again.
+// Only when neither file can take the name do both stay, the new one under
+// the temporary name.
 bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
                          std::u16string_view backupPath = {});
 
@@ -71,6 +76,7 @@ public:
     // Puts the written file in the place of `path`. When `keepPrevious` is
     // not empty and `path` existed, the previous file is kept under that name
     // (which must be free) rather than removed, so that it can be put back.
+    // A replacement left half done ends as with ReplaceFileContents.
     bool Commit(std::u16string_view keepPrevious = {});
     // Removes the temporary file; nothing is put in place.
     void Abandon();
