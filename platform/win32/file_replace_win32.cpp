@@ -16,6 +16,7 @@ namespace platform {
 namespace {
 
 using win32::FileStep;
+using win32::FromWide;
 using win32::Wide;
 
 // The calls that change the disk, each through the file layer's gate
@@ -122,9 +123,12 @@ AfterReplace RecoverFailedReplace(const std::wstring& target, const std::wstring
 }
 
 // The name beside the target under which a replacement whose caller keeps no
-// backup holds the previous file while ReplaceFileW works. No reader looks
-// for it: the program's listings take files by their own endings.
-std::wstring OwnKeptName(const std::wstring& target) { return target + L".replaced"; }
+// backup holds the previous file while ReplaceFileW works. No listing takes
+// it (they take files by their own endings); a reader that would make a
+// missing file anew puts it back first (RestoreInterruptedReplacement).
+std::wstring OwnKeptName(const std::wstring& target) {
+    return Wide(KeptPreviousPath(FromWide(target.c_str(), target.size())));
+}
 
 // Puts `replacement` in the place of the existing file `target`, the previous
 // file kept under `backup`. Without a backup name, ReplaceFileW is still

@@ -45,8 +45,11 @@ namespace {
 namespace fs = std::filesystem;
 using platform::win32::FileStep;
 
-// HalfDone: the ReplaceFileW at the fault step fails half way.
-enum class Fault { None, FailStep, EndBeforeStep, HalfDone };
+// HalfDone: the ReplaceFileW at the fault step fails half way. CutShort: the
+// process or the power ends inside that ReplaceFileW, between its two renames
+// (the previous file under the backup name, the replacement under its own),
+// and no later step is done.
+enum class Fault { None, FailStep, EndBeforeStep, HalfDone, CutShort };
 
 struct Gate {
     std::mutex lock;
@@ -174,6 +177,9 @@ struct WindowsWriter {
     std::set<std::string> backups = {};
     // Name endings of temporary files of the writer's own.
     std::vector<std::string> temporaryEndings = {};
+    // What the next start does with the files, where it would make a missing
+    // one anew.
+    std::function<void()> start = {};
 };
 
 void PrintTo(const WindowsWriter& writer, std::ostream* out) { *out << writer.name; }
@@ -357,6 +363,36 @@ TEST_P(WindowsFileLayer, ReplaceFileWFailingHalfWayLeavesTheFileOldOrNew) {
     }
 }
 
+// A replacement ended between ReplaceFileW's two renames leaves the file
+// missing, its previous version under the backup name: the next start, which
+// would make the missing file anew, puts the previous version back instead.
+TEST_P(WindowsFileLayer, AReplacementCutShortIsPutBackAtTheNextStart) {
+    const WindowsWriter& writer = GetParam();
+    if (!writer.start) GTEST_SKIP() << "the start makes none of this writer's files anew";
+    ASSERT_NO_FATAL_FAILURE(RunFaultFree(writer));
+    ASSERT_FALSE(replaces.empty()) << "the writer replaced no file with ReplaceFileW";
+
+    for (const int step : replaces) {
+        const std::string replaced = fs::path(steps[static_cast<std::size_t>(step - 1)]).string();
+        const std::string when = writer.name + ", ended inside the ReplaceFileW of " + replaced;
+        Tree now;
+        RunWith(writer, now, Fault::CutShort, step, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+        const bool leftMissing = std::any_of(paths.begin(), paths.end(), [&](const std::string& path) {
+            return VersionIn(before, path) && !VersionIn(now, path);
+        });
+        ASSERT_TRUE(leftMissing) << when << ": no file was left missing";
+
+        writer.start();
+        const Tree started = TakeTree(root);
+        for (const std::string& path : paths) {
+            if (writer.backups.count(path) || !VersionIn(before, path)) continue;
+            EXPECT_TRUE(VersionIn(started, path) == VersionIn(before, path))
+                << when << ", then started: " << path << " does not hold its previous version"
+                << (VersionIn(started, path) ? "" : " (it is missing)");
+        }
+    }
+}
+
 // A file under the name that holds the previous file while ReplaceFileW
 // works, left by a replacement that the process or the power ended half way:
 // the next replacement without a backup name, whole or streamed, puts the new
@@ -431,7 +467,8 @@ std::vector<WindowsWriter> Writers() {
                  return true;
              },
          .byResult = false,
-         .backups = {"settings.bak"}},
+         .backups = {"settings.bak"},
+         .start = vdjsettings::EnsureVDJSettingsFile},
         // The same change through the edit that tells whether it stored it.
         {.name = "settings.xml edit",
          .prepare = WriteUserSettingsXml,
@@ -441,7 +478,8 @@ std::vector<WindowsWriter> Writers() {
                             return core::ReplaceAll(store, u"<checkUpdates>yes", u"<checkUpdates>no");
                         }) == 1;
              },
-         .backups = {"settings.bak"}},
+         .backups = {"settings.bak"},
+         .start = vdjsettings::EnsureVDJSettingsFile},
         {.name = "own settings file",
          .prepare =
              [](testsupport::TestFolders& f) {
@@ -452,7 +490,8 @@ std::vector<WindowsWriter> Writers() {
                  core::WithSettings([](core::Settings& s) { s.MidiInPort = u"loopMIDI Port"; });
              },
          .run = [] { return core::SaveSettings(); },
-         .backups = {"Corvalen/VDJvlt.bin.bak"}},
+         .backups = {"Corvalen/VDJvlt.bin.bak"},
+         .start = [] { core::LoadSettings(); }},
         // A streamed replacement that keeps no backup of the pack it replaces.
         {.name = "bank pack export",
          .prepare = DrumsAndNewerPack,
@@ -542,8 +581,9 @@ unsigned long PassReplaceStep(const wchar_t* replaced, const wchar_t* replacemen
     if (!g.watched) return 0;
     const bool allowed = CountStep(g, L"replace ", replaced);
     g.replaces.push_back(g.count);
-    if (g.fault == Fault::HalfDone && g.count == g.faultStep) {
+    if ((g.fault == Fault::HalfDone || g.fault == Fault::CutShort) && g.count == g.faultStep) {
         LeaveAsReplaceFileWFailed(g, g.replaceError, replaced, replacement, backup);
+        if (g.fault == Fault::CutShort) g.ended = true;
         return g.replaceError;
     }
     return allowed ? 0 : ERROR_WRITE_FAULT;
