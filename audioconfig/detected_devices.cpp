@@ -213,6 +213,9 @@ void UpdateStoredAudioDevicesFromDebugLog() {
     core::ProcedureTrace trace(false, u"UpdateStoredAudioDevicesFromDebugLog");
     const std::u16string path = DetectedDevicesPath();
     if (path.empty()) return;
+    // A missing file counts as empty and is then written anew: a replacement
+    // cut short by an ended process or power gives its previous file back first.
+    platform::RestoreInterruptedReplacement(path);
     const std::vector<std::u16string> lines =
         KeepDeviceLines(ReadDeviceFileLines(path), ReadDeviceFileLines(VDJLogPath()), platform::LocalSecondsNow());
     if (!platform::ReplaceFileContents(path, DeviceFileBytes(lines))) return;

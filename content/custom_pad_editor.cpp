@@ -64,6 +64,10 @@ bool ReadCustomPage() {
     CustomPadPage() = PadPageFile();
     ReadBytes().reset();
     const std::u16string path = CustomPagePath();
+    // A missing page is an empty one, which the next save writes: a
+    // replacement cut short by an ended process or power gives its previous
+    // file back first.
+    platform::RestoreInterruptedReplacement(path);
     const std::int64_t size = platform::FileSize(path);
     if (size <= kReadablePageBytes) return true;
     std::optional<std::string> bytes;

@@ -51,6 +51,17 @@ std::u16string FindSettingsFile(std::u16string_view docs) {
     return u"";
 }
 
+// The file a save writes; `legacy` becomes the older place of the file in
+// the documents folder when the save goes to the program's own folder there.
+std::u16string SaveTarget(const std::u16string& docs, std::u16string& legacy) {
+    if (Identity().IsPortable || docs.empty()) return ProgramFolder() + std::u16string(SettingsFileName);
+    if (IsDirectory(docs + u"\\Corvalen")) {
+        legacy = docs + u"\\" + std::u16string(SettingsFileName);
+        return docs + u"\\Corvalen\\" + std::u16string(SettingsFileName);
+    }
+    return docs + u"\\" + std::u16string(SettingsFileName);
+}
+
 // The oldest form: every line of the file followed by CR LF, deciphered as one
 // text. The result stays in memory.
 bool OpenOldestForm(std::u16string_view path) {
@@ -261,6 +272,13 @@ void WriteDontSpeak(const Settings& s) {
 int LoadSettings() {
     const ProcedureTrace trace(kTraceLoadSettings, u"LoadSettings");
     const std::u16string docs = GetVDJDocsPath();
+    // A save cut short by an ended process or power leaves the previous file
+    // under the backup name and none under the file's own: it comes back
+    // before the load, which would otherwise give the defaults (or an older
+    // file elsewhere) and the next save would write them over it.
+    std::u16string legacy;
+    const std::u16string saved = SaveTarget(docs, legacy);
+    platform::RestoreInterruptedReplacement(saved, saved + std::u16string(SettingsBackupSuffix));
     OpenSettingsFile(FindSettingsFile(docs));
 
     // The lists filled before the load (quick-select defaults) are kept; every
@@ -299,17 +317,8 @@ int LoadSettings() {
 
 bool SaveSettings() {
     const ProgramIdentity& identity = Identity();
-    const std::u16string& docs = identity.VDJDocsPath;
-    std::u16string file;
     std::u16string legacy;  // deleted once the new file stands
-    if (identity.IsPortable || docs.empty()) {
-        file = ProgramFolder() + std::u16string(SettingsFileName);
-    } else if (IsDirectory(docs + u"\\Corvalen")) {
-        file = docs + u"\\Corvalen\\" + std::u16string(SettingsFileName);
-        legacy = docs + u"\\" + std::u16string(SettingsFileName);
-    } else {
-        file = docs + u"\\" + std::u16string(SettingsFileName);
-    }
+    const std::u16string file = SaveTarget(identity.VDJDocsPath, legacy);
 
     if (QLCreatePreferences(file, SettingsKey()) == 0) return false;
     const Settings s = SettingsSnapshot();

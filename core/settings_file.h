@@ -22,11 +22,14 @@ inline constexpr std::u16string_view OldDecipheredFileName = u"xkd445454klalk645
 
 // Fills every settings variable (core/settings.h) from the settings file,
 // with the default of each setting that the file lacks (all of them when
-// there is no file). Hands the speech settings to the speech service (the
+// there is no file). A save that was cut short between the two renames of
+// its replacement (nothing under the file's name, the previous file under
+// "VDJvlt.bin.bak", the new one under "VDJvlt.bin.tmp") is first undone: the
+// previous file is put back. Hands the speech settings to the speech service (the
 // channel first) and sets up diagnostics mode for the run. Called once at
 // start, after the program identity and the quick-select lists are set up.
-// Writes nothing but the deletions of old diagnostics logs and of
-// OldDecipheredFileName. Returns 0.
+// Writes nothing but that put-back and the deletions of old diagnostics logs
+// and of OldDecipheredFileName. Returns 0.
 int LoadSettings();
 
 // Writes every setting into a new settings file, which replaces the old one

@@ -350,7 +350,7 @@ bool QLClosePreferences() {
     } else {
         const std::u16string record =
             std::u16string(SettingsFileHeader) + EncodeLine(s.MainSettingString, s.SettingsKey);
-        ok = platform::ReplaceFileContents(s.writePath, ToWtf8(record), s.writePath + u".bak");
+        ok = platform::ReplaceFileContents(s.writePath, ToWtf8(record), s.writePath + std::u16string(SettingsBackupSuffix));
         s.MainSettingString.clear();
         TextChanged(s);
     }

@@ -35,6 +35,8 @@
 namespace core {
 
 inline constexpr std::u16string_view SettingsFileHeader = u"QL1";
+// Appended to a settings file's path: where its close keeps the previous file.
+inline constexpr std::u16string_view SettingsBackupSuffix = u".bak";
 
 bool IsQLSettingsFile(std::u16string_view path);
 

@@ -13,11 +13,35 @@ namespace platform {
 // `backupPath` is not empty and `path` existed, the previous file is kept
 // under `backupPath` (an older backup there is replaced). On failure the
 // previous file stays as it was, the temporary file is removed and the
-// result is false; only when the system has already taken the previous file
-// away (a replacement without a backup that failed half way) and the new one
-// cannot take its name does the new one stay, under the temporary name.
+// result is false. A replacement that the system leaves half done (the
+// previous file has left its name, the new one has not taken it) is
+// finished, or else the previous file is put back: the name always ends
+// holding the old file or the new one. Without `backupPath` the Windows side
+// keeps the previous file under "<path>.replaced" while the system replaces
+// it (KeptPreviousPath), and removes that file once a whole file stands
+// under `path` again. Only when neither file can take the name do both stay,
+// the new one under the temporary name "<path>.tmp". A process or power that
+// ends between the system's two renames leaves `path` missing and the
+// previous file under the kept name: a reader that would make a missing file
+// anew calls RestoreInterruptedReplacement first.
 bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
                          std::u16string_view backupPath = {});
+
+// The name beside `path` under which the Windows side keeps the previous file
+// while it replaces `path` for a caller that keeps no backup: "<path>.replaced".
+std::u16string KeptPreviousPath(std::u16string_view path);
+
+// Puts back the previous file of a replacement that was cut short, before a
+// reader takes a missing `path` for a first start and makes it anew (with
+// defaults, or empty). Only when nothing stands under `path` and the kept
+// name holds a file is that file moved back under `path`; a file that stands
+// is never touched, and a name taken meanwhile is not replaced. The kept name
+// is KeptPreviousPath(path), or `backupPath` for a writer that names its own
+// backup: such a backup also outlives whole replacements, so it is put back
+// only when the new content of the cut-short one still waits under
+// "<path>.tmp" (that file is left; the next replacement writes over it).
+// True when the previous file was put back.
+bool RestoreInterruptedReplacement(std::u16string_view path, std::u16string_view backupPath = {});
 
 // Gives a file a new name in the same volume; the new name must be free (an
 // existing file there is not replaced). Returns once the move is written
@@ -71,6 +95,7 @@ public:
     // Puts the written file in the place of `path`. When `keepPrevious` is
     // not empty and `path` existed, the previous file is kept under that name
     // (which must be free) rather than removed, so that it can be put back.
+    // A replacement left half done ends as with ReplaceFileContents.
     bool Commit(std::u16string_view keepPrevious = {});
     // Removes the temporary file; nothing is put in place.
     void Abandon();

@@ -139,6 +139,9 @@ void EnsureVDJSettingsFile() {
     {
         const auto lock = LockVDJSettingsFile();
         const std::u16string path = VDJSettingsPath();
+        // A replacement cut short by an ended process or power leaves the
+        // previous file beside the missing one: it comes back, not the defaults.
+        if (!path.empty()) platform::RestoreInterruptedReplacement(path);
         if (!IsMissingOrEmpty(path)) return;
         CreateDefaultVDJSettings();
         if (!IsMissingOrEmpty(path)) return;

@@ -40,8 +40,10 @@ inline constexpr std::int64_t kMaxSettingsFileBytes = 16 * 1024 * 1024;
 // and nothing is written: VirtualDJ may be about to write its own.
 VDJSettingsStore ReadVDJSettings();
 
-// Start-up and the launch of VirtualDJ, on the GUI thread: when settings.xml
-// is missing or empty (and no other program holds it), the built-in default
+// Start-up and the launch of VirtualDJ, on the GUI thread: a settings.xml
+// left missing by a replacement that was cut short is first put back from
+// the name its previous file was kept under; when settings.xml is still
+// missing or empty (and no other program holds it), the built-in default
 // is written; when it still is, the error is shown and the program ends. On
 // any other thread it does nothing.
 void EnsureVDJSettingsFile();

@@ -16,6 +16,7 @@ namespace platform {
 namespace {
 
 using win32::FileStep;
+using win32::FromWide;
 using win32::Wide;
 
 // The calls that change the disk, each through the file layer's gate
@@ -93,32 +94,60 @@ bool IsExistingFile(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// What the target's name holds after a failed ReplaceFileW and what
-// RecoverFailedReplace did about it.
-enum class AfterFailedReplace { Previous, Replacement, Nothing };
+// What the target's name holds after a replacement of an existing file.
+enum class AfterReplace { Replacement, Previous, Nothing };
 
 // ReplaceFileW can fail half way: the previous file has left the target's
 // name while the replacement is still under its own. With
-// ERROR_UNABLE_TO_MOVE_REPLACEMENT and no backup the previous file is
-// removed; with ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 it is under the backup
-// name, or without a backup under a name of the system's choosing. The
-// replacement then takes the name with a move of its own; when that fails
-// too, the previous file comes back from the backup name, so that the name is
-// never left empty while a whole file could fill it. `error` is the one
-// ReplaceFileW failed with.
-AfterFailedReplace RecoverFailedReplace(const std::wstring& target, const std::wstring& replacement,
-                                        const std::wstring& backup, DWORD error) {
-    if (IsExistingFile(target)) return AfterFailedReplace::Previous;
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT the previous file keeps its name when a
+// backup name was given (without one it is removed); with
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 it is under the backup name (without
+// one, under a name of the system's choosing that the program never learns).
+// The replacement then takes the name with a move of its own; when that
+// fails too, the previous file comes back from the backup name, so that the
+// name is never left empty while a whole file could fill it. `error` is the
+// one ReplaceFileW failed with.
+AfterReplace RecoverFailedReplace(const std::wstring& target, const std::wstring& replacement,
+                                  const std::wstring& backup, DWORD error) {
+    if (IsExistingFile(target)) return AfterReplace::Previous;
     if (MoveCounted(replacement, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return AfterFailedReplace::Replacement;
+        return AfterReplace::Replacement;
     }
     // Only this error says that the backup name holds the previous file
     // (after any other, a file there is an older backup).
     if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && !backup.empty() &&
         MoveCounted(backup, target, MOVEFILE_WRITE_THROUGH)) {
-        return AfterFailedReplace::Previous;
+        return AfterReplace::Previous;
     }
-    return AfterFailedReplace::Nothing;
+    return AfterReplace::Nothing;
+}
+
+// The name beside the target under which a replacement whose caller keeps no
+// backup holds the previous file while ReplaceFileW works. No listing takes
+// it (they take files by their own endings); a reader that would make a
+// missing file anew puts it back first (RestoreInterruptedReplacement).
+std::wstring OwnKeptName(const std::wstring& target) {
+    return Wide(KeptPreviousPath(FromWide(target.c_str(), target.size())));
+}
+
+// Puts `replacement` in the place of the existing file `target`, the previous
+// file kept under `backup`. Without a backup name, ReplaceFileW is still
+// given one (OwnKeptName), so that a failure half way never leaves the
+// previous file where nothing can put it back; that name is removed once a
+// whole file stands under the target again. An older file there (left when
+// the process or the power ended during a replacement, while the target
+// stood) is replaced by ReplaceFileW as any backup is, then removed the same
+// way. Only when neither file could take the target's name does the kept
+// file stay, beside the replacement.
+AfterReplace ReplaceExisting(const std::wstring& target, const std::wstring& replacement,
+                             const std::wstring& backup) {
+    const std::wstring kept = backup.empty() ? OwnKeptName(target) : backup;
+    AfterReplace after = AfterReplace::Replacement;
+    if (!ReplaceCounted(target, replacement, kept)) {
+        after = RecoverFailedReplace(target, replacement, kept, GetLastError());
+    }
+    if (backup.empty() && after != AfterReplace::Nothing) DeleteCounted(kept);
+    return after;
 }
 
 // Closes a file handle when it goes.
@@ -233,13 +262,9 @@ bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
     bool ok;
     bool stranded = false;
     if (IsExistingFile(target)) {
-        const std::wstring backup = Wide(backupPath);
-        ok = ReplaceCounted(target, temp, backup) != 0;
-        if (!ok) {
-            const AfterFailedReplace after = RecoverFailedReplace(target, temp, backup, GetLastError());
-            ok = after == AfterFailedReplace::Replacement;
-            stranded = after == AfterFailedReplace::Nothing;
-        }
+        const AfterReplace after = ReplaceExisting(target, temp, Wide(backupPath));
+        ok = after == AfterReplace::Replacement;
+        stranded = after == AfterReplace::Nothing;
     } else {
         ok = MoveCounted(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     }
@@ -326,16 +351,13 @@ bool StreamedReplacement::Commit(std::u16string_view keepPrevious) {
             Abandon();
             return false;
         }
-        ok = ReplaceCounted(s.target, s.temp, kept) != 0;
-        if (!ok) {
-            const AfterFailedReplace after = RecoverFailedReplace(s.target, s.temp, kept, GetLastError());
-            ok = after == AfterFailedReplace::Replacement;
-            if (after == AfterFailedReplace::Nothing) {
-                // The temporary file is the one copy left: it stays.
-                s.temp.clear();
-                s.tempPath.clear();
-                return false;
-            }
+        const AfterReplace after = ReplaceExisting(s.target, s.temp, kept);
+        ok = after == AfterReplace::Replacement;
+        if (after == AfterReplace::Nothing) {
+            // The temporary file is the one copy left: it stays.
+            s.temp.clear();
+            s.tempPath.clear();
+            return false;
         }
     } else {
         ok = MoveCounted(s.temp, s.target, MOVEFILE_WRITE_THROUGH) != 0;

@@ -224,6 +224,20 @@ TEST_F(DeviceFiles, StartUpKeepsTheMemoryAndTheEditorReadsIt) {
     EXPECT_EQ(VDJAudioDevices()[3], (DetectedAudioDevice{u"{C3}", u"Microphone (USB Audio) (Alt)", u"sles", u"in"}));
 }
 
+// A replacement of the memory cut short by an ended process or power leaves
+// no memory file and the previous one under "<file>.replaced": its devices
+// are merged as if it had stood, and the kept file is gone.
+TEST_F(DeviceFiles, AMemoryLeftAsideByAReplacementCutShortIsKept) {
+    const std::int64_t now = platform::LocalSecondsNow();
+    const std::u16string memory = docs + u"\\DetectedAudioDevices.log";
+    const std::string kept = core::ToUtf8(Line(u"asio=\"Kept\" hardwareID:\"{K}\"", now - 60)) + "\r\n";
+    folders.Write(memory + u".replaced", kept);
+    UpdateStoredAudioDevicesFromDebugLog();
+    EXPECT_EQ(folders.Read(memory), kept);
+    EXPECT_EQ(platform::FileSize(memory + u".replaced"), -1);
+    EXPECT_EQ(GetAudiodevicesFromVDJ(), 1);
+}
+
 TEST_F(DeviceFiles, NoDeviceShowsTheMessageOnceTheListIsEmpty) {
     EXPECT_EQ(GetAudiodevicesFromVDJ(), 0);
     EXPECT_EQ(boxes, (std::vector<std::u16string>{u"|" + localization::LangNoVDJAudioDevicesFound()}));

@@ -259,6 +259,21 @@ TEST_F(PadWindows, EditorOpenAndEscapeLeavesTheHandWrittenPageAlone) {
     EXPECT_FALSE(platform::IsWindowOpen(content::kPadEditorWindow));
 }
 
+// A save of the page cut short by an ended process or power leaves no
+// custom.xml and the previous page under "custom.xml.replaced": the editor
+// opens that page (which is back under its name), not an empty one.
+TEST_F(PadWindows, EditorOpensThePageLeftAsideByASaveCutShort) {
+    folders.Write(Custom() + u".replaced", kHandWritten);
+    Run({Check([] {
+             EXPECT_EQ(Items(content::kPadEditorList), (std::vector<std::u16string>{
+                                                           u"pad1\nEcho & Out", u"pad2\nLoop", u"shift_pad1\n`get_loop`"}));
+         }),
+         Key(platform::kKeyEscape)},
+        [] { content::OpenCustomPadPageEditor(); });
+    EXPECT_EQ(folders.Read(Custom()), kHandWritten);
+    EXPECT_EQ(platform::FileSize(Custom() + u".replaced"), -1);
+}
+
 TEST_F(PadWindows, EditorEditChangesOnlyThatPadsLine) {
     folders.Write(Custom(), kHandWritten);
     Run({Select(content::kPadEditorList, 0), Key(platform::kKeyReturn),

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "content/quick_select.h"
@@ -201,6 +202,51 @@ TEST_F(SettingsFile, EverySettingSurvivesASaveAndALoad) {
     EXPECT_EQ(core::GetLessVerbosity(), 1);
     EXPECT_EQ(core::DebugMode(), 1);  // the diagnostics toggle takes effect at this start
     EXPECT_TRUE(core::LogToBuffer());
+}
+
+// A save cut short between the two renames of its replacement leaves no
+// VDJvlt.bin, the previous file under VDJvlt.bin.bak and the new one under
+// VDJvlt.bin.tmp: the load puts the previous file back and reads it. A backup
+// without the new file beside it is what a removed settings file leaves: the
+// load gives the defaults and leaves the backup as it is. A file that stands is
+// read as it is.
+TEST_F(SettingsFile, ALoadPutsBackTheFileOfASaveCutShort) {
+    const std::u16string backup = Corvalen() + u".bak";
+    const std::u16string temp = Corvalen() + u".tmp";
+    const auto save = [&](std::u16string_view port) {
+        core::WithSettings([&](Settings& s) { s.MidiInPort = std::u16string(port); });
+        ASSERT_TRUE(core::SaveSettings());
+    };
+    struct Case {
+        const char* name;
+        bool fileStands;
+        bool tempExists;
+        std::u16string loadedPort;
+        bool backupPutBack;
+    };
+    const Case cases[] = {
+        {"missing, the new file waiting", false, true, u"Previous port", true},
+        {"missing, no new file", false, false, u"", false},
+        {"standing", true, true, u"Standing port", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load();
+        save(u"Previous port");
+        std::filesystem::remove(folders.Native(backup));
+        std::filesystem::rename(folders.Native(Corvalen()), folders.Native(backup));
+        if (c.fileStands) save(u"Standing port");  // a new file, the backup left as it is
+        if (c.tempExists) WriteRecord(temp, u"<Midi><MidiInPort:s>New port</MidiInPort:s></Midi>");
+        const std::string backupBefore = folders.Read(backup);
+
+        Start(folders.Program());
+        EXPECT_EQ(Load().MidiInPort, c.loadedPort);
+        EXPECT_EQ(platform::FileSize(backup) >= 0, !c.backupPutBack);
+        if (!c.backupPutBack) EXPECT_EQ(folders.Read(backup), backupBefore);
+        std::filesystem::remove(folders.Native(Corvalen()));
+        std::filesystem::remove(folders.Native(backup));
+        std::filesystem::remove(folders.Native(temp));
+    }
 }
 
 // The file as earlier releases wrote it and read it: every group, key and type

@@ -1,6 +1,6 @@
 // The Windows file layer's whole-file replacement (ReplaceFileW, MoveFileExW,
 // FlushFileBuffers) under the writers of settings.xml, of the program's own
-// settings file and of a sampler bank pack's files: every step of a writer
+// settings file and of a sampler bank pack and its files: every step of a writer
 // failed, and the process ended before it, in turn; and every ReplaceFileW of
 // a writer failing in each of the ways its documentation tells, two of which
 // leave the work half done. The test program carries the file
@@ -30,6 +30,7 @@
 #include "core/settings_file.h"
 #include "core/text.h"
 #include "embedded/Fixtures_faults.h"
+#include "platform/file_replace.h"
 #include "platform/win32/file_steps_win32.h"
 #include "sampler/bank_file.h"
 #include "sampler/bank_pack.h"
@@ -44,8 +45,11 @@ namespace {
 namespace fs = std::filesystem;
 using platform::win32::FileStep;
 
-// HalfDone: the ReplaceFileW at the fault step fails half way.
-enum class Fault { None, FailStep, EndBeforeStep, HalfDone };
+// HalfDone: the ReplaceFileW at the fault step fails half way. CutShort: the
+// process or the power ends inside that ReplaceFileW, between its two renames
+// (the previous file under the backup name, the replacement under its own),
+// and no later step is done.
+enum class Fault { None, FailStep, EndBeforeStep, HalfDone, CutShort };
 
 struct Gate {
     std::mutex lock;
@@ -59,9 +63,8 @@ struct Gate {
     int count = 0;
     bool ended = false;
     std::vector<std::wstring> steps;
-    // The step numbers of the ReplaceFileW calls, each with whether it was
-    // asked for a backup.
-    std::map<int, bool> replaces;
+    // The step numbers of the ReplaceFileW calls.
+    std::vector<int> replaces;
     int systemNames = 0;
 };
 
@@ -84,7 +87,7 @@ void Watch(Fault fault, int step, DWORD replaceError = 0, bool nextFails = false
     g.replaces.clear();
 }
 
-std::map<int, bool> WatchedReplaces() {
+std::vector<int> WatchedReplaces() {
     Gate& g = TheGate();
     std::lock_guard<std::mutex> guard(g.lock);
     return g.replaces;
@@ -146,19 +149,15 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The names the file layer gives its temporary files, and the writer's own.
+// The names the file layer gives its temporary files (".replaced" holds the
+// previous file while ReplaceFileW works, when the writer keeps no backup),
+// and the writer's own.
 bool IsTemporary(const std::string& path, const std::vector<std::string>& writersOwn) {
-    if (EndsWith(path, ".tmp") || EndsWith(path, ".part") || EndsWith(path, ".copying")) return true;
+    for (const char* end : {".tmp", ".part", ".copying", ".replaced"}) {
+        if (EndsWith(path, end)) return true;
+    }
     return std::any_of(writersOwn.begin(), writersOwn.end(),
                        [&](const std::string& end) { return EndsWith(path, end); });
-}
-
-// A name that ReplaceFileW chose for a replaced file it could neither remove
-// nor put back (the gate's "~RF<n>.TMP" beside it): the program never learns
-// it.
-bool IsLeftBySystem(const std::string& path) {
-    const std::string name = fs::path(path).filename().string();
-    return name.rfind("~RF", 0) == 0 && EndsWith(name, ".TMP");
 }
 
 using Version = std::optional<std::string>;
@@ -178,6 +177,9 @@ struct WindowsWriter {
     std::set<std::string> backups = {};
     // Name endings of temporary files of the writer's own.
     std::vector<std::string> temporaryEndings = {};
+    // What the next start does with the files, where it would make a missing
+    // one anew.
+    std::function<void()> start = {};
 };
 
 void PrintTo(const WindowsWriter& writer, std::ostream* out) { *out << writer.name; }
@@ -192,7 +194,7 @@ protected:
     Tree before;
     Tree after;
     std::vector<std::wstring> steps;
-    std::map<int, bool> replaces;  // its ReplaceFileW steps (WatchedReplaces)
+    std::vector<int> replaces;     // its ReplaceFileW steps (WatchedReplaces)
     std::set<std::string> paths;   // every file before or after it
     std::set<Version> anyVersion;  // every version of those
 
@@ -247,12 +249,13 @@ protected:
         return stored;
     }
 
-    // Every file that no fault-free run leaves bears a temporary name (or
-    // one that ReplaceFileW chose), and every backup holds a known version.
+    // Every file that no fault-free run leaves bears a temporary name (never
+    // one that ReplaceFileW chose, which the program could not know), and
+    // every backup holds a known version.
     void CheckLeftoversAndBackups(const WindowsWriter& writer, const Tree& now, const std::string& when) {
         for (const auto& [path, bytes] : now) {
             if (!paths.count(path)) {
-                EXPECT_TRUE(IsTemporary(path, writer.temporaryEndings) || IsLeftBySystem(path))
+                EXPECT_TRUE(IsTemporary(path, writer.temporaryEndings))
                     << when << ": a file no fault-free run leaves: " << path;
             }
         }
@@ -325,17 +328,14 @@ const ReplaceFailure kReplaceFailures[] = {
 // Every ReplaceFileW of the writer fails in each documented way, alone and
 // with the step after it failing too (after a half-done failure, the file
 // layer's own move that finishes the work). Each file the writer changes then
-// holds its old or its new version, and the writer's result says whether all
-// hold the new. Only when both steps failed and no backup was asked for may
-// the file be missing, since Windows then took the previous file away
-// (removed it, or moved it to a name of its own choosing); the new version
-// must then wait whole under its temporary name.
+// holds its old or its new version, never nothing, also where the writer
+// keeps no backup; and the writer's result says whether all hold the new.
 TEST_P(WindowsFileLayer, ReplaceFileWFailingHalfWayLeavesTheFileOldOrNew) {
     const WindowsWriter& writer = GetParam();
     ASSERT_NO_FATAL_FAILURE(RunFaultFree(writer));
     ASSERT_FALSE(replaces.empty()) << "the writer replaced no file with ReplaceFileW";
 
-    for (const auto& [step, withBackup] : replaces) {
+    for (const int step : replaces) {
         const std::string replaced = fs::path(steps[static_cast<std::size_t>(step - 1)]).string();
         for (const ReplaceFailure& failure : kReplaceFailures) {
             for (const bool nextFails : {false, true}) {
@@ -351,10 +351,6 @@ TEST_P(WindowsFileLayer, ReplaceFileWFailingHalfWayLeavesTheFileOldOrNew) {
                     const Version changed = VersionIn(after, path);
                     if (have != changed) holdsNew = false;
                     if (have == VersionIn(before, path) || have == changed) continue;
-                    const bool waits = std::any_of(now.begin(), now.end(), [&](const auto& file) {
-                        return IsTemporary(file.first, writer.temporaryEndings) && Version(file.second) == changed;
-                    });
-                    if (!have && nextFails && !withBackup && waits) continue;
                     ADD_FAILURE() << when << ": " << path << " holds neither its old nor its new version"
                                   << (have ? "" : " (it is missing)");
                 }
@@ -367,6 +363,65 @@ TEST_P(WindowsFileLayer, ReplaceFileWFailingHalfWayLeavesTheFileOldOrNew) {
     }
 }
 
+// A replacement ended between ReplaceFileW's two renames leaves the file
+// missing, its previous version under the backup name: the next start, which
+// would make the missing file anew, puts the previous version back instead.
+TEST_P(WindowsFileLayer, AReplacementCutShortIsPutBackAtTheNextStart) {
+    const WindowsWriter& writer = GetParam();
+    if (!writer.start) GTEST_SKIP() << "the start makes none of this writer's files anew";
+    ASSERT_NO_FATAL_FAILURE(RunFaultFree(writer));
+    ASSERT_FALSE(replaces.empty()) << "the writer replaced no file with ReplaceFileW";
+
+    for (const int step : replaces) {
+        const std::string replaced = fs::path(steps[static_cast<std::size_t>(step - 1)]).string();
+        const std::string when = writer.name + ", ended inside the ReplaceFileW of " + replaced;
+        Tree now;
+        RunWith(writer, now, Fault::CutShort, step, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+        const bool leftMissing = std::any_of(paths.begin(), paths.end(), [&](const std::string& path) {
+            return VersionIn(before, path) && !VersionIn(now, path);
+        });
+        ASSERT_TRUE(leftMissing) << when << ": no file was left missing";
+
+        writer.start();
+        const Tree started = TakeTree(root);
+        for (const std::string& path : paths) {
+            if (writer.backups.count(path) || !VersionIn(before, path)) continue;
+            EXPECT_TRUE(VersionIn(started, path) == VersionIn(before, path))
+                << when << ", then started: " << path << " does not hold its previous version"
+                << (VersionIn(started, path) ? "" : " (it is missing)");
+        }
+    }
+}
+
+// A file under the name that holds the previous file while ReplaceFileW
+// works, left by a replacement that the process or the power ended half way:
+// the next replacement without a backup name, whole or streamed, puts the new
+// file in place as if it were not there, and removes it.
+TEST(WindowsFileLayerKeptName, ALeftoverNeitherStopsNorOutlivesTheNextReplacement) {
+    struct Case {
+        const char* name;
+        std::function<bool(const std::u16string& path)> replace;
+    };
+    const Case cases[] = {
+        {"whole", [](const std::u16string& path) { return platform::ReplaceFileContents(path, "new"); }},
+        {"streamed",
+         [](const std::u16string& path) {
+             platform::StreamedReplacement out(path);
+             return out.Write("new") && out.Commit();
+         }},
+    };
+    testsupport::TestFolders folders;
+    for (const Case& c : cases) {
+        const std::u16string path = folders.Documents() + u"\\" + core::FromUtf8(c.name) + u".xml";
+        folders.Write(path, "old");
+        folders.Write(path + u".replaced", "older, left by a power cut");
+        EXPECT_TRUE(c.replace(path)) << c.name;
+        EXPECT_EQ(folders.Read(path), "new") << c.name;
+        EXPECT_FALSE(fs::exists(folders.Native(path + u".replaced"))) << c.name;
+        EXPECT_FALSE(fs::exists(folders.Native(path + u".tmp"))) << c.name;
+    }
+}
+
 void WriteUserSettingsXml(testsupport::TestFolders& f) {
     f.Write(f.Documents() + u"\\VirtualDJ\\settings.xml", embedded::Fixtures_faultsText("settings.xml"));
 }
@@ -374,6 +429,13 @@ void WriteUserSettingsXml(testsupport::TestFolders& f) {
 // The sampler's root folder, below VirtualDJ's, and a bank pack kept there.
 std::u16string SamplerRoot() { return core::Identity().VDJDocsPath + u"\\Sampler\\"; }
 std::u16string DrumsPack() { return core::Identity().VDJDocsPath + u"\\Packs\\Drums.msp"; }
+
+sampler::SampleBankEntry DrumsBank() { return {u"Drums", u"", u"Drums.xml", u"Drums\\", 0, 0, 0}; }
+
+sampler::PackWrite ExportDrums() {
+    return sampler::WriteSampleBankPack(SamplerRoot(), DrumsBank(),
+                                        sampler::PackSamplePaths(SamplerRoot(), DrumsBank()), DrumsPack());
+}
 
 // A legacy sampler bank "Drums.xml" beside its folder of samples, and the
 // pack of a newer Drums exported earlier.
@@ -387,9 +449,7 @@ void DrumsAndNewerPack(testsupport::TestFolders& f) {
     f.Write(root + u"Drums\\kick.wav", "RIFF a harder kick");
     f.Write(root + u"Drums\\clap.wav", "RIFF clap");
     f.Write(DrumsPack(), "");
-    const sampler::SampleBankEntry drums{u"Drums", u"", u"Drums.xml", u"Drums\\", 0, 0, 0};
-    ASSERT_EQ(sampler::WriteSampleBankPack(root, drums, sampler::PackSamplePaths(root, drums), DrumsPack()),
-              sampler::PackWrite::Written);
+    ASSERT_EQ(ExportDrums(), sampler::PackWrite::Written);
     fs::remove(f.Native(root + u"Drums\\clap.wav"));
     f.Write(root + u"Drums.xml",
             bank("\t<sample path=\"Drums\\kick.wav\" />\r\n\t<sample path=\"Drums\\snare.wav\" />\r\n"));
@@ -407,7 +467,8 @@ std::vector<WindowsWriter> Writers() {
                  return true;
              },
          .byResult = false,
-         .backups = {"settings.bak"}},
+         .backups = {"settings.bak"},
+         .start = vdjsettings::EnsureVDJSettingsFile},
         // The same change through the edit that tells whether it stored it.
         {.name = "settings.xml edit",
          .prepare = WriteUserSettingsXml,
@@ -417,7 +478,8 @@ std::vector<WindowsWriter> Writers() {
                             return core::ReplaceAll(store, u"<checkUpdates>yes", u"<checkUpdates>no");
                         }) == 1;
              },
-         .backups = {"settings.bak"}},
+         .backups = {"settings.bak"},
+         .start = vdjsettings::EnsureVDJSettingsFile},
         {.name = "own settings file",
          .prepare =
              [](testsupport::TestFolders& f) {
@@ -428,7 +490,12 @@ std::vector<WindowsWriter> Writers() {
                  core::WithSettings([](core::Settings& s) { s.MidiInPort = u"loopMIDI Port"; });
              },
          .run = [] { return core::SaveSettings(); },
-         .backups = {"Corvalen/VDJvlt.bin.bak"}},
+         .backups = {"Corvalen/VDJvlt.bin.bak"},
+         .start = [] { core::LoadSettings(); }},
+        // A streamed replacement that keeps no backup of the pack it replaces.
+        {.name = "bank pack export",
+         .prepare = DrumsAndNewerPack,
+         .run = [] { return ExportDrums() == sampler::PackWrite::Written; }},
         // Streamed replacements, each keeping the file it replaces until the
         // last is in place.
         {.name = "bank pack import",
@@ -513,9 +580,10 @@ unsigned long PassReplaceStep(const wchar_t* replaced, const wchar_t* replacemen
     std::lock_guard<std::mutex> guard(g.lock);
     if (!g.watched) return 0;
     const bool allowed = CountStep(g, L"replace ", replaced);
-    g.replaces[g.count] = backup != nullptr;
-    if (g.fault == Fault::HalfDone && g.count == g.faultStep) {
+    g.replaces.push_back(g.count);
+    if ((g.fault == Fault::HalfDone || g.fault == Fault::CutShort) && g.count == g.faultStep) {
         LeaveAsReplaceFileWFailed(g, g.replaceError, replaced, replacement, backup);
+        if (g.fault == Fault::CutShort) g.ended = true;
         return g.replaceError;
     }
     return allowed ? 0 : ERROR_WRITE_FAULT;

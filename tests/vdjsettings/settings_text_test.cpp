@@ -49,6 +49,42 @@ TEST_F(SettingsText, MissingOrEmptyFileBecomesTheDefaultWhereAskedFor) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// A replacement of settings.xml cut short by an ended process or power leaves
+// no settings.xml and the previous file under "settings.xml.replaced": the
+// start puts that file back rather than writing the defaults. A settings.xml
+// that stands is never touched, whatever lies beside it.
+TEST_F(SettingsText, StartPutsBackTheFileOfAReplacementCutShort) {
+    const std::string_view defaults = embedded::DataText("vdjsettings/DefaultVDJSettings.xml");
+    const std::string previous = SettingsFile("\t\t<coverFlow>no</coverFlow>\r\n");
+    const std::string standing = SettingsFile("\t\t<coverFlow>yes</coverFlow>\r\n");
+    const std::u16string kept = SettingsPath() + u".replaced";
+    struct Case {
+        const char* name;
+        bool settingsStands;
+        bool keptExists;
+        std::string settingsAfter;
+        bool keptAfter;
+    };
+    const Case cases[] = {
+        {"missing, the previous file kept", false, true, previous, false},
+        {"standing, a kept file beside it", true, true, standing, true},
+        {"missing, nothing kept", false, false, std::string(defaults), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folders.Native(SettingsPath()));
+        std::filesystem::remove(folders.Native(kept));
+        if (c.settingsStands) WriteSettings(standing);
+        if (c.keptExists) folders.Write(kept, previous);
+
+        vdjsettings::EnsureVDJSettingsFile();
+        EXPECT_EQ(ReadSettings(), c.settingsAfter);
+        EXPECT_EQ(platform::FileSize(kept) >= 0, c.keptAfter);
+        if (c.keptAfter) EXPECT_EQ(folders.Read(kept), previous);
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 // A read that finds no settings.xml, or an empty one, answers "no settings"
 // and writes nothing, on the GUI thread as on any other: VirtualDJ may be
 // about to write its own file.
