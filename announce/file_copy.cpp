@@ -33,6 +33,7 @@
 #include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/late_turns.h"
 #include "platform/path_probe.h"
 #include "platform/threads.h"
 
@@ -179,6 +180,7 @@ void ShowResult(Outcome outcome) {
 void RunCopy(const std::u16string& source, const std::u16string& destination, bool replace) {
     std::u16string tried;
     const Outcome outcome = CopyFromDrives(source, destination, replace, tried);
+    platform::LateThreadTurn();
     {
         TriedPath& t = Tried();
         std::lock_guard<std::mutex> hold(t.lock);

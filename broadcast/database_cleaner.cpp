@@ -15,6 +15,7 @@
 #include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/gui.h"
+#include "platform/late_turns.h"
 #include "platform/path_probe.h"
 #include "platform/threads.h"
 #include "shell/menu_enabling.h"
@@ -151,6 +152,7 @@ void ProcessXNLData(const std::shared_ptr<DatabaseCleanJob>& job) {
         if (r.cancelled) line += u", stopped on the cancel request";
         return line + u", songs removed: " + Number(r.removed);
     });
+    platform::LateThreadTurn();
     job->ended = true;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/file_io.h"
 #include "platform/file_replace.h"
 #include "platform/gui.h"
+#include "platform/late_turns.h"
 #include "platform/threads.h"
 
 namespace core {
@@ -295,6 +296,7 @@ void RunTransfer(State& s) {
         if (error[0]) line += u", " + FromUtf8(error);
         return line;
     });
+    platform::LateThreadTurn();
     Finish(s, state, failure);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/late_turns.h"
 #include "platform/speech_engine.h"
 #include "platform/threads.h"
 #include "platform/wake_signal.h"
@@ -112,7 +113,8 @@ void StopNow(std::function<void()> last) {
     if (last) w.queue.push_back(Queued{std::move(last), {}});
     w.accepting = false;
     w.stopping = true;
-    // A thread that looks for a request sees the stop as one.
+    // A thread that looks for a request sees the stop as one. The wake-up
+    // stays given when the thread was not waiting; the next Start drops it.
     w.queued.store(true, std::memory_order_release);
     w.wake.Notify();
     const bool onSpeechThread = std::this_thread::get_id() == w.id;
@@ -183,8 +185,10 @@ void Run(const std::function<void()>& first, const std::function<void()>& cleanu
             w.queued.store(false, std::memory_order_relaxed);
             w.busy = true;
             hold.unlock();
+            platform::LateThreadTurn();
             for (const Queued& request : batch) request.Run();
             batch.clear();
+            platform::LateThreadTurn();
             hold.lock();
             w.busy = false;
             if (w.queue.empty()) w.idle.notify_all();
@@ -209,6 +213,11 @@ void Start(std::function<void()> first, std::function<void()> cleanup) {
     // takes over the queue and the channel objects.
     w.idle.wait(hold, [&w] { return !w.alive; });
     w.queue.clear();
+    // What was given to the thread before is no wake-up of the new one (a
+    // stop given while it worked, a message's wake-up that it had no turn
+    // to take): its first wait lasts until a request or a message wakes it.
+    w.wake.Clear();
+    w.expecting.store(false);
     w.busy = false;
     w.stopping = false;
     w.accepting = true;
@@ -262,11 +271,12 @@ bool Enqueue(Queued request) {
 
 bool Post(std::function<void()> request) { return Enqueue(Queued{std::move(request), {}}); }
 
-void ExpectRequests() {
+bool ExpectRequests() {
     Worker& w = W();
-    if (!w.asleep.load(std::memory_order_relaxed) || !w.asleep.exchange(false)) return;
+    if (!w.asleep.load(std::memory_order_relaxed) || !w.asleep.exchange(false)) return false;
     w.expecting.store(true);
     w.wake.Notify();
+    return true;
 }
 
 namespace {

@@ -55,8 +55,10 @@ bool Post(ChannelRequest request);
 // arrived): a sleeping speech thread is woken now and looks for it a while,
 // so that the request finds it awake instead of waiting for its wake-up
 // behind the work that leads to it. Takes no lock, allocates nothing and
-// never waits: the MIDI driver's callback calls it.
-void ExpectRequests();
+// never waits: the MIDI driver's callback calls it. True when it woke the
+// thread: the thread then looks for its time on the program's clock before
+// it sleeps again; false when the thread was awake (or none runs).
+bool ExpectRequests();
 
 // Whether the thread sleeps until woken (tests: it has stopped looking for
 // requests).

@@ -46,6 +46,9 @@ public:
     void Notify();
     // Waits until notified, dispatching the calling thread's messages meanwhile.
     void Wait();
+    // Drops a notification that no wait has taken yet (while no thread
+    // waits): the next wait lasts until the next notification.
+    void Clear();
 
 private:
     struct State;

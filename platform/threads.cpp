@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/late_turns.h"
 #include "platform/threads.h"
 
 namespace platform {
@@ -53,7 +54,11 @@ bool StartThread(std::thread& thread, std::u16string_view what, std::function<vo
         // std::system_error when the system refuses; std::bad_alloc when the
         // thread's own record cannot be made.
         try {
-            thread = std::thread(std::move(body));
+            // The tests' late thread pauses before its first step.
+            thread = std::thread([body = std::move(body)] {
+                LateThreadTurn();
+                body();
+            });
             return true;
         } catch (const std::exception&) {
         }

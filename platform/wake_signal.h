@@ -26,6 +26,10 @@ public:
     // One thread at a time: waits until notified. A wait for an event, not
     // for a time: it has no time-out, and the clock plays no part in it.
     void Wait();
+    // Drops a notification that no wait has taken yet; true when there was
+    // one. For a waiter that starts afresh and must not be woken by what was
+    // given before it.
+    bool Clear();
 
 private:
     struct State;

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/clock.h"
+#include "platform/late_turns.h"
 #include "platform/processes.h"
 #include "platform/speech_engine.h"
 #include "platform/text_recognition.h"
@@ -18,6 +19,7 @@ void OcrJob(const std::shared_ptr<OcrJobRecord>& job) {
     std::u16string text;
     if (job->Bitmap) text = platform::OcrFromBitmap(job->Bitmap.Get());
     job->Bitmap.Reset();
+    platform::LateThreadTurn();
     {
         std::lock_guard<std::mutex> lock(job->lock);
         job->BitmapText = std::move(text);
@@ -55,6 +57,7 @@ std::u16string GetOCRTextOfForegroundWindow() {
         if (platform::NowMs() >= deadline) return u"";
         job->ended.wait_for(lock, std::chrono::milliseconds(10));
         lock.unlock();
+        platform::LateGuiTurn();
         platform::ServeSentMessages();
         lock.lock();
     }

@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "core/text_extraction.h"
 #include "platform/clock.h"
+#include "platform/late_turns.h"
 #include "platform/local_time.h"
 #include "platform/threads.h"
 #include "shell/machine_id.h"
@@ -314,6 +315,7 @@ void CheckForUpdate() {
     core::DebugLog(kTraceCheckForUpdate, [&] { return u"    Download Filename: " + info.DownloadFilename; });
     core::DebugLog(kTraceCheckForUpdate, [&] { return u"    Download File Size: " + info.DownloadFileSize; });
 
+    platform::LateThreadTurn();
     PublishUpdateInfo(info);
 }
 

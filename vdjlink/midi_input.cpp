@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/folders.h"
+#include "platform/late_turns.h"
 #include "platform/threads.h"
 #include "platform/wake_signal.h"
 #include "vdjlink/link_services.h"
@@ -384,6 +385,7 @@ void EngineThread(std::shared_ptr<Run> run) {
         }
         std::uint64_t at = position;
         const RecordHead head = HeadAt(*run, at);
+        platform::LateThreadTurn();
         try {
             HandleRecord(assembly, head, run->ring.get() + at % kMidiHandOverBytes + sizeof head);
         } catch (...) {

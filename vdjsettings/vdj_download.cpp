@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/gui.h"
+#include "platform/late_turns.h"
 #include "platform/processes.h"
 #include "platform/window_automation.h"
 #include "shell/program_body.h"
@@ -46,6 +47,12 @@ bool SignedByAccepted(const platform::CodeSignature& signature, const std::vecto
 }
 
 void Log(std::u16string_view line) { core::DebugLog(kTraceDownloadVDJ, line); }
+
+// A pause of the GUI thread while it waits (the tests' late GUI turn first).
+void Pause(std::int64_t ms) {
+    platform::LateGuiTurn();
+    platform::SleepMs(ms);
+}
 
 }  // namespace
 
@@ -111,7 +118,7 @@ std::int32_t DownloadVDJ(std::u16string_view version) {
     }
 
     core::Speak(notice, 1, u"");
-    platform::SleepMs(8000);
+    Pause(8000);
     ProgressSignal();
     std::int64_t lastSignal = 0;
     const bool mainWindow = platform::IsWindowOpen(core::kMainWindow);
@@ -137,7 +144,7 @@ std::int32_t DownloadVDJ(std::u16string_view version) {
         return 0;
     }
 
-    platform::SleepMs(500);
+    Pause(500);
     platform::ShowMessageBox(u"", localization::LangDownloadCompleteNowInstalling(), platform::kBoxOk);
     const platform::StartedProcess process = platform::StartProcess(installer);
     if (!process.Started()) {
@@ -149,7 +156,7 @@ std::int32_t DownloadVDJ(std::u16string_view version) {
         if (platform::IsWindowOpen(core::kMainWindow)) {
             platform::WaitEvent(10);
         } else {
-            platform::SleepMs(500);
+            Pause(500);
         }
     }
     held.Release();

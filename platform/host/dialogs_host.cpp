@@ -12,7 +12,7 @@ namespace {
 
 // The queued answer as it stands, or the fallback when none is queued.
 Answer ShowDialogRaw(host::ShownDialog dialog, Answer fallback) {
-    host::LateGuiTurn();
+    LateGuiTurn();
     Model& m = M();
     std::function<void(const host::ShownDialog&)> observer;
     Answer answer = fallback;

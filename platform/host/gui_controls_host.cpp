@@ -54,7 +54,7 @@ Result ReadValue(int control, Result fallback, Read read) {
 // ---- Controls -----------------------------------------------------------
 
 bool CreateControl(int window, const ControlLayout& layout) {
-    host::LateGuiTurn();
+    LateGuiTurn();
     kept::RunQueuedChanges();
     Model& m = M();
     Lock lock(m.lock);
@@ -78,7 +78,7 @@ bool CreateControl(int window, const ControlLayout& layout) {
 }
 
 void RemoveControl(int control) {
-    host::LateGuiTurn();
+    LateGuiTurn();
     kept::RunQueuedChanges();
     Model& m = M();
     Lock lock(m.lock);
@@ -189,7 +189,7 @@ bool IsControlVisible(int control) {
 }
 
 void SetFocusedControl(int control) {
-    host::LateGuiTurn();
+    LateGuiTurn();
     kept::RunQueuedChanges();
     Model& m = M();
     Lock lock(m.lock);
@@ -209,6 +209,7 @@ int FocusedControl() {
 // ---- Fonts --------------------------------------------------------------
 
 bool LoadFont(int font, std::u16string_view face, int points, unsigned flags) {
+    LateGuiTurn();
     Model& m = M();
     Lock lock(m.lock);
     if (font == 0 || face.empty() || points <= 0) return false;
@@ -223,6 +224,7 @@ void SetControlFont(int control, int font) {
 }
 
 void SetDefaultFont(int font) {
+    LateGuiTurn();
     Model& m = M();
     Lock lock(m.lock);
     if (font == 0 || m.fonts.count(font)) m.defaultFont = font;

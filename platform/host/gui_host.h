@@ -121,17 +121,6 @@ void SetIdleHandler(std::function<void()> handler);
 std::uint64_t GuiJournalMark();
 std::vector<std::u16string> GuiJournalSince(std::uint64_t mark);
 
-// ---- A late GUI thread ----------------------------------------------------
-
-// The environment variable VDJ_TEST_LATE_GUI_MS (a pause in milliseconds)
-// makes the GUI thread late on purpose: it pauses before each wait for events
-// (each turn of WaitEvent and DispatchWindowMessages, each dialog), before each
-// change it makes to its own windows, and before each step a test plays into
-// the windows, so that every other thread of the program can run ahead of it.
-// A test that passes only because the GUI thread came first fails with it.
-// Unset or 0: no pause. The pause is real time, not the program's clock.
-void LateGuiTurn();
-
 // ---- Dialogs ------------------------------------------------------------
 
 enum class DialogKind { MessageBox, InputBox, OpenFile, SaveFile, Folder };

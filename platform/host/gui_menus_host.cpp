@@ -8,7 +8,7 @@ using namespace hostgui;
 // ---- Menus --------------------------------------------------------------
 
 bool CreateMenuBar(int menu, int window) {
-    host::LateGuiTurn();
+    LateGuiTurn();
     kept::RunQueuedChanges();
     Model& m = M();
     Lock lock(m.lock);
@@ -57,6 +57,7 @@ void ChangeEntries(int menu, const std::function<void(MenuModel&)>& change) {
 }  // namespace
 
 void AddMenuTitle(std::u16string_view text) {
+    LateGuiTurn();
     Model& m = M();
     Lock lock(m.lock);
     m.buildingDepth = 1;
@@ -64,6 +65,7 @@ void AddMenuTitle(std::u16string_view text) {
 }
 
 void OpenSubMenu(std::u16string_view text) {
+    LateGuiTurn();
     Model& m = M();
     Lock lock(m.lock);
     AddEntry(host::MenuEntry::Kind::SubMenu, 0, text, m.buildingDepth);
@@ -71,18 +73,21 @@ void OpenSubMenu(std::u16string_view text) {
 }
 
 void CloseSubMenu() {
+    LateGuiTurn();
     Model& m = M();
     Lock lock(m.lock);
     if (m.buildingDepth > 1) --m.buildingDepth;
 }
 
 void AddMenuItem(int event, std::u16string_view text) {
+    LateGuiTurn();
     Model& m = M();
     Lock lock(m.lock);
     AddEntry(host::MenuEntry::Kind::Item, event, text, m.buildingDepth);
 }
 
 void AddMenuSeparator() {
+    LateGuiTurn();
     Model& m = M();
     Lock lock(m.lock);
     AddEntry(host::MenuEntry::Kind::Separator, 0, u"", m.buildingDepth);
@@ -141,7 +146,7 @@ bool IsMenuItemEnabled(int menu, int event) {
 // ---- Status bars --------------------------------------------------------
 
 bool CreateStatusBar(int statusBar, int window, const std::vector<int>& fieldWidths) {
-    host::LateGuiTurn();
+    LateGuiTurn();
     kept::RunQueuedChanges();
     Model& m = M();
     Lock lock(m.lock);
@@ -173,6 +178,7 @@ void SetStatusText(int statusBar, int field, std::u16string_view text) {
 // ---- Shortcuts ----------------------------------------------------------
 
 bool AddShortcut(int window, int virtualKey, unsigned modifiers, int event) {
+    LateBeforeChange([window] { return kept::WhereIsWindow(window); });
     Model& m = M();
     Lock lock(m.lock);
     WindowModel* w = FindWindow(m, window);
@@ -188,6 +194,7 @@ bool AddShortcut(int window, int virtualKey, unsigned modifiers, int event) {
 }
 
 void RemoveShortcut(int window, int virtualKey, unsigned modifiers) {
+    LateBeforeChange([window] { return kept::WhereIsWindow(window); });
     Model& m = M();
     Lock lock(m.lock);
     WindowModel* w = FindWindow(m, window);

@@ -21,6 +21,7 @@
 #include "platform/gui.h"
 #include "platform/gui_kept.h"
 #include "platform/host/gui_host.h"
+#include "platform/late_turns.h"
 
 namespace platform::hostgui {
 
@@ -98,7 +99,7 @@ void MoveFocus(Model& m, int window, int control);
 void EraseControl(Model& m, int control);
 // Adds an entry to the journal of what the windows did (under the lock).
 void Journal(Model& m, std::u16string entry);
-// The late-GUI knob's pause (host::LateGuiTurn) before a change that the
+// The late-GUI knob's pause (LateGuiTurn) before a change that the
 // calling thread makes to an object of its own, known by `where` (asked only
 // while the knob is on). A change from another thread is queued and never
 // paused: only the GUI thread is made late.

@@ -1,8 +1,6 @@
 // Linux stand-in of the GUI toolkit: the model's windows, the event queue and
 // the wait for events.
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -146,37 +144,10 @@ void Wake(std::thread::id) {}
 
 using namespace hostgui;
 
-// ---- A late GUI thread ----------------------------------------------------
-
-namespace {
-long LatePauseMs() {
-    static const long pauseMs = [] {
-        const char* text = std::getenv("VDJ_TEST_LATE_GUI_MS");
-        if (!text || !*text) return 0L;
-        char* end = nullptr;
-        const long ms = std::strtol(text, &end, 10);
-        if (*end != '\0' || ms < 0 || ms > 10000) {
-            std::fprintf(stderr, "GUI stand-in: VDJ_TEST_LATE_GUI_MS=%s is not a pause in milliseconds\n", text);
-            std::abort();
-        }
-        return ms;
-    }();
-    return pauseMs;
-}
-}  // namespace
-
-void host::LateGuiTurn() {
-    if (const long ms = LatePauseMs(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-void hostgui::LateBeforeChange(const std::function<kept::Where()>& where) {
-    if (LatePauseMs() > 0 && where() == kept::Where::Here) host::LateGuiTurn();
-}
-
 // ---- Windows ------------------------------------------------------------
 
 bool OpenWindow(const WindowLayout& layout) {
-    host::LateGuiTurn();
+    LateGuiTurn();
     kept::RunQueuedChanges();
     Model& m = M();
     Lock lock(m.lock);
@@ -194,7 +165,7 @@ bool OpenWindow(const WindowLayout& layout) {
 }
 
 void CloseWindow(int window) {
-    host::LateGuiTurn();
+    LateGuiTurn();
     kept::RunQueuedChanges();
     Model& m = M();
     Lock lock(m.lock);
@@ -233,7 +204,7 @@ std::u16string GetWindowTitle(int window) {
 }
 
 void ActivateWindow(int window) {
-    host::LateGuiTurn();
+    LateGuiTurn();
     kept::RunQueuedChanges();
     Model& m = M();
     Lock lock(m.lock);
@@ -244,7 +215,7 @@ void ActivateWindow(int window) {
 }
 
 void ShowWindowAt(int window, bool visible) {
-    host::LateGuiTurn();
+    LateGuiTurn();
     kept::RunQueuedChanges();
     Model& m = M();
     Lock lock(m.lock);
@@ -265,6 +236,7 @@ bool IsWindowShown(int window) {
 }
 
 void SetWindowCallback(std::function<void(const WindowMessage&)> callback) {
+    LateGuiTurn();
     Model& m = M();
     Lock lock(m.lock);
     m.callback = std::move(callback);
@@ -293,7 +265,7 @@ void DeliverPosted(Model& m) {
 }  // namespace
 
 void DispatchWindowMessages(std::int64_t waitMs) {
-    host::LateGuiTurn();
+    LateGuiTurn();
     Model& m = M();
     kept::RunQueuedChanges();
     DeliverPosted(m);
@@ -308,7 +280,7 @@ void DispatchWindowMessages(std::int64_t waitMs) {
 }
 
 Event WaitEvent(std::int64_t timeoutMs) {
-    host::LateGuiTurn();
+    LateGuiTurn();
     Model& m = M();
     DeliverPosted(m);
     auto take = [&](Event& out) {

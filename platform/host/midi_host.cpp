@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/late_turns.h"
 #include "platform/threads.h"
 
 namespace platform {
@@ -157,10 +158,18 @@ void Deliver(Input& input, Injected& message, std::unique_lock<std::mutex>& hold
 void DriverThread(Input* input) {
     // As a MIDI driver's thread, which the system runs above normal priority.
     platform::RaiseThreadPriority();
+    platform::LateThreadTurn();
     std::unique_lock<std::mutex> hold(S().lock);
     for (;;) {
         S().changed.wait(hold, [input] { return input->stop || !input->inbox.empty(); });
         if (input->stop) return;
+        // The tests' late driver pauses before it takes the message, without
+        // the lock: the program and the test go on meanwhile.
+        hold.unlock();
+        platform::LateThreadTurn();
+        hold.lock();
+        if (input->stop) return;
+        if (input->inbox.empty()) continue;
         Injected message = std::move(input->inbox.front());
         input->inbox.pop_front();
         input->delivering = true;

@@ -115,7 +115,19 @@ ApartmentSignal::~ApartmentSignal() = default;
 
 void ApartmentSignal::Notify() { state_->wake.Notify(); }
 
-void ApartmentSignal::Wait() { state_->wake.Wait(); }
+void ApartmentSignal::Clear() { state_->wake.Clear(); }
+
+// A notification given before the wait began ends it at once; the stand-in
+// counts the waits, and those that ended so (tests).
+void ApartmentSignal::Wait() {
+    const bool given = state_->wake.Clear();
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        ++g_counters.apartmentWaits;
+        if (given) ++g_counters.apartmentWaitsEndedAtOnce;
+    }
+    if (!given) state_->wake.Wait();
+}
 
 // The stand-in's windows receive no messages from other threads.
 void ServeSentMessages() {}

@@ -96,6 +96,10 @@ struct SpeechCounters {
     int voiceObjectsCreated = 0;
     int voiceObjectsAlive = 0;
     int comApartments = 0;      // apartments open now
+    // Waits of an apartment's signal (ApartmentSignal::Wait) begun, and those
+    // that a notification given before them ended at once.
+    std::uint64_t apartmentWaits = 0;
+    std::uint64_t apartmentWaitsEndedAtOnce = 0;
 };
 SpeechCounters Counters();
 

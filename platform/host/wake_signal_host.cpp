@@ -34,6 +34,8 @@ void WakeSignal::Notify() {
     }
 }
 
+bool WakeSignal::Clear() { return state_->word.exchange(0) != 0; }
+
 void WakeSignal::Wait() {
     while (state_->word.exchange(0) == 0) {
         // Sleeps only while the word is still 0: a notification between the

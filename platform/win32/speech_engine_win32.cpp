@@ -35,6 +35,10 @@ void ApartmentSignal::Notify() {
     if (state_->event) SetEvent(state_->event);
 }
 
+void ApartmentSignal::Clear() {
+    if (state_->event) ResetEvent(state_->event);
+}
+
 void ApartmentSignal::Wait() {
     HANDLE event = state_->event;
     const DWORD messages = WAIT_OBJECT_0 + (event ? 1 : 0);

@@ -28,4 +28,9 @@ void WakeSignal::Wait() {
     }
 }
 
+bool WakeSignal::Clear() {
+    // A wait that does not wait takes the auto-reset event when it is set.
+    return state_->event != nullptr && WaitForSingleObject(state_->event, 0) == WAIT_OBJECT_0;
+}
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The speech thread's wake-ups: a request never waits for a thread that was
-// told to expect it, whichever of the two comes first, and a wake-up given
-// while no thread runs is ignored.
+// told to expect it, whichever of the two comes first, a wake-up given while
+// no thread runs is ignored, and one given to an ended thread never reaches
+// the next.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 
 #include "core/speech_thread.h"
 #include "platform/clock.h"
+#include "platform/host/speech_host.h"
 
 namespace {
 
@@ -92,9 +94,11 @@ TEST(SpeechThreadWakeUps, AnExpectationKeepsTheThreadLookingForItsTimeOnTheClock
         }
     } held;
     core::speechthread::Start({}, {});
-    ASSERT_TRUE(Eventually([] { return core::speechthread::IsAsleep(); }));
+    // A sleep that a wake-up given before it ends at once is over before
+    // the expectation comes: only one that the expectation itself ended
+    // counts, and the thread then looks until its time is up.
+    ASSERT_TRUE(Eventually([] { return core::speechthread::IsAsleep() && core::speechthread::ExpectRequests(); }));
 
-    core::speechthread::ExpectRequests();
     // With the clock held, far more looks than any count would allow.
     ASSERT_TRUE(Eventually([] { return platform::ManualFineClockReads() > 200'000; }));
     EXPECT_FALSE(core::speechthread::IsAsleep());
@@ -110,6 +114,39 @@ TEST(SpeechThreadWakeUps, AnExpectationKeepsTheThreadLookingForItsTimeOnTheClock
     std::promise<void> done;
     ASSERT_TRUE(core::speechthread::Post([&done] { done.set_value(); }));
     EXPECT_EQ(done.get_future().wait_for(kHangGuard), std::future_status::ready);
+}
+
+// A stop that reaches the thread while it works leaves its wake-up unused;
+// the next thread's first wait must not end on it, or that thread would run
+// a turn that nothing asked for.
+TEST(SpeechThreadWakeUps, AStopGivenWhileTheThreadWorksDoesNotWakeTheNextThread) {
+    core::speechthread::Start({}, {});
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> working{false};
+    ASSERT_TRUE(core::speechthread::Post([&working, released] {
+        working.store(true);
+        released.wait();
+    }));
+    ASSERT_TRUE(Eventually([&working] { return working.load(); }));
+    std::thread stopper([] { core::speechthread::Stop({}); });
+    // The stop is given, with its wake-up, under the lock that IsRunning
+    // takes: once it says "not running", the wake-up was given.
+    ASSERT_TRUE(Eventually([] { return !core::speechthread::IsRunning(); }));
+    release.set_value();
+    stopper.join();
+
+    const platform::host::SpeechCounters before = platform::host::Counters();
+    core::speechthread::Start({}, {});
+    ASSERT_TRUE(Eventually([&before] { return platform::host::Counters().apartmentWaits > before.apartmentWaits; }));
+    EXPECT_EQ(platform::host::Counters().apartmentWaitsEndedAtOnce, before.apartmentWaitsEndedAtOnce)
+        << "the new thread's first wait ended on the earlier thread's wake-up";
+
+    // It sleeps until a request wakes it.
+    std::promise<void> done;
+    ASSERT_TRUE(core::speechthread::Post([&done] { done.set_value(); }));
+    EXPECT_EQ(done.get_future().wait_for(kHangGuard), std::future_status::ready);
+    core::speechthread::Stop({});
 }
 
 }  // namespace

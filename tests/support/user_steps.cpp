@@ -14,6 +14,7 @@
 
 #include "core/text.h"
 #include "platform/host/gui_host.h"
+#include "platform/late_turns.h"
 
 namespace testsupport {
 
@@ -54,7 +55,7 @@ void RunUserSteps(std::vector<UserStep> steps, const std::function<void()>& body
     Publish(true, 0);
     platform::host::SetIdleHandler([&] {
         while (!queue.empty() && platform::host::PendingEvents() == 0) {
-            platform::host::LateGuiTurn();
+            platform::LateGuiTurn();
             UserStep step = std::move(queue.front());
             queue.pop_front();
             step();
