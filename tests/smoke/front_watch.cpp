@@ -267,7 +267,7 @@ std::string GivePress(const Press& press, const std::string& front) {
                 failure = "the front window's thread did not take the key within a minute";
                 break;
             }
-            Sleep(1);
+            Sleep(5);
         }
     }
     CloseHandle(threadHandle);
