@@ -9,6 +9,14 @@
 //
 //   exit_keeper.exe <code file> <program> [arguments...]
 //
+// It also keeps the desktop standing while the program starts. Wine closes a
+// desktop, a second after a thread leaves it, when the threads still in it are
+// only those of the desktop's explorer: a program that has not yet joined the
+// desktop by then (a large program starting on a busy machine) would find it
+// gone, and the run would end without a window. This program joins the
+// desktop at once (its first call into the window system) and stays in it
+// until the program it started has ended.
+//
 // Exit codes of its own: 120 for wrong arguments, 121 when the program could
 // not be started (the code file then says "not started <error>").
 #ifndef WIN32_LEAN_AND_MEAN
@@ -52,6 +60,8 @@ std::wstring Quoted(const std::wstring& argument) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    // Joins the desktop it was started in (see above).
+    GetThreadDesktop(GetCurrentThreadId());
     if (argc < 3) return 120;
     const std::wstring codeFile = argv[1];
     std::wstring commandLine;
