@@ -189,10 +189,10 @@ wait_call() { wait_file_line "$calls" "$1" || fail "the program did not call $1"
 # Every key waits for the window (or menu) it is meant for to be in front:
 # front_watch.exe (scripts/wine-common.sh) logs what is in front of the
 # program's Wine desktop, and gives each key only to that front and once the
-# program has taken the key before it (key, type_text). wait_front takes a window's title (with "start" or
-# "end" as in vdj_wait_front) and waits until one of the window's controls
-# has the keyboard focus, wait_menu the number of open pop-up menus (the menu
-# of the menu bar: 1, a sub-menu of it: 2).
+# program has taken the key before it (key, type_text). wait_front takes a
+# window's title (with "start" or "end" as in vdj_wait_front) and waits until
+# one of the window's controls has the keyboard focus, wait_menu the number of
+# open pop-up menus (the menu of the menu bar: 1, a sub-menu of it: 2).
 wait_front() { vdj_wait_front "front $1" "${2:-}" || fail "no window titled \"$1\" came to the front"; }
 wait_menu() { vdj_wait_front "menu $1" || fail "the menu did not open ($1 pop-up menus)"; }
 # The main window, titled with the program's title and its version: its keys
