@@ -23,22 +23,33 @@
 # <title>") and each menu it opens ("popup <position>"). The windows inside
 # the Wine desktop are no windows of the X screen, so xdotool cannot see them.
 #
-#   scripts/gui-smoke.sh <gui_smoke.exe> <output folder>
+#   scripts/gui-smoke.sh <gui_smoke.exe> <output folder> <exit_keeper.exe>
 #
 # Run it inside a Wine session (scripts/wine-session.sh) or with a Wine
 # prefix of your own; it is the test "gui_smoke" of the Windows build.
 set -uo pipefail
-[ $# -eq 2 ] || { echo "usage: gui-smoke.sh <gui_smoke.exe> <output folder>" >&2; exit 2; }
+[ $# -eq 3 ] || { echo "usage: gui-smoke.sh <gui_smoke.exe> <output folder> <exit_keeper.exe>" >&2; exit 2; }
 exe=$(realpath "$1")
 mkdir -p "$2"
 out=$(realpath "$2")
 log=$out/gui-smoke.log
 rm -f "$log" "$out"/gui-smoke*.png "$out"/browser-info*.png "$out"/database-cleaner*.png
 
+# A failure keeps what tells why before anything is ended (the exit trap ends
+# the program afterwards): the screen as it is, the program's own exit code,
+# its event log and Wine's output (both in the output folder).
 fail() {
   echo "gui-smoke: $*" >&2
-  [ -f "$log" ] && { echo "event log:" >&2; sed 's/^/  /' "$log" >&2; }
   [ -n "${DISPLAY:-}" ] && import -window root "$out/gui-smoke-failure.png" 2>/dev/null
+  if [ -n "${code_file:-}" ]; then
+    echo "gui_smoke.exe: $(cat "$code_file" 2>/dev/null || echo "never started")" >&2
+  fi
+  [ -f "$log" ] && { echo "event log:" >&2; sed 's/^/  /' "$log" >&2; }
+  if [ -s "$out/gui-smoke-wine.txt" ]; then
+    echo "Wine's output (without the sound card's lines):" >&2
+    grep -v -E 'ALSA lib|cannot find card|alsa: ' "$out/gui-smoke-wine.txt" | tail -n 40 | sed 's/^/  /' >&2
+  fi
+  echo "kept in $out: gui-smoke.log gui-smoke-wine.txt gui-smoke-failure.png $(basename "${code_file:-}")" >&2
   exit 1
 }
 
@@ -120,7 +131,12 @@ shot() { sleep 0.5; import -window root "$out/$1" || fail "no screenshot $1"; }
 
 # In a Wine desktop of its own, so that Wine draws the title bars that the
 # screenshots show; keys go to the desktop, which hands them to the active window.
-wine explorer "/desktop=vdjvlt-gui-smoke,1024x768" "$exe" "Z:${log//\//\\}" \
+# It starts through exit_keeper.exe (tests/smoke), which keeps the program's
+# own exit code: "wine explorer" gives explorer's.
+code_file=$out/gui-smoke-code.txt
+rm -f "$code_file"
+keeper=$(realpath "$3")
+wine explorer "/desktop=vdjvlt-gui-smoke,1024x768" "Z:${keeper//\//\\}" "Z:${code_file//\//\\}" "Z:${exe//\//\\}" "Z:${log//\//\\}" \
   > "$out/gui-smoke-wine.txt" 2>&1 &
 program=$!
 wait_line ready
@@ -293,7 +309,7 @@ wait_front "$main"
 xdotool key ctrl+alt+q
 wait_line end
 wait "$program"
-code=$?
 program=
-[ "$code" -eq 0 ] || fail "the window program ended with code $code"
+code=$(sed -n 's/^ended \([0-9]*\)$/\1/p' "$code_file" 2>/dev/null)
+[ "$code" = 0 ] || fail "the window program ended with code ${code:-unknown}"
 echo "gui-smoke: passed; screenshots in $out"

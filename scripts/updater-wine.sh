@@ -28,6 +28,7 @@ set -uo pipefail
 [ $# -eq 3 ] || { echo "usage: updater-wine.sh <qlupdater.exe> <front_watch.exe> <screenshot folder>" >&2; exit 2; }
 updater=$(realpath "$1")
 front_watch=$(realpath "$2")
+exit_keeper=$(dirname "$front_watch")/exit_keeper.exe
 mkdir -p "$3"
 out=$(realpath "$3")
 fixture=${VDJ_TEST_HTTPS_DIR:-}
@@ -50,21 +51,28 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A failure tells what it saw of the updater, its desktop and the watcher, so
-# that a run that failed once can be understood afterwards.
+# A failure keeps what it saw of the updater, its desktop and the watcher
+# before anything is ended (the exit trap ends the updater afterwards): the
+# screen as it is, the updater's own exit code, its Wine output and the
+# watcher's log, in the output folder (updater-failure-of-test*), so that a
+# run that failed once can be understood afterwards.
 fail() {
   echo "updater-wine: $*" >&2
+  [ -n "${DISPLAY:-}" ] && import -window root "$out/updater-failure-of-test.png" 2>/dev/null
   if [ -n "$program" ]; then
     if kill -0 "$program" 2>/dev/null; then
       echo "the updater (process $program) still runs, started $(( $(date +%s) - started_at )) s ago" >&2
     else
-      echo "the updater (process $program) has ended" >&2
+      echo "the updater (process $program) has ended: $(cat "$work/code.txt" 2>/dev/null || echo "no exit code kept")" >&2
     fi
   fi
   vdj_screen_report
   vdj_front_report
   [ -s "$work/wine.log" ] && { echo "the updater's Wine output:" >&2; tail -n 20 "$work/wine.log" | sed 's/^/  /' >&2; }
-  [ -n "${DISPLAY:-}" ] && import -window root "$out/updater-failure-of-test.png" 2>/dev/null
+  local kept
+  for kept in "$work/wine.log" "$work"/front.txt*; do
+    [ -f "$kept" ] && cp "$kept" "$out/updater-failure-of-test-$(basename "$kept")"
+  done
   exit 1
 }
 
@@ -87,8 +95,12 @@ prepare() {
 # title bars the screenshots show), in the program folder, as VDJvlt does,
 # and waits for the desktop's X window ($desktop).
 desktop=
+# The updater starts through exit_keeper.exe (beside the watcher), which
+# keeps its own exit code in $work/code.txt: "wine explorer" gives explorer's.
 run_updater() {
-  (cd "$app" && exec wine explorer /desktop=vdjvlt-updater,1024x768 "$(windows_path "$app/qlupdater.exe")" "$@") \
+  rm -f "$work/code.txt"
+  (cd "$app" && exec wine explorer /desktop=vdjvlt-updater,1024x768 "$(windows_path "$exit_keeper")" \
+    "$(windows_path "$work/code.txt")" "$(windows_path "$app/qlupdater.exe")" "$@") \
     >"$work/wine.log" 2>&1 &
   program=$!
   started_at=$(date +%s)
@@ -105,6 +117,8 @@ watch_front() {
   vdj_front_program=$program
 }
 stop_watch() { vdj_front_stop || fail "the watcher did not end as told, or it had failed"; }
+# Gives the key inside the desktop, through the watcher, to what is in front.
+key() { vdj_key "$@" || fail "the key(s) \"$*\" could not be given"; }
 # Waits until the window titled $1 is in front with the keyboard focus.
 wait_front() { vdj_wait_front "front $1" || fail "no window titled \"$1\" came to the front"; }
 # The titles of the updater's boxes and window (updater/updater.cpp, 64-bit
@@ -123,8 +137,9 @@ wait_end() {
     sleep 0.2
   done
   wait "$program"
-  local code=$?
-  [ "$code" -eq 0 ] || fail "the updater ended with code $code"
+  local code
+  code=$(sed -n 's/^ended \([0-9]*\)$/\1/p' "$work/code.txt" 2>/dev/null)
+  [ "$code" = 0 ] || fail "the updater ended with code ${code:-unknown}"
   program=
   vdj_desktop_gone "$desktop" || fail "the updater's desktop stayed on the screen after its end"
 }
@@ -177,7 +192,7 @@ run_updater "DUMMY" "VDJvlt.exe" "restart" "0000" "en" "no"
 watch_front
 wait_front "$arguments_box"
 shot updater-arguments.png
-xdotool key Return
+key Return
 stop_watch
 wait_end 180
 [ "$(starts)" -eq 0 ] || fail "a wrong argument count started the program"
@@ -225,7 +240,7 @@ wait_download_end
 # says the download failed; Return closes it.
 wait_front "$download_failed_box"
 shot updater-failure.png
-xdotool key Return
+key Return
 stop_watch
 wait_end 300
 wait_started

@@ -34,12 +34,43 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
 rm -f "$out"/vdjvlt-*.png "$out"/vdjvlt-smoke*.txt
 
+# A failure keeps what tells why before anything is ended (the exit trap
+# ends the program afterwards): the screen as it is, the program's own exit
+# code, Wine's output, the watcher's log, what the stand-ins recorded and any
+# crash report or diagnostics log of the program, all in the output folder
+# (vdjvlt-failure*), and a summary on stderr.
 fail() {
   echo "vdjvlt-smoke: $*" >&2
+  [ -n "${DISPLAY:-}" ] && import -window root "$out/vdjvlt-failure.png" 2>/dev/null
+  if [ -n "${program_code:-}" ]; then
+    if [ -s "$program_code" ]; then
+      echo "VDJvlt.exe: $(cat "$program_code")" >&2
+    else
+      echo "VDJvlt.exe: never started" >&2
+    fi
+  fi
   declare -F vdj_front_report >/dev/null && { vdj_screen_report; vdj_front_report; }
   [ -f "${spoken:-}" ] && { echo "spoken:" >&2; sed 's/^/  /' "$spoken" >&2; }
   [ -f "${calls:-}" ] && { echo "winmm calls:" >&2; sed 's/^/  /' "$calls" | uniq -c >&2; }
-  [ -n "${DISPLAY:-}" ] && import -window root "$out/vdjvlt-failure.png" 2>/dev/null
+  if [ -s "$out/vdjvlt-smoke-wine.txt" ]; then
+    echo "Wine's output (without the sound card's lines):" >&2
+    grep -v -E 'ALSA lib|cannot find card|alsa: ' "$out/vdjvlt-smoke-wine.txt" | tail -n 40 | sed 's/^/  /' >&2
+  fi
+  local kept
+  if [ -n "${program_dir:-}" ]; then
+    for kept in "$program_dir"/nvda-spoken.txt "$program_dir"/winmm-*.txt; do
+      [ -f "$kept" ] && cp "$kept" "$out/vdjvlt-failure-$(basename "$kept")"
+    done
+  fi
+  # The program's crash report is plain text; its diagnostics log, kept only
+  # in a diagnostics run, is enciphered as the program writes it.
+  if [ -n "${WINEPREFIX:-}" ]; then
+    while IFS= read -r kept; do
+      cp "$kept" "$out/vdjvlt-failure-$(basename "$kept" | tr ' ' '-')"
+      case $kept in *Crash.log) echo "the program's crash report:" >&2; sed 's/^/  /' "$kept" >&2 ;; esac
+    done < <(find "$WINEPREFIX/drive_c/users" \( -name 'Corvalen Crash.log' -o -name 'Corvalen debugLog.dbs' \) 2>/dev/null)
+  fi
+  echo "kept in $out: $(cd "$out" && ls -d vdjvlt-failure* vdjvlt-smoke-wine.txt ./*front.txt* 2>/dev/null | tr '\n' ' ')" >&2
   exit 1
 }
 
@@ -109,7 +140,26 @@ mkdir -p "$program_dir"
 cp "$exe" "$standins/winmm.dll" "$standins/nvdaControllerClient.dll" "$program_dir/" || fail "cannot copy the program"
 spoken=$program_dir/nvda-spoken.txt
 calls=$program_dir/winmm-calls.txt
-rm -f "$spoken" "$program_dir/winmm-calls.txt"
+rm -f "$spoken" "$program_dir/winmm-calls.txt" "$out"/vdjvlt-failure* "$out"/vdjvlt-*front.txt*
+# The program starts through exit_keeper.exe (tests/smoke), which writes its
+# exit code here: "wine explorer" gives explorer's.
+program_code=$out/vdjvlt-program-code.txt
+rm -f "$program_code"
+# Starts VDJvlt in the Wine desktop of the smoke run (a process of this
+# shell, whose output goes to $out/vdjvlt-smoke-wine.txt).
+start_program() {
+  (cd "$program_dir" &&
+    WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winmm=n,b" \
+      exec wine explorer "/desktop=vdjvlt-smoke,1024x768" "$(winepath -w "$standins/exit_keeper.exe")" \
+        "$(winepath -w "$program_code")" 'C:\Program Files\Corvalen VDJ Vellisto\VDJvlt.exe') \
+    >> "$out/vdjvlt-smoke-wine.txt" 2>&1 &
+}
+# The program's own exit code once it has ended ("" before).
+program_exit_code() { sed -n 's/^ended \([0-9]*\)$/\1/p' "$program_code" 2>/dev/null; }
+# Keys go to what is in front of the program's desktop through the watcher
+# (scripts/wine-common.sh), one after the other.
+key() { vdj_key "$@" || fail "the key(s) \"$*\" could not be given"; }
+type_text() { vdj_type "$1" || fail "the text \"$1\" could not be typed"; }
 
 # A virtual X screen of its own, so that the screenshots show this run alone.
 . "$root/scripts/wine-common.sh"
@@ -138,10 +188,11 @@ wait_call() { wait_file_line "$calls" "$1" || fail "the program did not call $1"
 
 # Every key waits for the window (or menu) it is meant for to be in front:
 # front_watch.exe (scripts/wine-common.sh) logs what is in front of the
-# program's Wine desktop. wait_front takes a window's title (with "start" or
-# "end" as in vdj_wait_front) and waits until one of the window's controls
-# has the keyboard focus, wait_menu the number of open pop-up menus (the menu
-# of the menu bar: 1, a sub-menu of it: 2).
+# program's Wine desktop, and gives each key only to that front and once the
+# program has taken the key before it (key, type_text). wait_front takes a
+# window's title (with "start" or "end" as in vdj_wait_front) and waits until
+# one of the window's controls has the keyboard focus, wait_menu the number of
+# open pop-up menus (the menu of the menu bar: 1, a sub-menu of it: 2).
 wait_front() { vdj_wait_front "front $1" "${2:-}" || fail "no window titled \"$1\" came to the front"; }
 wait_menu() { vdj_wait_front "menu $1" || fail "the menu did not open ($1 pop-up menus)"; }
 # The main window, titled with the program's title and its version: its keys
@@ -156,12 +207,9 @@ untitled=""
 # In a Wine desktop of its own, so that Wine draws the title bars that the
 # screenshot shows. The windows inside it are not windows of the X screen:
 # the script follows the program through what it says and what the stand-in
-# winmm.dll records, and its keys go to the desktop, which hands them to the
-# active window.
-(cd "$program_dir" &&
-  WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winmm=n,b" \
-    exec wine explorer "/desktop=vdjvlt-smoke,1024x768" 'C:\Program Files\Corvalen VDJ Vellisto\VDJvlt.exe') \
-  > "$out/vdjvlt-smoke-wine.txt" 2>&1 &
+# winmm.dll records, and the watcher gives its keys from inside the desktop.
+: > "$out/vdjvlt-smoke-wine.txt"
+start_program
 program=$!
 desktop=$(vdj_desktop_window vdjvlt-smoke "$program") || fail "no Wine desktop"
 xdotool windowfocus --sync "$desktop" 2>/dev/null || true
@@ -177,9 +225,9 @@ vdj_front_program=$program
 wait_spoken "$(named LangCheckingForUpdates)"
 wait_call midiInGetDevCapsW
 wait_front "$untitled"
-xdotool key Return
+key Return
 wait_front "Warning"
-xdotool key Return
+key Return
 wait_call midiInOpen
 wait_call midiOutOpen
 
@@ -194,47 +242,52 @@ shot() { import -window root "$out/$1" || fail "no screenshot $1"; }
 step_call run
 
 # The menu by keyboard: Help, About (a screenshot), Escape closes it.
-xdotool key alt+h
+key alt+h
 wait_menu 1
-xdotool key Return
+key Return
 wait_front "About"
 shot vdjvlt-about.png
-xdotool key Escape
+key Escape
 wait_main
 # The change log, the last item of Help (Up from the first wraps to it);
 # Return closes its window.
-xdotool key alt+h
+key alt+h
 wait_menu 1
-xdotool key Up Return
+key Up Return
 wait_front "Change Log"
 shot vdjvlt-changelog.png
-xdotool key Return
+key Return
 wait_main
 # Settings, Language, Deutsch: the fifth entry of Settings opens the language
 # sub-menu, whose third entry is German. The greeting is answered with Return.
 de() { grep -m1 "^$1 = " "$root/resources/lang/de.lang" | sed 's/^[^"]*"//; s/"[^"]*$//'; }
-xdotool key alt+s
+key alt+s
 wait_menu 1
-xdotool key Down Down Down Down Right
+key Down Down Down Down Right
 wait_menu 2
-xdotool key Down Down Return
+key Down Down Return
 wait_front "$(de LangGreetingsDJ)"
-xdotool key Return
+key Return
 wait_main
 shot vdjvlt-german.png
 # The program speaks German from now on.
 closed=$(de LangSpeechSystemClosed)
 
-# Ctrl+Alt+Q quits at once while VirtualDJ is not running. The watch ends
-# first, so that nothing but the program keeps its desktop; once the program
-# has ended its desktop's window goes, and a step that starts the program
-# again finds the window of the new desktop.
+# Ctrl+Alt+Q quits at once while VirtualDJ is not running. The watcher gives
+# the key and then ends, so that nothing but the program keeps its desktop;
+# once the program has ended its desktop's window goes, and a step that
+# starts the program again finds the window of the new desktop.
+key ctrl+alt+q
 vdj_front_stop || fail "the watcher did not end as told, or it had failed"
-xdotool key ctrl+alt+q
+until=$((SECONDS + vdj_front_limit))
+while kill -0 "$program" 2>/dev/null; do
+  [ "$SECONDS" -le "$until" ] || fail "VDJvlt did not end within $vdj_front_limit s of Ctrl+Alt+Q"
+  sleep 0.05
+done
 wait "$program"
-code=$?
 program=
-[ "$code" -eq 0 ] || fail "VDJvlt ended with code $code"
+code=$(program_exit_code)
+[ "$code" = 0 ] || fail "VDJvlt ended with code ${code:-unknown}"
 vdj_desktop_gone "$desktop" || fail "the program's desktop stayed on the screen after its end"
 [ "$(tail -n1 "$spoken")" = "$closed" ] || fail "the last text spoken was not \"$closed\""
 [ -s "$vdj_docs/Corvalen/VDJvlt.bin" ] || fail "no settings file in VirtualDJ's Corvalen folder"

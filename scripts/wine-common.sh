@@ -124,8 +124,20 @@ vdj_wine_prefix_setup() {
 #                                     $vdj_front_limit seconds, once the
 #                                     process $vdj_front_program has ended or
 #                                     once the watcher has ended.
+#   vdj_key KEY...                    gives the keys (xdotool's names: Return,
+#                                     alt+h, Down) one after the other to what
+#                                     is in front, through the watcher, which
+#                                     gives each from inside the desktop once
+#                                     what the last wait found is in front,
+#                                     and returns once the front window's
+#                                     thread has taken it: no key goes before
+#                                     the key before it has acted. False when
+#                                     the watcher could not give one (it ends
+#                                     then, and vdj_front_report says why)
+#   vdj_type TEXT                     types the text the same way
 vdj_front_log=
 vdj_front_seen=0
+vdj_front_state=
 vdj_front_limit=120
 vdj_front_program=
 vdj_front_pid=
@@ -165,10 +177,11 @@ vdj_front_watch() {
   vdj_front_stop || return 1
   vdj_front_log=$3
   vdj_front_seen=0
+  vdj_front_state=
   vdj_front_code=
   vdj_front_process=
   vdj_front_desktop=$1
-  rm -f "$vdj_front_log" "$vdj_front_log.stop" "$vdj_front_log.wine"
+  rm -f "$vdj_front_log" "$vdj_front_log.stop" "$vdj_front_log.wine" "$vdj_front_log.key" "$vdj_front_log.key.failed"
   : > "$vdj_front_log"
   path=$(winepath -w "$vdj_front_log" 2>>"$vdj_front_log.wine")
   [ -n "$path" ] || { echo "winepath gave no Windows path for $vdj_front_log" >> "$vdj_front_log.wine"; return 1; }
@@ -211,6 +224,7 @@ vdj_front_report() {
       1) what="ended: it could not open its log" ;;
       2) what="ended: wrong arguments" ;;
       3) what="ended: no desktop \"$vdj_front_desktop\" stood for it to watch" ;;
+      4) what="ended: it could not give a key: $(cat "$vdj_front_log.key.failed" 2>/dev/null)" ;;
       '') what="was never started" ;;
       *) what="ended with code $vdj_front_code" ;;
     esac
@@ -235,6 +249,7 @@ vdj_front_now() {
     *) [ "$last" = "$1" ] || return 1 ;;
   esac
   vdj_front_seen=$count
+  vdj_front_state=$last
 }
 
 vdj_wait_front() {
@@ -248,3 +263,21 @@ vdj_wait_front() {
   done
   return 1
 }
+
+vdj_front_give() {
+  local request=$vdj_front_log.key until=$((SECONDS + vdj_front_limit + 30))
+  [ -n "$vdj_front_pid" ] || return 1
+  printf '%s\n%s\n' "$vdj_front_state" "$1" > "$request.part" && mv "$request.part" "$request" || return 1
+  while [ -e "$request" ]; do
+    kill -0 "$vdj_front_pid" 2>/dev/null || return 1
+    [ "$SECONDS" -le "$until" ] || return 1
+    sleep 0.02
+  done
+}
+
+vdj_key() {
+  local key
+  for key in "$@"; do vdj_front_give "key $key" || return 1; done
+}
+
+vdj_type() { vdj_front_give "type $1"; }

@@ -56,27 +56,27 @@ audio_run() {
   # The editor's title names the current configuration.
   local editor
   editor=$(named LangAudioConfigureWindowTitle)
-  xdotool key alt+s
+  key alt+s
   wait_menu 1
-  xdotool key Down Return
+  key Down Return
   wait_front "$editor" start
   [ "$(stat -c '%i %y' "$remembered" 2>/dev/null)" != "$seen" ] ||
     fail "the audio editor did not read VirtualDJ's devices"
   shot audio-config.png
   # A: the chooser of the source for a new row.
-  xdotool key a
+  key a
   wait_front "$(named LangAddEditAudioDevice1)"
   shot audio-source-chooser.png
-  xdotool key Escape
+  key Escape
   wait_front "$editor" start
   # C: the chooser of the configuration to show.
-  xdotool key c
+  key c
   wait_front "$(named LangSelectAudioConfig)"
   shot audio-config-chooser.png
-  xdotool key Escape
+  key Escape
   wait_front "$editor" start
   # Escape closes the editor; with nothing changed it asks nothing.
-  xdotool key Escape
+  key Escape
   wait_main
   grep -qxF -- "$(named LangNoProcessThisConfig)" "$spoken" &&
     fail "the audio editor refused to work on the configuration shown"

@@ -36,22 +36,21 @@ broadcast_run() {
   # Settings, its third entry. The editor opens with the focus on the mode list.
   local editor
   editor=$(named LangBroadcastWindow)
-  xdotool key alt+s
+  key alt+s
   wait_menu 1
-  xdotool key Down Down Return
+  key Down Down Return
   wait_front "$editor"
   shot broadcast.png
   # Return moves to the settings list; the seventh row of an icecast
-  # configuration is its format, whose Return opens the value chooser.
-  xdotool key Return
-  xdotool key Home Down Down Down Down Down Down
-  xdotool key Return
+  # configuration is its format, whose Return opens the value chooser. Each
+  # key goes once the editor has taken the key before it.
+  key Return Home Down Down Down Down Down Down Return
   wait_front "Select new setting value for format"
   shot broadcast-value-chooser.png
   # Escape leaves the chooser without a choice, Escape closes the editor.
-  xdotool key Escape
+  key Escape
   wait_front "$editor"
-  xdotool key Escape
+  key Escape
   wait_main
   cmp -s "$before" "$settings" || fail "the broadcast editor changed settings.xml though nothing was edited"
   rm -f "$before"

@@ -38,22 +38,22 @@ keymap_run() {
   # Pads folder. Import is its second item.
   local downs=8
   [ -d "$vdj_docs/Pads" ] && downs=9
-  xdotool key alt+t
+  key alt+t
   wait_menu 1
-  for _ in $(seq "$downs"); do xdotool key Down; done
-  xdotool key Right
+  for _ in $(seq "$downs"); do key Down; done
+  key Right
   wait_menu 2
-  xdotool key Down Return
+  key Down Return
   # The question has no title.
   wait_front "$untitled"
   shot keymap-import-question.png
   # Return takes the default button, Yes; the file chooser opens.
-  xdotool key Return
+  key Return
   wait_front "$(named LangCustomAccessKeysImportFileRequester)"
   shot keymap-import-chooser.png
   # The file name field has the focus: the full path picks the fixture.
-  xdotool type --delay 20 "$keymap_fixture_path"
-  xdotool key Return
+  type_text "$keymap_fixture_path"
+  key Return
   # The source is written before the box after the import appears.
   for _ in $(seq 1200); do
     cmp -s "$source" "$(keymap_fixture_dir)/smoke-keymap.xml" && break
@@ -64,7 +64,7 @@ keymap_run() {
   wait_front "$untitled"
   shot keymap-import-result.png
   # No: VirtualDJ keeps its keyboard map.
-  xdotool key n
+  key n
   wait_main
 }
 

@@ -34,12 +34,12 @@ pads_setup() {
 # Tools, Pad Pages (the ninth entry, after the Controller sub-menu), then
 # the sub-menu's item after <downs> Down keys.
 pads_menu() {
-  xdotool key alt+t
+  key alt+t
   wait_menu 1
-  xdotool key Down Down Down Down Down Down Down Down Right
+  key Down Down Down Down Down Down Down Down Right
   wait_menu 2
-  for _ in $(seq "$1"); do xdotool key Down; done
-  xdotool key Return
+  for _ in $(seq "$1"); do key Down; done
+  key Return
 }
 
 pads_run() {
@@ -50,16 +50,16 @@ pads_run() {
   pads_menu 0
   wait_front "$editor"
   shot custom-pad-editor.png
-  xdotool key a
+  key a
   wait_front "$(named LangSelectPadToAdd)"
   shot pad-slot-chooser.png
   # The first free slot (pad3) with Return opens the pad dialog.
-  xdotool key Down Return
+  key Down Return
   wait_front "$(named LangEnterDetailsFor) pad3"
   shot pad-dialog.png
-  xdotool key Escape
+  key Escape
   wait_front "$editor"
-  xdotool key Escape
+  key Escape
   wait_spoken "$(named LangPadEditorWindowClosed)"
   wait_main
 
@@ -67,7 +67,7 @@ pads_run() {
   pads_menu 1
   wait_front "$(named LangPadManager)"
   shot pad-manager.png
-  xdotool key Escape
+  key Escape
   wait_spoken "$(named LangPadPageManagerWindowClosed)"
   wait_main
 
@@ -75,12 +75,12 @@ pads_run() {
   pads_menu 2
   wait_front "$quick"
   shot quick-select-pad-pages.png
-  xdotool key Return
+  key Return
   wait_front "$(named LangSelectPadPage)"
   shot pad-select.png
-  xdotool key Escape
+  key Escape
   wait_front "$quick"
-  xdotool key Escape
+  key Escape
   wait_main
 }
 

@@ -82,62 +82,62 @@ samplebanks_run() {
   editor=$(named LangSamplerEditorWindowTitle)
   manager=$(named LangQuickSelectSamplerBankEditorWindowTitle)
   header="Edit VDJ Sampler Options."
-  xdotool key alt+a
+  key alt+a
   wait_menu 1
-  xdotool key Return
+  key Return
   wait_front "$editor"
-  xdotool key o
+  key o
   wait_front "$(named LangSampleBanktoOpen)"
   shot sample-bank-manager.png
   # Typing the start of its name selects the fixture bank (other steps may
   # leave banks of their own) and Return opens it (the editor's title names
   # it); Home selects its sample and Return opens the sample's header dialog.
-  xdotool type --delay 50 "Smoke Kit"
-  xdotool key Return
+  type_text "Smoke Kit"
+  key Return
   wait_front "$editor Smoke Kit.bank"
-  xdotool key Home Return
+  key Home Return
   wait_front "$header"
   # The stems list follows the five other fields; Space unticks its selected
   # first row, vocal. Escape asks whether to save; Return answers Yes.
-  xdotool key Tab Tab Tab Tab Tab space
+  key Tab Tab Tab Tab Tab space
   shot sample-header.png
-  xdotool key Escape
+  key Escape
   wait_front "$(named LangSample_SaveSample)"
-  xdotool key Return
+  key Return
   wait_front "$editor Smoke Kit.bank"
   # Escape leaves the editor.
-  xdotool key Escape
+  key Escape
   wait_main
 
   # The quick-select manager, the last item (Up from the first wraps to it):
   # End selects the tenth key, Return opens the bank manager to select a
   # bank, where the fixture bank is taken as above.
-  xdotool key alt+a
+  key alt+a
   wait_menu 1
-  xdotool key Up Return
+  key Up Return
   wait_front "$manager"
-  xdotool key End Return
+  key End Return
   wait_front "$(named LangSampleBanktoSelect)"
-  xdotool type --delay 50 "Smoke Kit"
-  xdotool key Return
+  type_text "Smoke Kit"
+  key Return
   wait_front "$manager"
   shot quick-select-sampler-banks.png
   # Escape closes it; the menu command then rewrites the keyboard maps.
-  xdotool key Escape
+  key Escape
   wait_main
 
   # The import, the third item: the pack's path typed into the file chooser.
-  xdotool key alt+a
+  key alt+a
   wait_menu 1
-  xdotool key Down Down Return
+  key Down Down Return
   wait_front "$(named LangSampleImportBankFile)"
-  xdotool type --delay 20 "$samplebanks_pack_path"
+  type_text "$samplebanks_pack_path"
   shot sample-bank-import-chooser.png
-  xdotool key Return
+  key Return
   # The box that says the bank was imported has no title; Return closes it.
   wait_front "$untitled"
   shot sample-bank-import.png
-  xdotool key Return
+  key Return
   wait_main
 }
 

@@ -23,32 +23,32 @@ sampler_run() {
   bank="$(sampler_root)/Smoke"
   editor=$(named LangSamplerEditorWindowTitle)
   # Sampler (Alt+A), then Return on its first item, the bank editor.
-  xdotool key alt+a
+  key alt+a
   wait_menu 1
-  xdotool key Return
+  key Return
   wait_front "$editor"
   # N asks for the new bank's name in a box without a title; Return takes
   # it, Return answers the box (no title either) that says the bank was
   # created.
-  xdotool key n
+  key n
   wait_front "$untitled"
-  xdotool type --delay 50 Smoke
-  xdotool key Return
+  type_text Smoke
+  key Return
   # The folder is made before the box shows.
   wait_front "$untitled"
   [ -d "$bank" ] || { echo "sampler: N with the name Smoke made no folder Smoke" >&2; return 1; }
-  xdotool key Return
+  key Return
   # The editor's title names the open bank.
   wait_front "$editor: Smoke"
   shot sampler-editor.png
   # F1: the keyboard help in a box, answered with Return.
-  xdotool key F1
+  key F1
   wait_front "Help"
   shot sampler-editor-help.png
-  xdotool key Return
+  key Return
   wait_front "$editor: Smoke"
   # Escape leaves the editor; the main window has the focus again.
-  xdotool key Escape
+  key Escape
   wait_main
 }
 

@@ -23,14 +23,41 @@
 // says so at once instead of watching an empty desktop of its own. The
 // scripts start it with "wine" as their own child, so that they can wait for
 // its end and read its exit code: 0 once told to stop, 1 when the log cannot
-// be opened, 2 for wrong arguments, 3 when no desktop of that name stands.
+// be opened, 2 for wrong arguments, 3 when no desktop of that name stands,
+// 4 when a key could not be given (below).
+//
+// Keys. A key sent through the X server to the Wine desktop can be lost on
+// its way (the desktop's X window must hold the X focus, and explorer passes
+// the key on later); this program gives the keys from inside the desktop
+// instead, where they go straight into the input queue of the front window's
+// thread. A script asks for a key by writing the file "<log>.key" (whole,
+// through a rename) with two lines, UTF-8:
+//
+//   <the line of what must be in front, as this program logs it>
+//   key <keys>      one key with its modifiers, as xdotool names them
+//                   ("Return", "alt+h", "ctrl+alt+q", "Down", "a", "F1")
+//   type <text>     the text, one character after the other
+//
+// It waits until what is in front is that line (a window that has lost the
+// front for a moment has it again), gives each key, and waits until the
+// thread of the front window has taken it from its queue (the key's state in
+// the thread's input says so: pressed and released once more) before the next
+// key goes. A key handled on the thread that takes it has had its effect by
+// the time the thread takes the next, so a key never reaches a list, box or
+// menu before the key before it has acted. Then it deletes the file. A key
+// that cannot be given (no such front within a minute, a key name it does
+// not know, the system's refusal, a key not taken within a minute) ends the
+// watch with code 4 and the reason in "<log>.key.failed".
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +107,213 @@ std::string FrontLine(HWND& front) {
     return {};
 }
 
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) return {};
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
+std::string WhatIsInFront(HWND& front) {
+    int menus = 0;
+    EnumWindows(&CountMenu, reinterpret_cast<LPARAM>(&menus));
+    front = nullptr;
+    return menus > 0 ? "menu " + std::to_string(menus) : FrontLine(front);
+}
+
+// One key press: virtual keys pressed in order and released in reverse (the
+// modifiers first), or one character given as itself.
+struct Press {
+    std::vector<WORD> keys;
+    wchar_t character = 0;
+};
+
+WORD NamedKey(const std::string& name) {
+    static const struct {
+        const char* name;
+        WORD key;
+    } kNames[] = {
+        {"Return", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},         {"space", VK_SPACE},
+        {"BackSpace", VK_BACK}, {"Delete", VK_DELETE}, {"Up", VK_UP},          {"Down", VK_DOWN},
+        {"Left", VK_LEFT},     {"Right", VK_RIGHT},   {"Home", VK_HOME},       {"End", VK_END},
+        {"Prior", VK_PRIOR},   {"Next", VK_NEXT},     {"alt", VK_MENU},        {"ctrl", VK_CONTROL},
+        {"shift", VK_SHIFT},
+    };
+    for (const auto& entry : kNames) {
+        if (name == entry.name) return entry.key;
+    }
+    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+        return static_cast<WORD>(std::toupper(static_cast<unsigned char>(name[0])));
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
+        const int number = std::atoi(name.c_str() + 1);
+        if (number >= 1 && number <= 12) return static_cast<WORD>(VK_F1 + number - 1);
+    }
+    return 0;
+}
+
+// "alt+h": the modifiers and the key, "" when a name is unknown.
+bool ParseKeys(const std::string& text, Press& press) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t plus = text.find('+', start);
+        const WORD key = NamedKey(text.substr(start, plus == std::string::npos ? plus : plus - start));
+        if (key == 0) return false;
+        press.keys.push_back(key);
+        if (plus == std::string::npos) return true;
+        start = plus + 1;
+    }
+}
+
+// A character as the keyboard layout types it (with Shift where it needs
+// it), or as itself when no key of the layout gives it.
+Press CharacterPress(wchar_t c) {
+    Press press;
+    const SHORT scan = VkKeyScanW(c);
+    if (scan == -1 || (scan & 0x600) != 0) {
+        press.character = c;
+        return press;
+    }
+    if (scan & 0x100) press.keys.push_back(VK_SHIFT);
+    press.keys.push_back(static_cast<WORD>(scan & 0xFF));
+    return press;
+}
+
+bool Extended(WORD key) {
+    switch (key) {
+        case VK_UP: case VK_DOWN: case VK_LEFT: case VK_RIGHT: case VK_HOME: case VK_END:
+        case VK_PRIOR: case VK_NEXT: case VK_DELETE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The thread whose input the watch has joined (AttachThreadInput), so that
+// it reads the same key state; it stays joined until keys go to another
+// thread, as Wine's input of a thread that leaves a joined input again no
+// longer receives the keys meant for the front window.
+DWORD g_joined = 0;
+
+// Gives one press to the front window's thread and waits until that thread
+// has taken it: every key of it pressed once more (its toggle bit in the
+// thread's key state has turned) and released, what is in front is no longer
+// `front` (the key has opened or closed a window or menu, and Wine may then
+// give the thread's input the key state of the whole desktop), or the thread
+// has ended (a box's answer may end it).
+std::string GivePress(const Press& press, const std::string& front) {
+    HWND window = GetForegroundWindow();
+    const DWORD thread = window ? GetWindowThreadProcessId(window, nullptr) : 0;
+    if (!thread) return "nothing is in front";
+    const HANDLE threadHandle = OpenThread(SYNCHRONIZE, FALSE, thread);
+    if (!threadHandle) return "cannot open the front window's thread (error " + std::to_string(GetLastError()) + ")";
+    if (thread != g_joined) {
+        if (g_joined) AttachThreadInput(GetCurrentThreadId(), g_joined, FALSE);
+        g_joined = 0;
+        if (!AttachThreadInput(GetCurrentThreadId(), thread, TRUE)) {
+            CloseHandle(threadHandle);
+            return "cannot join the input of the front window's thread (error " + std::to_string(GetLastError()) +
+                   ")";
+        }
+        g_joined = thread;
+    }
+    std::vector<WORD> watched = press.keys;
+    if (press.character) watched = {VK_PACKET};
+    std::vector<SHORT> before;
+    for (const WORD key : watched) before.push_back(GetKeyState(key));
+    std::vector<INPUT> inputs;
+    auto add = [&](WORD key, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        if (press.character) {
+            input.ki.wScan = press.character;
+            input.ki.dwFlags = KEYEVENTF_UNICODE;
+        } else {
+            input.ki.wVk = key;
+            input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+            if (Extended(key)) input.ki.dwFlags = KEYEVENTF_EXTENDEDKEY;
+        }
+        if (up) input.ki.dwFlags |= KEYEVENTF_KEYUP;
+        inputs.push_back(input);
+    };
+    if (press.character) {
+        add(0, false);
+        add(0, true);
+    } else {
+        for (const WORD key : press.keys) add(key, false);
+        for (auto it = press.keys.rbegin(); it != press.keys.rend(); ++it) add(*it, true);
+    }
+    std::string failure;
+    if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size()) {
+        failure = "the system refused the key (error " + std::to_string(GetLastError()) + ")";
+    } else {
+        // Pressed (the toggle bit turns as the press is taken), then
+        // released; a key stays "turned" once its press is seen, as a
+        // release taken right after it clears the pressed bit only.
+        const ULONGLONG limit = GetTickCount64() + 60 * 1000;
+        std::vector<bool> pressed(watched.size(), false);
+        for (;;) {
+            if (WaitForSingleObject(threadHandle, 0) == WAIT_OBJECT_0) break;
+            HWND inFront = nullptr;
+            if (WhatIsInFront(inFront) != front) break;
+            bool taken = true;
+            for (std::size_t i = 0; i < watched.size(); ++i) {
+                const SHORT now = GetKeyState(watched[i]);
+                if (((now ^ before[i]) & 1) != 0) pressed[i] = true;
+                taken = taken && pressed[i] && (now & 0x8000) == 0;
+            }
+            if (taken) break;
+            if (GetTickCount64() > limit) {
+                failure = "the front window's thread did not take the key within a minute";
+                break;
+            }
+            Sleep(5);
+        }
+    }
+    CloseHandle(threadHandle);
+    return failure;
+}
+
+// Carries out the request in `requestPath`; "" when done, else why not.
+std::string GiveKeys(const std::wstring& requestPath) {
+    std::string request;
+    if (FILE* file = _wfopen(requestPath.c_str(), L"rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), file)) > 0;) request.append(buffer, n);
+        std::fclose(file);
+    } else {
+        return "cannot read the request";
+    }
+    const std::size_t newline = request.find('\n');
+    if (newline == std::string::npos) return "a request without its second line";
+    const std::string expected = request.substr(0, newline);
+    std::string what = request.substr(newline + 1);
+    while (!what.empty() && (what.back() == '\n' || what.back() == '\r')) what.pop_back();
+    std::vector<Press> presses;
+    if (what.rfind("key ", 0) == 0) {
+        Press press;
+        if (!ParseKeys(what.substr(4), press)) return "unknown key \"" + what.substr(4) + "\"";
+        presses.push_back(press);
+    } else if (what.rfind("type ", 0) == 0) {
+        for (const wchar_t c : Wide(what.substr(5))) presses.push_back(CharacterPress(c));
+    } else {
+        return "unknown request \"" + what + "\"";
+    }
+    for (const Press& press : presses) {
+        const ULONGLONG limit = GetTickCount64() + 60 * 1000;
+        HWND front = nullptr;
+        std::string now;
+        while ((now = WhatIsInFront(front)) != expected) {
+            if (GetTickCount64() > limit)
+                return "\"" + expected + "\" was not in front within a minute (in front: \"" + now + "\")";
+            Sleep(5);
+        }
+        const std::string failure = GivePress(press, expected);
+        if (!failure.empty()) return failure + " (" + what + ")";
+    }
+    return {};
+}
+
 }  // namespace
 
 // A program of the windows subsystem (no console window), entered through
@@ -94,21 +328,33 @@ int wmain(int argc, wchar_t** argv) {
     if (!desktop || !SetThreadDesktop(desktop)) return 3;
     const std::wstring logPath = argv[2];
     const std::wstring stopPath = logPath + L".stop";
+    const std::wstring keyPath = logPath + L".key";
     FILE* log = _wfopen(logPath.c_str(), L"ab");
     if (!log) return 1;
     std::string logged;
     HWND loggedWindow = nullptr;
     const ULONGLONG end = GetTickCount64() + 3600 * 1000;
     while (GetFileAttributesW(stopPath.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount64() < end) {
-        int menus = 0;
-        EnumWindows(&CountMenu, reinterpret_cast<LPARAM>(&menus));
         HWND window = nullptr;
-        const std::string line = menus > 0 ? "menu " + std::to_string(menus) : FrontLine(window);
+        const std::string line = WhatIsInFront(window);
         if (!line.empty() && (line != logged || window != loggedWindow)) {
             std::fputs((line + "\n").c_str(), log);
             std::fflush(log);
             logged = line;
             loggedWindow = window;
+        }
+        if (GetFileAttributesW(keyPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            const std::string failure = GiveKeys(keyPath);
+            if (!failure.empty()) {
+                if (FILE* reason = _wfopen((keyPath + L".failed").c_str(), L"wb")) {
+                    std::fputs((failure + "\n").c_str(), reason);
+                    std::fclose(reason);
+                }
+                std::fclose(log);
+                return 4;
+            }
+            DeleteFileW(keyPath.c_str());
+            continue;
         }
         Sleep(10);
     }
