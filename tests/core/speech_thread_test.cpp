@@ -118,7 +118,9 @@ TEST(SpeechThreadWakeUps, AnExpectationKeepsTheThreadLookingForItsTimeOnTheClock
 
 // A stop that reaches the thread while it works leaves its wake-up unused;
 // the next thread's first wait must not end on it, or that thread would run
-// a turn that nothing asked for.
+// a turn that nothing asked for. The Linux stand-in counts how the waits of
+// the thread's signal ended; Windows gives no such count.
+#ifndef _WIN32
 TEST(SpeechThreadWakeUps, AStopGivenWhileTheThreadWorksDoesNotWakeTheNextThread) {
     core::speechthread::Start({}, {});
     std::promise<void> release;
@@ -148,5 +150,6 @@ TEST(SpeechThreadWakeUps, AStopGivenWhileTheThreadWorksDoesNotWakeTheNextThread)
     EXPECT_EQ(done.get_future().wait_for(kHangGuard), std::future_status::ready);
     core::speechthread::Stop({});
 }
+#endif
 
 }  // namespace
