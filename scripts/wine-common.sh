@@ -181,7 +181,8 @@ vdj_front_watch() {
   vdj_front_code=
   vdj_front_process=
   vdj_front_desktop=$1
-  rm -f "$vdj_front_log" "$vdj_front_log.stop" "$vdj_front_log.wine" "$vdj_front_log.key" "$vdj_front_log.key.failed"
+  rm -f "$vdj_front_log" "$vdj_front_log.stop" "$vdj_front_log.wine" "$vdj_front_log.key" "$vdj_front_log.key.failed" \
+    "$vdj_front_log.keys"
   : > "$vdj_front_log"
   path=$(winepath -w "$vdj_front_log" 2>>"$vdj_front_log.wine")
   [ -n "$path" ] || { echo "winepath gave no Windows path for $vdj_front_log" >> "$vdj_front_log.wine"; return 1; }
@@ -225,6 +226,7 @@ vdj_front_report() {
       2) what="ended: wrong arguments" ;;
       3) what="ended: no desktop \"$vdj_front_desktop\" stood for it to watch" ;;
       4) what="ended: it could not give a key: $(cat "$vdj_front_log.key.failed" 2>/dev/null)" ;;
+      5) what="ended: it could not set its hook into the desktop's threads" ;;
       '') what="was never started" ;;
       *) what="ended with code $vdj_front_code" ;;
     esac
@@ -234,6 +236,7 @@ vdj_front_report() {
   [ -s "$vdj_front_log.wine" ] && { echo "its output:"; tail -n 20 "$vdj_front_log.wine" | sed 's/^/  /'; }
   echo "in front:"
   if [ -s "$vdj_front_log" ]; then sed 's/^/  /' "$vdj_front_log"; else echo "  (nothing logged)"; fi
+  [ -s "$vdj_front_log.keys" ] && { echo "the last keys given and who took them:"; tail -n 10 "$vdj_front_log.keys" | sed 's/^/  /'; }
 } >&2
 
 vdj_front_now() {

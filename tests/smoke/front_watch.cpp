@@ -24,7 +24,7 @@
 // scripts start it with "wine" as their own child, so that they can wait for
 // its end and read its exit code: 0 once told to stop, 1 when the log cannot
 // be opened, 2 for wrong arguments, 3 when no desktop of that name stands,
-// 4 when a key could not be given (below).
+// 4 when a key could not be given, 5 when its hook could not be set (below).
 //
 // Keys. A key sent through the X server to the Wine desktop can be lost on
 // its way (the desktop's X window must hold the X focus, and explorer passes
@@ -40,18 +40,26 @@
 //
 // It waits until what is in front is that line (a window that has lost the
 // front for a moment has it again), gives each key, and waits until the
-// thread of the front window has taken it from its queue (the key's state in
-// the thread's input says so: pressed and released once more) before the next
-// key goes. A key handled on the thread that takes it has had its effect by
-// the time the thread takes the next, so a key never reaches a list, box or
-// menu before the key before it has acted. Then it deletes the file. A key
-// that cannot be given (no such front within a minute, a key name it does
-// not know, the system's refusal, a key not taken within a minute) ends the
-// watch with code 4 and the reason in "<log>.key.failed".
+// threads of the desktop have taken every key message of it from their
+// queues before the next key goes. The hook front_watch_hook.dll (beside
+// this program), set into every thread of the desktop, reports each key
+// message a thread takes, marked with the press it belongs to; a press
+// counts as given only when its keys were taken, and only by the thread of
+// the window that was in front. A key handled on the thread that takes it
+// has had its effect by the time the thread takes the next, so a key never
+// reaches a list, box or menu before the key before it has acted. Then it
+// deletes the file. A key that cannot be given (no such front within a
+// minute, a key name it does not know, the system's refusal, a key not
+// taken within a minute or taken by another thread) ends the watch with
+// code 4 and the reason, with what was taken, in "<log>.key.failed". Every
+// press and what took its keys is logged in "<log>.keys"; the watcher ends
+// with code 5 when it cannot set its hook.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
+#include "front_watch_keys.h"
 
 #include <cctype>
 #include <cstdio>
@@ -189,38 +197,36 @@ bool Extended(WORD key) {
     }
 }
 
-// The thread whose input the watch has joined (AttachThreadInput), so that
-// it reads the same key state; it stays joined until keys go to another
-// thread, as Wine's input of a thread that leaves a joined input again no
-// longer receives the keys meant for the front window.
-DWORD g_joined = 0;
+// The shared block of keys taken (front_watch_keys.h), made by wmain before
+// the hook goes in, and the log of each press's takers ("<log>.keys").
+frontwatch::TakenKeys* g_taken = nullptr;
+FILE* g_keysLog = nullptr;
 
-// Gives one press to the front window's thread and waits until that thread
-// has taken it: every key of it pressed once more (its toggle bit in the
-// thread's key state has turned) and released, what is in front is no longer
-// `front` (the key has opened or closed a window or menu, and Wine may then
-// give the thread's input the key state of the whole desktop), or the thread
-// has ended (a box's answer may end it).
-std::string GivePress(const Press& press, const std::string& front) {
+std::string KeyMessageName(UINT message) {
+    switch (message) {
+        case WM_KEYDOWN: return "down";
+        case WM_KEYUP: return "up";
+        case WM_SYSKEYDOWN: return "sysdown";
+        default: return "sysup";
+    }
+}
+
+bool IsDown(UINT message) { return message == WM_KEYDOWN || message == WM_SYSKEYDOWN; }
+
+// Gives one press to the front window's thread and waits until the threads
+// of the desktop have taken every key message of it from their queues (the
+// hook says so, naming the thread). A press is given when every message of
+// it was taken and every press went to the thread of the window that was in
+// front when it was given; when that thread ends before it took the
+// releases (a box's answer may end it, and the rest of its queue with it),
+// the presses suffice. Anything else is a failure and says what was taken:
+// a key that went to another thread, or no key taken within a minute.
+std::string GivePress(const Press& press, const std::string& what) {
     HWND window = GetForegroundWindow();
     const DWORD thread = window ? GetWindowThreadProcessId(window, nullptr) : 0;
     if (!thread) return "nothing is in front";
     const HANDLE threadHandle = OpenThread(SYNCHRONIZE, FALSE, thread);
     if (!threadHandle) return "cannot open the front window's thread (error " + std::to_string(GetLastError()) + ")";
-    if (thread != g_joined) {
-        if (g_joined) AttachThreadInput(GetCurrentThreadId(), g_joined, FALSE);
-        g_joined = 0;
-        if (!AttachThreadInput(GetCurrentThreadId(), thread, TRUE)) {
-            CloseHandle(threadHandle);
-            return "cannot join the input of the front window's thread (error " + std::to_string(GetLastError()) +
-                   ")";
-        }
-        g_joined = thread;
-    }
-    std::vector<WORD> watched = press.keys;
-    if (press.character) watched = {VK_PACKET};
-    std::vector<SHORT> before;
-    for (const WORD key : watched) before.push_back(GetKeyState(key));
     std::vector<INPUT> inputs;
     auto add = [&](WORD key, bool up) {
         INPUT input{};
@@ -243,34 +249,63 @@ std::string GivePress(const Press& press, const std::string& front) {
         for (const WORD key : press.keys) add(key, false);
         for (auto it = press.keys.rbegin(); it != press.keys.rend(); ++it) add(*it, true);
     }
+    static ULONG_PTR presses = 0;
+    const ULONG_PTR tag = frontwatch::kTag | (++presses & 0xFFFFFFFFull);
+    for (INPUT& input : inputs) input.ki.dwExtraInfo = tag;
+    const std::size_t downs = inputs.size() / 2;
     std::string failure;
+    std::string taken;
+    LONG read = g_taken->next;
     if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size()) {
         failure = "the system refused the key (error " + std::to_string(GetLastError()) + ")";
     } else {
-        // Pressed (the toggle bit turns as the press is taken), then
-        // released; a key stays "turned" once its press is seen, as a
-        // release taken right after it clears the pressed bit only.
         const ULONGLONG limit = GetTickCount64() + 60 * 1000;
-        std::vector<bool> pressed(watched.size(), false);
+        std::size_t downsTaken = 0;
+        std::size_t upsTaken = 0;
         for (;;) {
-            if (WaitForSingleObject(threadHandle, 0) == WAIT_OBJECT_0) break;
-            HWND inFront = nullptr;
-            if (WhatIsInFront(inFront) != front) break;
-            bool taken = true;
-            for (std::size_t i = 0; i < watched.size(); ++i) {
-                const SHORT now = GetKeyState(watched[i]);
-                if (((now ^ before[i]) & 1) != 0) pressed[i] = true;
-                taken = taken && pressed[i] && (now & 0x8000) == 0;
+            // Whether the thread had ended is read before the entries, so an
+            // entry it made just before its end is not missed.
+            const bool ended = WaitForSingleObject(threadHandle, 0) == WAIT_OBJECT_0;
+            for (; read < g_taken->next; ++read) {
+                const frontwatch::TakenKey& entry = g_taken->keys[read % frontwatch::kRing];
+                if (entry.ready != read + 1) break;
+                const bool ours = entry.tag == tag;
+                taken += std::string(" ") + (ours ? "" : (entry.tag & frontwatch::kTagMask) == frontwatch::kTag
+                                                            ? "(an earlier press's) "
+                                                            : "(not given by the watcher) ") +
+                         KeyMessageName(entry.message) + " " + std::to_string(entry.key) + " by thread " +
+                         std::to_string(entry.thread) + " for \"" + Utf8(std::wstring(entry.window)) + "\";";
+                if (!ours) continue;
+                if (!IsDown(entry.message)) {
+                    ++upsTaken;
+                    continue;
+                }
+                ++downsTaken;
+                if (entry.thread != thread && failure.empty())
+                    failure = "the key went to thread " + std::to_string(entry.thread) +
+                              ", not to the thread of the window in front (" + std::to_string(thread) + ")";
             }
-            if (taken) break;
-            if (GetTickCount64() > limit) {
-                failure = "the front window's thread did not take the key within a minute";
+            if (!failure.empty()) break;
+            if (downsTaken == downs && (upsTaken == downs || ended)) break;
+            if (ended) {
+                failure = "the front window's thread ended before it took the key";
                 break;
             }
-            Sleep(5);
+            if (GetTickCount64() > limit) {
+                failure = "the key was not taken within a minute";
+                break;
+            }
+            Sleep(2);
         }
     }
     CloseHandle(threadHandle);
+    if (!failure.empty() && !taken.empty()) failure += "; taken:" + taken;
+    if (g_keysLog) {
+        std::fputs(("gave " + what + " to thread " + std::to_string(thread) + ":" +
+                    (taken.empty() ? std::string(" nothing taken") : taken) + "\n").c_str(),
+                   g_keysLog);
+        std::fflush(g_keysLog);
+    }
     return failure;
 }
 
@@ -308,7 +343,7 @@ std::string GiveKeys(const std::wstring& requestPath) {
                 return "\"" + expected + "\" was not in front within a minute (in front: \"" + now + "\")";
             Sleep(5);
         }
-        const std::string failure = GivePress(press, expected);
+        const std::string failure = GivePress(press, what);
         if (!failure.empty()) return failure + " (" + what + ")";
     }
     return {};
@@ -331,6 +366,28 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring keyPath = logPath + L".key";
     FILE* log = _wfopen(logPath.c_str(), L"ab");
     if (!log) return 1;
+    g_keysLog = _wfopen((logPath + L".keys").c_str(), L"ab");
+    if (!g_keysLog) return 1;
+    // The shared block of keys taken, then the hook that fills it, in every
+    // thread of this desktop (a hook with no thread named covers the desktop
+    // of the thread that sets it).
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                        sizeof(frontwatch::TakenKeys), frontwatch::kTakenKeysName);
+    if (!mapping) return 5;
+    g_taken = static_cast<frontwatch::TakenKeys*>(
+        MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(frontwatch::TakenKeys)));
+    if (!g_taken) return 5;
+    wchar_t self[MAX_PATH] = {};
+    const DWORD selfLength = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    if (selfLength == 0 || selfLength >= MAX_PATH) return 5;
+    std::wstring hookPath = self;
+    hookPath = hookPath.substr(0, hookPath.find_last_of(L"\\/") + 1) + L"front_watch_hook.dll";
+    HMODULE hookModule = LoadLibraryW(hookPath.c_str());
+    const auto hookProc =
+        hookModule ? reinterpret_cast<HOOKPROC>(GetProcAddress(hookModule, "TakenKeyHook")) : nullptr;
+    if (!hookProc) return 5;
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, hookProc, hookModule, 0);
+    if (!hook) return 5;
     std::string logged;
     HWND loggedWindow = nullptr;
     const ULONGLONG end = GetTickCount64() + 3600 * 1000;
@@ -358,6 +415,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         Sleep(10);
     }
+    UnhookWindowsHookEx(hook);
     std::fclose(log);
     return 0;
 }
