@@ -40,15 +40,16 @@
 //
 // It waits until what is in front is that line (a window that has lost the
 // front for a moment has it again), gives each key, and waits until the
-// threads of the desktop have taken every key message of it from their
-// queues before the next key goes. The hook front_watch_hook.dll (beside
-// this program), set into every thread of the desktop, reports each key
-// message a thread takes, marked with the press it belongs to; a press
-// counts as given only when its keys were taken, and only by the thread of
-// the window that was in front. A key handled on the thread that takes it
-// has had its effect by the time the thread takes the next, so a key never
-// reaches a list, box or menu before the key before it has acted. Then it
-// deletes the file. A key that cannot be given (no such front within a
+// front window's thread has taken every key of it from its queue before the
+// next key goes. The hook front_watch_hook.dll (beside this program), set
+// into every thread of the desktop, reports each key message a thread
+// takes, marked with the press it belongs to; a press counts as given only
+// when its keys' presses were taken, and only by the thread of the window
+// that was in front (releases are logged, not waited for: the system drops
+// one meant for a window the press closed). A key handled on the thread
+// that takes it has had its effect by the time the thread takes the next,
+// so a key never reaches a list, box or menu before the key before it has
+// acted. Then it deletes the file. A key that cannot be given (no such front within a
 // minute, a key name it does not know, the system's refusal, a key not
 // taken within a minute or taken by another thread) ends the watch with
 // code 4 and the reason, with what was taken, in "<log>.key.failed". Every
@@ -213,14 +214,15 @@ std::string KeyMessageName(UINT message) {
 
 bool IsDown(UINT message) { return message == WM_KEYDOWN || message == WM_SYSKEYDOWN; }
 
-// Gives one press to the front window's thread and waits until the threads
-// of the desktop have taken every key message of it from their queues (the
-// hook says so, naming the thread). A press is given when every message of
-// it was taken and every press went to the thread of the window that was in
-// front when it was given; when that thread ends before it took the
-// releases (a box's answer may end it, and the rest of its queue with it),
-// the presses suffice. Anything else is a failure and says what was taken:
-// a key that went to another thread, or no key taken within a minute.
+// Gives one press to the front window's thread and waits until that thread
+// has taken every key press of it from its queue (the hook says so, naming
+// the thread). A press's effect comes from its keys going down; the system
+// drops a release queued for a window that the press then closed (a box
+// answered with Return), or with the queue of a thread that ended, so
+// releases are logged as they come but not waited for. A
+// press taken by another thread than that of the window in front when it
+// was given, or not taken within a minute, is a failure that says what was
+// taken.
 std::string GivePress(const Press& press, const std::string& what) {
     HWND window = GetForegroundWindow();
     const DWORD thread = window ? GetWindowThreadProcessId(window, nullptr) : 0;
@@ -261,7 +263,6 @@ std::string GivePress(const Press& press, const std::string& what) {
     } else {
         const ULONGLONG limit = GetTickCount64() + 60 * 1000;
         std::size_t downsTaken = 0;
-        std::size_t upsTaken = 0;
         for (;;) {
             // Whether the thread had ended is read before the entries, so an
             // entry it made just before its end is not missed.
@@ -275,18 +276,14 @@ std::string GivePress(const Press& press, const std::string& what) {
                                                             : "(not given by the watcher) ") +
                          KeyMessageName(entry.message) + " " + std::to_string(entry.key) + " by thread " +
                          std::to_string(entry.thread) + " for \"" + Utf8(std::wstring(entry.window)) + "\";";
-                if (!ours) continue;
-                if (!IsDown(entry.message)) {
-                    ++upsTaken;
-                    continue;
-                }
+                if (!ours || !IsDown(entry.message)) continue;
                 ++downsTaken;
                 if (entry.thread != thread && failure.empty())
                     failure = "the key went to thread " + std::to_string(entry.thread) +
                               ", not to the thread of the window in front (" + std::to_string(thread) + ")";
             }
             if (!failure.empty()) break;
-            if (downsTaken == downs && (upsTaken == downs || ended)) break;
+            if (downsTaken == downs) break;
             if (ended) {
                 failure = "the front window's thread ended before it took the key";
                 break;
@@ -384,7 +381,8 @@ int wmain(int argc, wchar_t** argv) {
     hookPath = hookPath.substr(0, hookPath.find_last_of(L"\\/") + 1) + L"front_watch_hook.dll";
     HMODULE hookModule = LoadLibraryW(hookPath.c_str());
     const auto hookProc =
-        hookModule ? reinterpret_cast<HOOKPROC>(GetProcAddress(hookModule, "TakenKeyHook")) : nullptr;
+        hookModule ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(hookModule, "TakenKeyHook")))
+                   : nullptr;
     if (!hookProc) return 5;
     HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, hookProc, hookModule, 0);
     if (!hook) return 5;
