@@ -1,8 +1,9 @@
 // What is in front of a Wine desktop, for the smoke runs under Wine
-// (scripts/vdjvlt-smoke.sh, scripts/updater-wine.sh): the windows inside a
-// Wine desktop are no windows of the X screen, so the scripts cannot see them
-// with xdotool. Started in the same desktop, this program writes one line to
-// the log file named on its command line whenever what is in front changes:
+// (scripts/vdjvlt-smoke.sh, scripts/updater-wine.sh, scripts/gui-smoke.sh):
+// the windows inside a Wine desktop are no windows of the X screen, so the
+// scripts cannot see them with xdotool. Started in the same desktop, this
+// program writes one line to the log file named on its command line whenever
+// what is in front changes:
 //
 //   front <title>   a window has come to the front with the keyboard focus in
 //                   one of its controls (or in a window it owns): a key sent

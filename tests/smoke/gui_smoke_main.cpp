@@ -140,10 +140,12 @@ std::u16string SmokeSettingsFile() {
 
 // Logs "front <title>" whenever another window (or the same window under
 // another title) comes to the front with one of its controls holding the
-// keyboard focus: from then on a key the script sends reaches that control,
-// so the script waits for this line before it answers a window. Windows of
-// the system (message boxes, the file chooser) count as well as the
-// toolkit's own, whose controls take the focus only after the window opens.
+// keyboard focus: from then on a key reaches that control. The script waits
+// for the same state through the front watcher, which gives its keys; these
+// lines put what the window itself saw beside its events, for a failure's
+// log. Windows of the system (message boxes, the file chooser) count as well
+// as the toolkit's own, whose controls take the focus only after the window
+// opens.
 void LogFrontWindow(std::stop_token stop) {
     std::intptr_t logged = 0;
     std::u16string loggedTitle;
