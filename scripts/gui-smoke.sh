@@ -276,9 +276,9 @@ wait_line "browser info <TY><TI><AR><BP><LE><YR>"
 wait_front "$main"
 
 # The database cleaner on a generated database: Yes to the question, the
-# window while it cleans, Space on its Cancel button, and the final box. How
-# long the clean takes is the machine's: should it end before Space arrives,
-# Space answers the final box instead, and the log says which it was.
+# window while it cleans, Space on its Cancel button, and the final box. The
+# check window holds the cleaner's workers until the Cancel has been taken,
+# so the clean is always still at work when Space comes.
 key F8
 wait_line "menu 122"
 wait_line "database generated"
@@ -287,17 +287,10 @@ key y
 wait_front " : $(named LangProcessingDatabase)" end
 shot database-cleaner.png
 key space
-for _ in $(seq 1200); do
-  grep -q "^cleaner done " "$log" && break
-  if vdj_front_now "front $(named LangFinished)"; then
-    shot database-cleaner-done.png
-    key Return
-    break
-  fi
-  kill -0 "$program" 2>/dev/null || break
-  sleep 0.1
-done
-wait_line "cleaner done \\(cancelled\\|finished\\)"
+wait_front "$(named LangFinished)"
+shot database-cleaner-done.png
+key Return
+wait_line "cleaner done cancelled"
 grep -x "cleaner done .*" "$log"
 wait_front "$main"
 

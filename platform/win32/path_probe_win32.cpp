@@ -6,6 +6,7 @@
 
 #include "platform/path_probe.h"
 #include "platform/win32/long_paths.h"
+#include "platform/win32/probe_hold_win32.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
@@ -85,6 +86,7 @@ NoDiskBoxes::~NoDiskBoxes() {
 }
 
 PathProbe ProbePath(std::u16string_view path) {
+    win32::HoldPathProbe(path);
     if (path.empty()) return PathProbe::Unknown;
     const NoDiskBoxes noDiskBoxes;
     WIN32_FILE_ATTRIBUTE_DATA data{};

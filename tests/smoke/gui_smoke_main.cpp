@@ -3,6 +3,7 @@
 // with a sub-menu, a status bar and shortcuts. It writes each event it
 // handles as one line to the log file named on its command line, so the
 // script can tell what the keys it sent did.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "platform/folders.h"
 #include "platform/gui.h"
 #include "platform/processes.h"
+#include "platform/win32/probe_hold_win32.h"
 #include "broadcast/browser_info_editor.h"
 #include "broadcast/database_cleaner.h"
 #include "tests/broadcast/database_generator.h"
@@ -45,6 +47,25 @@ constexpr int kImportMapEvent = 124, kControllerEditorEvent = 178;
 constexpr int kBrowserInfoEvent = 121, kCleanerEvent = 122;
 
 FILE* g_log = nullptr;
+
+// While the database cleaner runs, its workers (every thread but the GUI
+// thread) are held at their first probe until the user has cancelled: how
+// long a clean takes is the machine's, and the run's Space on Cancel must
+// meet the cleaner at work, never its final box. Bounded only so that a run
+// whose Space never came ends instead of hanging.
+std::atomic<bool> g_holdCleaner{false};
+std::thread::id g_guiThread;
+
+}  // namespace
+
+void platform::win32::HoldPathProbe(std::u16string_view) {
+    if (!g_holdCleaner.load() || std::this_thread::get_id() == g_guiThread) return;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!broadcast::DatabaseCleanCancelled.load() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+namespace {
 
 void Log(const std::string& line) {
     if (!g_log) return;
@@ -183,6 +204,7 @@ void RateLabel() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    g_guiThread = std::this_thread::get_id();
     if (argc > 1) g_log = _wfopen(argv[1], L"wb");
     if (argc > 1) PrepareControllerFiles(reinterpret_cast<const char16_t*>(argv[1]));
 
@@ -302,7 +324,9 @@ int wmain(int argc, wchar_t** argv) {
                 ReplaceFileContents(docs + u"\\database.xml", databasegen::Generate(options).bytes);
                 core::SetVDJDocsPathLookup([docs] { return docs; });
                 Log("database generated");
+                g_holdCleaner = true;
                 broadcast::VDJDatabaseToolsXML();
+                g_holdCleaner = false;
                 Log(std::string("cleaner done ") + (broadcast::DatabaseCleanCancelled ? "cancelled" : "finished"));
             }
             if (e.object == kOptionsEvent) {
