@@ -46,7 +46,8 @@ fail() {
     if [ -s "$program_code" ]; then
       echo "VDJvlt.exe: $(cat "$program_code")" >&2
     else
-      echo "VDJvlt.exe: never started" >&2
+      echo "VDJvlt.exe: no record of its start or end in $program_code:" \
+        "$(ls -l "$program_code"* 2>&1 | tr '\n' ' ')" >&2
     fi
   fi
   declare -F vdj_front_report >/dev/null && { vdj_screen_report; vdj_front_report; }

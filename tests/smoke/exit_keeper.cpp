@@ -24,19 +24,35 @@
 #endif
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
 
+// Says on standard error (Wine's output, which a failing run keeps) what
+// this program records, and any step of the record that failed, so that a
+// code file that is missing or old still tells what happened.
+void Say(std::string text) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    std::fputs(("exit_keeper: " + text + "\n").c_str(), stderr);
+    std::fflush(stderr);
+}
+
 void WriteWhole(const std::wstring& path, const std::string& text) {
+    Say(text);
     const std::wstring temporary = path + L".part";
     const HANDLE file =
         CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (file == INVALID_HANDLE_VALUE) {
+        Say("cannot make the code file's temporary file (error " + std::to_string(GetLastError()) + ")");
+        return;
+    }
     DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    if (!WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) || written != text.size())
+        Say("cannot write the code file's temporary file (error " + std::to_string(GetLastError()) + ")");
     CloseHandle(file);
-    MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+        Say("cannot put the code file in place (error " + std::to_string(GetLastError()) + ")");
 }
 
 // One argument as CommandLineToArgvW reads it back.
@@ -64,6 +80,10 @@ int wmain(int argc, wchar_t** argv) {
     GetThreadDesktop(GetCurrentThreadId());
     if (argc < 3) return 120;
     const std::wstring codeFile = argv[1];
+    if (codeFile.empty()) {
+        Say("no code file named");
+        return 120;
+    }
     std::wstring commandLine;
     for (int i = 2; i < argc; ++i) commandLine += (i > 2 ? L" " : L"") + Quoted(argv[i]);
     STARTUPINFOW startup{};
