@@ -39,6 +39,6 @@ if [ $start_after_build = yes ]; then
     wine out/VDJvlt.exe
     wineserver -w
   else
-    xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'wine out/VDJvlt.exe; wineserver -w'
+    xvfb-run -a -s "-screen 0 1024x768x24 -noreset" sh -c 'wine out/VDJvlt.exe; wineserver -w'
   fi
 fi

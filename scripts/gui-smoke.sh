@@ -124,7 +124,7 @@ code_file=$out/gui-smoke-code.txt
 rm -f "$code_file"
 keeper=$(realpath "$3")
 front_log=$out/gui-smoke-front.txt
-wine explorer "/desktop=vdjvlt-gui-smoke,1024x768" "Z:${keeper//\//\\}" "Z:${code_file//\//\\}" "Z:${exe//\//\\}" "Z:${log//\//\\}" \
+WINEDEBUG=$vdj_program_debug wine explorer "/desktop=vdjvlt-gui-smoke,1024x768" "Z:${keeper//\//\\}" "Z:${code_file//\//\\}" "Z:${exe//\//\\}" "Z:${log//\//\\}" \
   > "$out/gui-smoke-wine.txt" 2>&1 &
 program=$!
 wait_line ready

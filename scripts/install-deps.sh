@@ -20,8 +20,9 @@ if [ "$what" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
              libcurl4-openssl-dev libarchive-dev libexpat1-dev libpcre2-dev libvorbis-dev libogg-dev
              zlib1g-dev)
-  # The GUI smoke test: a virtual X screen, key presses and screenshots.
-  packages+=(xvfb xdotool imagemagick)
+  # The GUI smoke test: a virtual X screen, key presses and screenshots, and
+  # the X tools that read its windows and properties (xwininfo, xprop).
+  packages+=(xvfb xdotool imagemagick x11-utils)
   # The locale sources, for a test locale whose decimal point is ",".
   packages+=(locales)
   # The local HTTPS server of the tests (scripts/https-fixture.sh): Python's

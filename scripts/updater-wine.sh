@@ -99,7 +99,7 @@ desktop=
 # keeps its own exit code in $work/code.txt: "wine explorer" gives explorer's.
 run_updater() {
   rm -f "$work/code.txt"
-  (cd "$app" && exec wine explorer /desktop=vdjvlt-updater,1024x768 "$(windows_path "$exit_keeper")" \
+  (cd "$app" && WINEDEBUG=$vdj_program_debug exec wine explorer /desktop=vdjvlt-updater,1024x768 "$(windows_path "$exit_keeper")" \
     "$(windows_path "$work/code.txt")" "$(windows_path "$app/qlupdater.exe")" "$@") \
     >"$work/wine.log" 2>&1 &
   program=$!

@@ -150,7 +150,7 @@ rm -f "$program_code"
 # shell, whose output goes to $out/vdjvlt-smoke-wine.txt).
 start_program() {
   (cd "$program_dir" &&
-    WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winmm=n,b" \
+    WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winmm=n,b" WINEDEBUG=$vdj_program_debug \
       exec wine explorer "/desktop=vdjvlt-smoke,1024x768" "$(winepath -w "$standins/exit_keeper.exe")" \
         "$(winepath -w "$program_code")" 'C:\Program Files\Corvalen VDJ Vellisto\VDJvlt.exe') \
     >> "$out/vdjvlt-smoke-wine.txt" 2>&1 &

@@ -4,6 +4,8 @@
 #   vdj_start_display              starts Xvfb on a free display number,
 #                                  exports DISPLAY and sets vdj_xvfb to its
 #                                  process; false when it could not start
+#   vdj_program_debug              WINEDEBUG for a program that a run starts
+#                                  in its desktop: Wine's errors only
 #   vdj_stop_display               stops that Xvfb again
 #   vdj_wine_environment FOLDER    a private Wine prefix, home and XDG folders
 #                                  under FOLDER, Wine's debug output off, the
@@ -13,13 +15,21 @@
 #                                  and keeps one wineserver running for it
 
 vdj_xvfb=
+# A program a run starts says Wine's errors in the run's Wine output (quiet
+# while all goes well): a desktop without a display driver, for instance,
+# says "no driver could be loaded" there and nowhere else.
+vdj_program_debug=-all,err+all
 
 vdj_start_display() {
   local number_file number
   number_file=$(mktemp)
   # Xvfb takes the first free display number itself and writes it once it
-  # accepts connections, so runs side by side never race for one.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  # accepts connections, so runs side by side never race for one. It never
+  # resets: an X server resets when its last client leaves and drops a
+  # client that connects meanwhile, and the runs' clients come and go (each
+  # xdotool call is one); a Wine desktop whose explorer met such a reset
+  # has no display driver, and every window of its programs fails.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
   vdj_xvfb=$!
   for _ in $(seq 300); do
     [ -s "$number_file" ] && break
