@@ -4,9 +4,9 @@
 #   vdj_start_display              starts Xvfb on a free display number,
 #                                  exports DISPLAY and sets vdj_xvfb to its
 #                                  process; false when it could not start
+#   vdj_stop_display               stops that Xvfb again
 #   vdj_program_debug              WINEDEBUG for a program that a run starts
 #                                  in its desktop: Wine's errors only
-#   vdj_stop_display               stops that Xvfb again
 #   vdj_wine_environment FOLDER    a private Wine prefix, home and XDG folders
 #                                  under FOLDER, Wine's debug output off, the
 #                                  Mono and Gecko installers and the menu
