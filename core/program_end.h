@@ -11,9 +11,14 @@
 
 namespace core {
 
-// Ends the process with exit code 0 after the registered handler (if any)
-// has run. Never returns.
-[[noreturn]] void EndProgram();
+// Ends the process after the registered handler (if any) has run. Never
+// returns. Every end gives exit code 0 but a start that failed, which gives
+// its own non-zero code so that whoever started the program can tell.
+[[noreturn]] void EndProgram(int exitCode = 0);
+
+// The exit code of the end under way (0 before any); a handler that leaves by
+// throwing reads it here.
+int EndProgramExitCode();
 
 // Registers what runs first when the program ends this way; the handler may
 // also leave by throwing, which is how tests observe an end of the program

@@ -279,7 +279,7 @@ int MainWindowAndEvent() {
     window.width = 630;
     window.height = layout == MainWindowLayout::A ? 380 : 460;
     window.flags = platform::kWindowSystemMenu | platform::kWindowCentred;
-    if (!platform::OpenWindow(window)) return 0;
+    if (!platform::OpenWindow(window)) return 1;
 
     // Every message of the program's windows passes the screen reading's
     // hot-key callback first. When Windows ends the session, the program

@@ -12,7 +12,7 @@
 namespace shell {
 
 // Builds the main window, tells the user that the program is ready and runs
-// the main loop until the user quits; returns 0 then. Returns at once (no
+// the main loop until the user quits; returns 0 then. Returns 1 at once (no
 // shortcut, menu, control or announcement) when the window cannot be opened.
 int MainWindowAndEvent();
 

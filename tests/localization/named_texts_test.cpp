@@ -27,7 +27,7 @@ constexpr std::array<SectionCount, 24> kSections{{
     {u"VDJ Options", 2}, {u"CustomKeyMaps", 4}, {u"Controllers", 20}, {u"Broadcast", 30},
     {u"SamplerEditor", 64}, {u"AudioConfig", 23}, {u"PadEditor", 13}, {u"BrowserCommands", 5},
     {u"PadManager", 7}, {u"MessageBoxes", 84}, {u"Formating", 36}, {u"Control Positions", 11},
-    {u"VDJ Speech Commands", 6}, {u"Midi", 21}, {u"AutoAnnounce", 12}, {u"VDJStartupChecks", 20},
+    {u"VDJ Speech Commands", 6}, {u"Midi", 22}, {u"AutoAnnounce", 12}, {u"VDJStartupChecks", 20},
     {u"VDJOptionsWindow", 14}, {u"VDJOCRStrings", 7}, {u"About", 5}, {u"SpeechCommandEditor", 27},
 }};
 
@@ -81,7 +81,7 @@ TEST(EnglishNamedTextsFile, IsALanguageFileWithBomCrLfAndHeader) {
 
 TEST(EnglishNamedTextsFile, HoldsTheKeyTableSectionBySection) {
     const std::vector<FileRow> rows = ReadEnglishFile();
-    EXPECT_EQ(rows.size(), 516u);
+    EXPECT_EQ(rows.size(), 517u);
 
     std::vector<std::pair<std::u16string, std::size_t>> sections;
     for (const FileRow& row : rows) {
@@ -98,7 +98,7 @@ TEST(EnglishNamedTextsFile, HoldsTheKeyTableSectionBySection) {
     // [Formating], with the same text.
     std::map<std::u16string, std::vector<std::size_t>> places;
     for (std::size_t i = 0; i < rows.size(); ++i) places[rows[i].key].push_back(i);
-    EXPECT_EQ(places.size(), 515u);
+    EXPECT_EQ(places.size(), 516u);
     for (const auto& [key, where] : places) {
         EXPECT_TRUE(key.starts_with(u"Lang")) << core::ToUtf8(key);
         if (key != u"LangRemoved") {
@@ -142,8 +142,8 @@ TEST(NamedTextsTable, IsGeneratedFromTheEnglishFile) {
     const std::vector<FileRow> rows = ReadEnglishFile();
     const std::vector<localization::LangKeyRow>& table = localization::LangKeyTable();
     ASSERT_EQ(table.size(), rows.size());
-    EXPECT_EQ(localization::kLangKeyRowCount, 516u);
-    EXPECT_EQ(localization::kNamedTextCount, 515u);
+    EXPECT_EQ(localization::kLangKeyRowCount, 517u);
+    EXPECT_EQ(localization::kNamedTextCount, 516u);
     EXPECT_EQ(localization::kLangKeySectionCount, 24u);
     std::map<std::u16string, localization::NamedTextId> slots;
     std::set<localization::NamedTextId> distinct;

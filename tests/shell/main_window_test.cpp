@@ -255,7 +255,7 @@ TEST_F(MainWindow, EveryWindowMessagePassesTheHotKeyCallbackFirst) {
 TEST_F(MainWindow, AWindowThatCannotOpenLeavesAtOnce) {
     Prepare();
     platform::host::FailWindowOpens(true);
-    EXPECT_EQ(shell::MainWindowAndEvent(), 0);
+    EXPECT_EQ(shell::MainWindowAndEvent(), 1);
     EXPECT_TRUE(Spoken().empty());
     EXPECT_TRUE(platform::host::ShortcutsOf(core::kMainWindow).empty());
     EXPECT_EQ(shell::MainWindowHandleText(), u"");

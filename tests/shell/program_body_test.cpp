@@ -4,12 +4,14 @@
 
 #include <thread>
 
+#include "core/program_end.h"
 #include "core/settings_file.h"
 #include "localization/named_texts.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "shell/main_window.h"
 #include "shell/menu_events.h"
+#include "shell/program_body.h"
 #include "platform/host/process_start_host.h"
 #include "platform/host/windows_version_host.h"
 #include "platform/processes.h"
@@ -204,7 +206,33 @@ TEST_F(ProgramBody, ARunStartsShowsTheWindowAndEndsInOrderAfterAClose) {
         EXPECT_EQ(spoken.back(), localization::LangSpeechSystemClosed());
         EXPECT_FALSE(platform::host::LoadedSound(0).has_value());
         EXPECT_FALSE(platform::host::LoadedSound(1).has_value());
+        EXPECT_EQ(core::EndProgramExitCode(), 0);
     }
+}
+
+// Without its main window (a refused window, a display without a driver) the
+// program cannot be used: it says why, closes what start-up opened, and ends
+// with a code that tells whoever started it, never as a successful run.
+TEST_F(ProgramBody, AMainWindowThatCannotOpenIsReportedAndTheRunEndsWithItsOwnCode) {
+    platform::host::FailWindowOpens(true);
+    EXPECT_TRUE(RunProgram());
+    EXPECT_EQ(core::EndProgramExitCode(), shell::kExitCodeNoMainWindow);
+    EXPECT_TRUE(platform::host::OpenWindows().empty());
+
+    const auto spoken = Spoken();
+    const auto said = std::find(spoken.begin(), spoken.end(), localization::LangErrorOpeningMainWindow());
+    ASSERT_NE(said, spoken.end());
+    EXPECT_EQ(std::find(spoken.begin(), spoken.end(), localization::LangSpeechSystemready() + u" " +
+                                                         localization::LangYouRUsingInternal()),
+              spoken.end());
+    // The exit sequence ran after the report: the ports closed, VirtualDJ's
+    // files removed, the closing words last.
+    EXPECT_EQ(spoken.back(), localization::LangSpeechSystemClosed());
+    EXPECT_LT(said, spoken.end() - 1);
+    EXPECT_TRUE(PortsOpened());
+    EXPECT_FALSE(platform::host::MidiCallsOf(platform::host::MidiCall::InClose).empty());
+    EXPECT_FALSE(platform::host::MidiCallsOf(platform::host::MidiCall::OutClose).empty());
+    EXPECT_EQ(Journal().back(), u"RemoveVDJMappingFiles");
 }
 
 TEST_F(ProgramBody, TheRestoreItemsQuitSavesNothingYetRunsTheRestOfTheExit) {
