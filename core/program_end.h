@@ -16,6 +16,10 @@ namespace core {
 // its own non-zero code so that whoever started the program can tell.
 [[noreturn]] void EndProgram(int exitCode = 0);
 
+// The exit code of a start that could not open a window it cannot go on
+// without (the system refused it, or the display has no driver).
+inline constexpr int kExitCodeNoWindow = 1;
+
 // The exit code of the end under way (0 before any); a handler that leaves by
 // throwing reads it here.
 int EndProgramExitCode();

@@ -30,6 +30,7 @@
 #include "shell/startup.h"
 #include "vdjlink/link_services.h"
 #include "vdjlink/midi_input.h"
+#include "vdjlink/window_refusal.h"
 
 namespace shell {
 namespace {
@@ -191,29 +192,16 @@ void SetupProgram() {
     DeleteOldLogs();
 }
 
-namespace {
-
-// The main window did not open (the system refused it, or there is no
-// display): nothing of the program can be reached. It says so, in the
-// diagnostics log and aloud, since speech needs no window, and gives the
-// speech time before the exit sequence's own words.
-void ReportMainWindowRefused() {
-    Log(u"    Error. The main window could not be opened.");
-    core::Speak(localization::LangErrorOpeningMainWindow(), 1, u"");
-    platform::SleepMs(5000);
-}
-
-}  // namespace
-
 [[noreturn]] void ProgramMain() {
     SetupProgram();
     InitApplication();
     if (MainWindowAndEvent() != 0) {
+        // Without its main window nothing of the program can be reached.
         // Start-up opened the MIDI ports and wrote VirtualDJ's files: the exit
         // sequence closes and removes them as after a quit.
-        ReportMainWindowRefused();
+        vdjlink::ReportRefusedWindow(u"the main window");
         RunExitSequence();
-        core::EndProgram(kExitCodeNoMainWindow);
+        core::EndProgram(core::kExitCodeNoWindow);
     }
     RunExitSequence();
     core::EndProgram();

@@ -3,7 +3,7 @@
 // sequence after the user quits.
 //
 // Every end of the program reaches one final step, core::EndProgram (exit
-// code 0, or kExitCodeNoMainWindow). Only a quit from the main loop, a main
+// code 0, or core::kExitCodeNoWindow). Only a quit from the main loop, a main
 // window that could not be opened and the end of the Windows session run the
 // exit sequence first; the
 // refusals of start-up, fatal errors, the crash handler and the hand-over to
@@ -20,10 +20,6 @@ namespace shell {
 // The program's title: the main window's title begins with it, and a window
 // whose title contains it marks a copy of the program that runs already.
 inline constexpr std::u16string_view ProgramTitle = u"Corvalen VDJ Vellisto (x64)";
-
-// The exit code of a run whose main window could not be opened: the program
-// could not be used, and whoever started it learns so.
-inline constexpr int kExitCodeNoMainWindow = 1;
 
 // The identity and modes that the body fixes at start, beside core's
 // (core::Identity(): CurrentBuild, IsPortable, VDJDocsPath). Set on the GUI

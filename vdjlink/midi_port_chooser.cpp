@@ -40,7 +40,7 @@ int GetMidiPort(std::u16string_view title, std::u16string_view label, const std:
                                .flags = platform::kWindowSystemMenu | platform::kWindowTool | platform::kWindowCentred,
                                .ownerHandle = parent})) {
         core::DebugLog(kTraceGetMidiPort, u"    The port chooser could not be opened.");
-        return -1;
+        return kMidiPortChooserRefused;
     }
     platform::AddShortcut(kMidiPortWindow, platform::kKeyReturn, 0, kEventReturn);
     platform::AddShortcut(kMidiPortWindow, platform::kKeyEscape, 0, kEventEscape);

@@ -14,6 +14,7 @@
 #include "vdjlink/midi_driver.h"
 #include "vdjlink/midi_input.h"
 #include "vdjlink/midi_port_chooser.h"
+#include "vdjlink/window_refusal.h"
 
 namespace vdjlink {
 namespace {
@@ -113,6 +114,12 @@ void MIDIinit(std::uint8_t reselect) {
             platform::IsWindowOpen(kMainWindowNumber) ? platform::WindowHandle(kMainWindowNumber) : 0;
         const int index =
             GetMidiPort(localization::LangSelectMidiDevice(), localization::LangMidiInDevice(), inputs, parent);
+        if (index == kMidiPortChooserRefused && reselect == 0) {
+            // At start-up nothing else of the program stands yet: without
+            // the chooser no port can be had, and the user must learn why.
+            ReportRefusedWindow(u"the MIDI port chooser");
+            core::EndProgram(core::kExitCodeNoWindow);
+        }
         if (index < 0 || index >= static_cast<int>(inputs.size())) {
             if (reselect != 0) return;  // the open ports stay as they are
             core::DebugLog(kTraceMIDIinit, u"    No MIDI port chosen.");

@@ -216,11 +216,11 @@ TEST_F(ProgramBody, ARunStartsShowsTheWindowAndEndsInOrderAfterAClose) {
 TEST_F(ProgramBody, AMainWindowThatCannotOpenIsReportedAndTheRunEndsWithItsOwnCode) {
     platform::host::FailWindowOpens(true);
     EXPECT_TRUE(RunProgram());
-    EXPECT_EQ(core::EndProgramExitCode(), shell::kExitCodeNoMainWindow);
+    EXPECT_EQ(core::EndProgramExitCode(), core::kExitCodeNoWindow);
     EXPECT_TRUE(platform::host::OpenWindows().empty());
 
     const auto spoken = Spoken();
-    const auto said = std::find(spoken.begin(), spoken.end(), localization::LangErrorOpeningMainWindow());
+    const auto said = std::find(spoken.begin(), spoken.end(), localization::LangErrorOpeningWindow());
     ASSERT_NE(said, spoken.end());
     EXPECT_EQ(std::find(spoken.begin(), spoken.end(), localization::LangSpeechSystemready() + u" " +
                                                          localization::LangYouRUsingInternal()),

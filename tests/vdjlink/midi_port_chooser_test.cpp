@@ -119,9 +119,9 @@ TEST_F(PortChooser, OneDeviceStillWaitsAndAParentOwnsTheWindow) {
     EXPECT_EQ(host::ActiveWindow(), 100);
 }
 
-TEST_F(PortChooser, AWindowThatCannotOpenIsACancel) {
+TEST_F(PortChooser, AWindowThatCannotOpenIsToldFromACancel) {
     host::FailWindowOpens(true);
-    EXPECT_EQ(GetMidiPort(u"t", u"l", kThree, 0), -1);
+    EXPECT_EQ(GetMidiPort(u"t", u"l", kThree, 0), vdjlink::kMidiPortChooserRefused);
     host::FailWindowOpens(false);
 }
 

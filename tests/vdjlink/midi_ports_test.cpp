@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/program_end.h"
 #include "core/settings_file.h"
 #include "core/program_identity.h"
 #include "core/text.h"
@@ -242,6 +243,34 @@ TEST_F(MidiPorts, StartUpFailures) {
         EXPECT_EQ(clicks, c.clicks);
         EXPECT_EQ(Saved(), c.saved);
     }
+}
+
+// Where no window can open (the system refuses it, or the display has no
+// driver) nobody can choose a port: at start-up the program ends saying why,
+// with an exit code of its own and nothing saved, never as a user's cancel;
+// from the menu the open ports stay.
+TEST_F(MidiPorts, AChooserThatCannotOpenEndsTheStartSayingWhy) {
+    UseNvda();
+    Devices({kController, kLoop}, {kController, kLoop});
+    host::FailWindowOpens(true);
+    const std::int64_t start = clock.Now();
+    EXPECT_EQ(Run(0), Ending::Ended);
+    EXPECT_EQ(core::EndProgramExitCode(), core::kExitCodeNoWindow);
+    EXPECT_EQ(Texts(host::SpeechCall::NvdaSpeak), std::vector<std::u16string>{localization::LangErrorOpeningWindow()});
+    EXPECT_GE(clock.Now(), start + 5000) << "the words are given their time";
+    EXPECT_EQ(Saved(), std::nullopt);
+    EXPECT_TRUE(host::MidiCallsOf(MidiCall::InOpen).empty());
+    host::FailWindowOpens(false);
+
+    ASSERT_TRUE(OpenWindow({.number = vdjlink::kMainWindowNumber, .title = u"Main", .width = 400, .height = 300}));
+    SavePort(kLoop, kLoop);
+    ASSERT_EQ(Run(0), Ending::Returned);
+    Forget();
+    host::FailWindowOpens(true);
+    EXPECT_EQ(Run(1), Ending::Returned);
+    EXPECT_TRUE(host::IsMidiInputOpen());
+    EXPECT_TRUE(Texts(host::SpeechCall::NvdaSpeak).empty());
+    host::FailWindowOpens(false);
 }
 
 TEST_F(MidiPorts, TheMenuChangesThePortOnlyWhenTheUserChoosesAnotherOne) {
