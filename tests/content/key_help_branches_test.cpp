@@ -151,19 +151,12 @@ const std::vector<KeyScript>& AccessKeys() {
     return keys;
 }
 
-// The built-in alternative keymap as the program carries it, without the
-// example in its comments: its own start entry is left out, and its
-// Ctrl+Alt+A entry is the one that deployment puts in front of every custom
-// keymap.
+// The built-in alternative keymap as the program carries it: its own start
+// entry is left out, and its Ctrl+Alt+A entry is the one that deployment puts
+// in front of every custom keymap.
 const std::vector<KeyScript>& PerformanceKeys() {
-    static const std::vector<KeyScript> keys = [] {
-        const std::u16string map = core::FromUtf8(embedded::DataText("content/performance_keymap.xml"));
-        std::string lines;
-        for (const std::u16string& line : core::Split(map, u"\n")) {
-            if (!line.starts_with(u"<!--")) lines += core::ToUtf8(line) + "\n";
-        }
-        return MapKeys(vdjscript::MapEntries(lines));
-    }();
+    static const std::vector<KeyScript> keys =
+        MapKeys(vdjscript::MapEntries(embedded::DataText("content/performance_keymap.xml")));
     return keys;
 }
 
@@ -562,11 +555,8 @@ const std::set<std::string>& ProgramAskedVerbs() {
         for (const KeyScript& key : PerformanceKeys()) all.push_back(&key.action);
         for (const PadScript& pad : BuiltInPads()) all.push_back(&pad.action);
         std::vector<Chain> commands;
-        const std::string_view mapper = vdjlink::MapperTemplate();
-        constexpr std::string_view open = " action=\"";
-        for (std::size_t at = mapper.find(open); at != std::string_view::npos; at = mapper.find(open, at + 1)) {
-            const std::size_t from = at + open.size();
-            commands.push_back(Parse(vdjscript::Decoded(mapper.substr(from, mapper.find('"', from) - from))));
+        for (const auto& [output, script] : vdjscript::MapEntries(vdjlink::MapperTemplate())) {
+            commands.push_back(Parse(script));
         }
         for (const auto& record : vdjlink::BuiltInCommandData()) {
             commands.push_back(Parse(vdjscript::Decoded(core::ToUtf8(record.VDJScript))));

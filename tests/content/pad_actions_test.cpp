@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <map>
 #include <regex>
 #include <set>
@@ -342,11 +341,6 @@ TEST(BuiltInPadActions, TheEffectPadsActOnAndSpeakOfTheSlotTheDjChose) {
     }
 }
 
-std::string LowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 // Every pad of the microphone, sampler and aux page does what its name says
 // to the source it names, and nothing to the others, in each state of the
 // three sources' effects: so a pad that switches an effect over where it
@@ -399,7 +393,7 @@ TEST(BuiltInPadActions, TheMicSamplerAndAuxPadsDoWhatTheirNamesSay) {
             desk.Run(pad.text);
             EXPECT_EQ(EffectsText(desk.effects), EffectsText(expected));
             ASSERT_EQ(desk.spoken.size(), 1u);
-            EXPECT_EQ(LowerCase(desk.spoken[0]), LowerCase(said));
+            EXPECT_EQ(vdjscript::Lower(desk.spoken[0]), vdjscript::Lower(said));
         }
     }
 }

@@ -19,12 +19,13 @@
 #include "embedded/Data.h"
 #include "localization/help_tables.h"
 #include "localization/language_load.h"
+#include "support/vdj_script.h"
 #include "support/xml_check.h"
-#include "vdjlink/attribute_text.h"
 #include "vdjlink/builtin_commands.h"
 
 namespace {
 
+namespace vdjscript = testsupport::vdjscript;
 using core::FromUtf8;
 using core::ToUtf8;
 
@@ -72,23 +73,11 @@ std::vector<std::string> Between(std::string_view text, std::string_view open, s
     return found;
 }
 
-// Each map line's key with its action as VirtualDJ reads it.
+// Each key of the map with its action as VirtualDJ reads it.
 std::map<std::string, std::string> KeyActions() {
     std::map<std::string, std::string> actions;
-    for (const std::string& line : CrLfLines(Keymap())) {
-        if (!IsMapLine(line) || IsComment(line)) continue;
-        const std::size_t at = line.find(" action=\"") + 9;
-        actions[KeyOf(line)] =
-            ToUtf8(vdjlink::DecodeAttributeEntities(FromUtf8(line.substr(at, line.rfind("\" />") - at))));
-    }
+    for (auto& [key, action] : vdjscript::MapEntries(Keymap())) actions[std::move(key)] = std::move(action);
     return actions;
-}
-
-std::map<std::string, std::string> EnglishHelpTexts() {
-    std::map<std::string, std::string> texts;
-    for (const auto& row : localization::ReadHelpTable(localization::HelpTable::AccessKeys))
-        texts.emplace(ToUtf8(row.Key), ToUtf8(row.Text));
-    return texts;
 }
 
 std::set<std::string> MapKeys() {
@@ -251,7 +240,7 @@ TEST(PerformanceKeymapHelp, SectionsAndKeyLinesNameKeysOfTheMap) {
 TEST(PerformanceKeymapHelp, AKeysLineIsTheTextItsHelpSpeaks) {
     static const std::regex oneText(R"re(^(get_decks 4 \? )?var \$helpmode \? show_text "([^"]*)" 40ms : )re");
     const std::map<std::string, std::string> actions = KeyActions();
-    const std::map<std::string, std::string> english = EnglishHelpTexts();
+    const vdjscript::HelpTexts& english = vdjscript::EnglishHelp();
     int compared = 0;
     for (const std::string& line : CrLfLines(Help())) {
         const std::size_t split = line.find("</b>  :  ");
@@ -282,7 +271,7 @@ TEST(PerformanceKeymap, ADoublePressThatSaysHowFarCountsBothPresses) {
     static const std::regex shape(
         R"re(doubleclick \? (\w+) ([+-]\d+)ms & show_text "%%(\w+)%%" 40ms : (\w+) ([+-]\d+)ms)re");
     static const std::regex amount(R"((\d+) milliseconds)");
-    const std::map<std::string, std::string> english = EnglishHelpTexts();
+    const vdjscript::HelpTexts& english = vdjscript::EnglishHelp();
     int checked = 0;
     for (const auto& [key, action] : KeyActions()) {
         std::smatch press;

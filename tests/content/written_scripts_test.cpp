@@ -97,6 +97,7 @@ protected:
         }
         (*files_)["Mappers/performance keymap"] = ToUtf8(content::ProcessMapperPlaceholders(
             content::DeployedCustomKeymapText(FromUtf8(embedded::DataText("content/performance_keymap.xml")))));
+        scripts_ = ReadScripts();
 
         platform::SetMessageBoxStandIn(nullptr);
         vdjlink::SetBrowserInfoScriptBuilder(nullptr);
@@ -110,10 +111,12 @@ protected:
     }
 
     static const std::map<std::string, std::string>& Files() { return *files_; }
+    static const std::vector<Script>& Scripts() { return scripts_; }
 
+private:
     // Read by searching rather than with std::regex, whose matching recurses
     // once per character: a whole map would take more stack than a thread has.
-    static std::vector<Script> Scripts() {
+    static std::vector<Script> ReadScripts() {
         std::vector<Script> scripts;
         const auto between = [](const std::string& text, std::size_t& at, std::string_view open,
                                 std::string_view close) -> std::optional<std::string> {
@@ -156,8 +159,8 @@ protected:
         return scripts;
     }
 
-private:
     static inline std::map<std::string, std::string>* files_ = nullptr;
+    static inline std::vector<Script> scripts_;  // read from files_ once
 };
 
 TEST_F(WrittenScripts, AreTheFilesOfAFirstStart) {
@@ -781,7 +784,7 @@ std::map<std::string, std::set<std::string>> ActedOn(const std::vector<Script>& 
 // does something else, would be worse than silence.
 TEST_F(WrittenScripts, EveryKeyAndPadThatSpeaksAnActionDoesIt) {
     const vdjscript::HelpTexts& help = vdjscript::EnglishHelp();
-    const std::vector<Script> scripts = Scripts();
+    const std::vector<Script>& scripts = Scripts();
     const auto actedOn = ActedOn(scripts);
     const std::set<std::string> switches = AskedVerbs(scripts);
     Coverage coverage;

@@ -22,6 +22,7 @@
 #include "shell/main_window.h"
 #include "shell/menu_events.h"
 #include "shell/startup.h"
+#include "support/vdj_script.h"
 #include "vdjsettings/list_options.h"
 #include "vdjsettings/option_tags.h"
 #include "vdjsettings/settings_text.h"
@@ -720,12 +721,8 @@ TEST_F(MainMenu, ALanguageThatFailsToLoadFallsBackToEnglishAndKeepsItsErrorLog) 
 TEST(KeyboardCommandsPage, AgreesWithTheKeyboardHelpBothWays) {
     const std::string page(embedded::DataText("shell/keyboard_commands.html"));
     const std::u16string table = core::FromUtf8(embedded::DataText("lang/en_accesskeys.txt"));
-    const std::string map(embedded::DataText("vdjlink/accesskeys_template.xml"));
     std::set<std::u16string> mapKeys;
-    for (std::size_t at = map.find("<map value=\""); at != std::string::npos; at = map.find("<map value=\"", at + 1)) {
-        const std::size_t from = at + 12;
-        mapKeys.insert(core::FromUtf8(map.substr(from, map.find('"', from) - from)));
-    }
+    for (const auto& [key, script] : testsupport::vdjscript::BuiltInMap()) mapKeys.insert(core::FromUtf8(key));
     // A key's name in the help texts: as the page writes it, and as the map does.
     const std::map<std::u16string, std::pair<std::u16string, std::u16string>> names = {
         {u"escape", {u"Escape", u"ESCAPE"}},         {u"plus", {u"Plus", u"="}},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <sstream>
@@ -79,7 +80,16 @@ std::vector<MapEntry> MapEntries(std::string_view mapText) {
     constexpr std::string_view open = "<map value=\"", action = " action=\"";
     std::vector<MapEntry> entries;
     std::size_t at = 0;
+    std::size_t comment = mapText.find("<!--");  // the first comment not yet passed
     while ((at = mapText.find(open, at)) != std::string_view::npos) {
+        // An entry inside a comment is an example, which VirtualDJ does not read.
+        if (comment < at) {
+            const std::size_t commentEnd = mapText.find("-->", comment + 4);
+            if (commentEnd == std::string_view::npos) break;
+            comment = mapText.find("<!--", commentEnd + 3);
+            at = std::max(at, commentEnd + 3);
+            continue;
+        }
         const std::size_t keyStart = at + open.size();
         const std::size_t keyEnd = mapText.find('"', keyStart);
         if (keyEnd == std::string_view::npos) break;

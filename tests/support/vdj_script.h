@@ -35,7 +35,8 @@ struct MapEntry {
 };
 
 // The entries of a map text, in file order (ONINIT included): each
-// "<map value=" whose value is followed by " action=".
+// "<map value=" whose value is followed by " action=", but for the examples
+// inside comments.
 std::vector<MapEntry> MapEntries(std::string_view mapText);
 
 // The entries of the built-in AccessKeys map.

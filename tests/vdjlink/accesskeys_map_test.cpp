@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <map>
 #include <regex>
 #include <set>
@@ -485,6 +486,16 @@ const char* const kPadNumbers[] = {"One", "Two", "Three", "Four", "Five", "Six",
                                    "Twentyseven", "Twentyeight", "Twentynine", "Thirty", "Thirtyone",
                                    "Thirtytwo"};
 
+// A number as the pad-name tokens write it ("Twelve": 12).
+int PadNumber(const std::string& word) {
+    static const std::map<std::string, int> numbers = [] {
+        std::map<std::string, int> all;
+        for (int i = 0; i < 32; ++i) all[kPadNumbers[i]] = i + 1;
+        return all;
+    }();
+    return numbers.at(word);
+}
+
 // The pad-name tokens that the map writer turns into pulses of a variable.
 bool IsPadNameToken(const std::string& token) {
     static const std::set<std::string> names = [] {
@@ -559,10 +570,6 @@ TEST(AccessKeysMap, EachValueQueryIsAskedForByTheKeyWhoseHelpPromisesIt) {
     all.push_back({"MAC+SHIFT+7", "effects of the microphone, the sampler, the auxiliary input and the master",
                    {"fxmic", "fxsampler", "fxaux", "fxmaster"}, "var $numrowmode 1 ? "});
 
-    std::map<std::string, std::string> helpTexts;
-    for (const auto& row : localization::ReadHelpTable(localization::HelpTable::AccessKeys)) {
-        helpTexts.emplace(core::ToUtf8(row.Key), core::ToUtf8(row.Text));
-    }
     std::set<std::pair<std::string, std::string>> promised;  // key, query
     for (const Promise& promise : all) {
         const MapEntry* entry = Find(promise.key);
@@ -579,7 +586,7 @@ TEST(AccessKeysMap, EachValueQueryIsAskedForByTheKeyWhoseHelpPromisesIt) {
                 : Between(entry->action, "var $helpmode ? " + promise.when + "show_text &quot;%%", "%%&quot;");
         ASSERT_FALSE(help.empty()) << promise.key;
         std::string said;
-        for (const std::string& key : help) said += helpTexts[key] + "\n";
+        for (const std::string& key : help) said += vdjscript::English("%%" + key + "%%") + "\n";
         EXPECT_NE(said.find(promise.help), std::string::npos) << promise.key << ": " << said;
         for (const char* query : promise.queries) promised.insert({promise.key, query});
     }
@@ -598,15 +605,10 @@ TEST(AccessKeysMap, EachValueQueryIsAskedForByTheKeyWhoseHelpPromisesIt) {
 // the branch that speaks a pad's name and the one that plays it choose the
 // pad by the same tests in the same order.
 std::vector<int> PadNumbersInOrder(const std::string& action, const std::regex& pattern) {
-    static const std::map<std::string, int> numbers = [] {
-        std::map<std::string, int> all;
-        for (int i = 0; i < 32; ++i) all[kPadNumbers[i]] = i + 1;
-        return all;
-    }();
     std::vector<int> out;
     for (std::sregex_iterator it(action.begin(), action.end(), pattern), end; it != end; ++it) {
         const std::string found = (*it)[1];
-        const int n = std::isdigit(static_cast<unsigned char>(found[0])) ? std::stoi(found) : numbers.at(found);
+        const int n = std::isdigit(static_cast<unsigned char>(found[0])) ? std::stoi(found) : PadNumber(found);
         if (out.empty() || out.back() != n) out.push_back(n);
     }
     return out;
@@ -728,18 +730,13 @@ std::vector<std::string> NumkeyWordsFor(const std::string& command, const std::s
         {"4", "4 beats"},           {"8", "8 beats"},       {"16", "16 beats"}, {"32", "32 beats"}};
     static const std::map<std::string, std::string> stems = {
         {"Vocal", "vocal"}, {"Instru", "instrumental"}, {"Bass", "bass"}, {"Kick", "kick"}, {"HiHat", "hi-hat"}};
-    static const std::map<std::string, int> spelled = [] {
-        std::map<std::string, int> all;
-        for (int i = 0; i < 32; ++i) all[kPadNumbers[i]] = i + 1;
-        return all;
-    }();
     static const std::regex verb("(?:deck (\\d) )?(\\w+)(?: '?([\\w.]+)'?)?( while_pressed)?");
     static const std::regex sampleName("show_text \"@SamplePad(\\w+)Name@\" 40ms");
     static const std::regex padName("show_text \"@Deck(?:One|Two|Three|Four)Pad(Shift)?([A-Z][a-z]+)@\" 40ms");
     std::smatch m;
-    if (std::regex_match(command, m, sampleName)) return {"says the name of sample " + std::to_string(spelled.at(m[1])) + " of"};
+    if (std::regex_match(command, m, sampleName)) return {"says the name of sample " + std::to_string(PadNumber(m[1])) + " of"};
     if (std::regex_match(command, m, padName)) {
-        const std::string pad = "pad " + std::to_string(spelled.at(m[2])) + " of the pad page " + side;
+        const std::string pad = "pad " + std::to_string(PadNumber(m[2])) + " of the pad page " + side;
         return {m[1].matched ? "says the name of the shift action of " + pad : "says the name of " + pad};
     }
     if (command == "show_text \"%%VDJ2021ONLY%%\" 40ms") return {"needs Virtual DJ 2021 or newer"};
@@ -809,7 +806,12 @@ TEST(AccessKeysMap, NumberKeyHelpSaysWhatAPressDoesInEachMode) {
                 vdjscript::EachStep(script, [&](const vdjscript::Node& node, const vdjscript::Way&) {
                     if (node.test && !tests.count(node.command)) tests.emplace(node.command, ReadNumkeyTest(node.command, names));
                 });
-                std::set<std::string> seen;
+                std::vector<NumkeyTest> deciding;
+                for (const auto& [test, read] : tests) {
+                    if (!(read.kind == NumkeyTest::Variable && read.place == kNumkeyHelpMode)) deciding.push_back(read);
+                }
+                ASSERT_LE(deciding.size(), 64u) << key << ": more tests than a state's answers hold";
+                std::set<std::uint64_t> seen;  // the answers of the states checked, one bit a test
                 std::string fault;
                 for (int mode = 0; mode <= 6 && fault.empty(); ++mode) {
                     for (int bits = 0; bits < 256 && fault.empty(); ++bits) {
@@ -822,11 +824,9 @@ TEST(AccessKeysMap, NumberKeyHelpSaysWhatAPressDoesInEachMode) {
                         state.values[5] = (bits >> 4) & 1;   // $rightdecknumber
                         state.oldBuild = (bits >> 5) & 1;
                         state.selectedDeck = 1 + ((bits >> 6) & 3);
-                        std::string answers;
-                        for (const auto& [test, read] : tests) {
-                            if (!(read.kind == NumkeyTest::Variable && read.place == kNumkeyHelpMode)) {
-                                answers += NumkeyAsk(read, state) ? '1' : '0';
-                            }
+                        std::uint64_t answers = 0;
+                        for (std::size_t i = 0; i < deciding.size(); ++i) {
+                            if (NumkeyAsk(deciding[i], state)) answers |= std::uint64_t{1} << i;
                         }
                         if (!seen.insert(answers).second) continue;
                         state.values[kNumkeyHelpMode] = 1;

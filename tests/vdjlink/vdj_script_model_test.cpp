@@ -109,15 +109,19 @@ TEST(VdjScriptModel, RunsAScriptAsVirtualDJDoes) {
     EXPECT_EQ(vdj.verbs, (std::vector<std::string>{"load", "stop"}));
 }
 
-// The entries of a written map as VirtualDJ reads them, and its keys
-// pressed: a double press runs the single press first, then the
-// double-press branch; each press forgets the one before.
+// The entries of a written map as VirtualDJ reads them (an example inside a
+// comment is none), and its keys pressed: a double press runs the single
+// press first, then the double-press branch; each press forgets the one
+// before.
 TEST(VdjScriptModel, ReadsAWrittenMapAndPressesItsKeys) {
     const std::string map =
         "<mapper device=\"KEYBOARD\">\r\n"
+        "<!-- Tempo -->\r\n"
         "\t<map value=\"M\" action=\"doubleclick ? pitch_reset &amp; show_text &quot;#Tempo reset.&quot; 40ms : "
         "match_bpm & show_text &quot;#Matched.&quot; 40ms\" />\r\n"
         "\t<map value=\"NOACTION\" />\r\n"
+        "<!-- An example: <map value=\"X\" action=\"play\" />\r\n"
+        "\t<map value=\"Y\" action=\"stop\" /> -->\r\n"
         "\t<map value=\"B\" action=\"show_text &quot;#Rock &#38; roll&apos;s on.&quot; 40ms\"/>\r\n"
         "</mapper>\r\n";
     const std::vector<vdjscript::MapEntry> entries = vdjscript::MapEntries(map);
