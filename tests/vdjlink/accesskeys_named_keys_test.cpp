@@ -163,12 +163,15 @@ TEST(AccessKeysNamedKeys, ReadTheKeysATextNamesAndTheKeyATextIsNamedAfter) {
 // "Control plus Alt plus D switches this key ...") is a key of the map.
 TEST(AccessKeysNamedKeys, AKeyATextNamesIsAKeyOfTheMap) {
     const std::set<std::string> keys = KeySet(AccessKeys());
+    std::map<std::string, std::set<std::string>> namedBy;  // the keys each text names, read once a text
     int named = 0;
     for (const KeyTree& key : AccessKeys()) {
         for (const bool help : {true, false}) {
             for (const std::string& name : ShownHelp(key.script, help)) {
                 const std::string text = SaidBy({name});
-                for (const std::string& other : KeysNamedIn(text)) {
+                auto read = namedBy.find(name);
+                if (read == namedBy.end()) read = namedBy.emplace(name, KeysNamedIn(text)).first;
+                for (const std::string& other : read->second) {
                     ++named;
                     EXPECT_TRUE(keys.count(other)) << key.key << " speaks " << name << " (\"" << text
                                                    << "\"), which names " << other << ", a key the map does not have";
