@@ -73,7 +73,8 @@ public:
     std::map<std::string, ModelStem> stems;
     std::map<std::string, ModelBand> bands;
     std::vector<std::string> spoken;
-    std::set<std::string> read;  // what the texts read: an effect ("2") or one of its sliders ("2/1")
+    std::set<std::string> read;   // what the texts read: an effect ("2") or one of its sliders ("2/1")
+    std::set<std::string> asked;  // the effects whose state a test asked
 
 private:
     // The verb's words with the deck in front taken off ("deck 'mic'"), and
@@ -180,7 +181,9 @@ private:
         std::vector<std::string> params(words.begin() + 1, words.end());
         if (words[0] == "var" && params.size() == 2) return vars[vdjscript::Unquoted(params[0])] == std::stoi(params[1]);
         if (words[0] == "effect_active") {
-            const auto found = effects.find(EffectOf(deck, params));
+            const std::string key = EffectOf(deck, params);
+            asked.insert(key);
+            const auto found = effects.find(key);
             return found != effects.end() && found->second.active;
         }
         if (words[0] == "mute_stem" || words[0] == "only_stem") {
@@ -297,9 +300,10 @@ std::set<std::string> Touched(const std::map<std::string, ModelEffect>& before,
 }
 
 // Pads 1 to 3 of the effects page choose the slot that the others act on.
-// Each pad acts only on the chosen slot and speaks only of it: the effect it
-// selected, the slider it moved ("Parameter 2" of slider 2). Before any slot
-// is chosen, a pad that speaks of a slot speaks of the one it acted on.
+// Each pad acts only on the chosen slot, asks only its state and speaks only
+// of it: the effect it selected, the slider it moved ("Parameter 2" of slider
+// 2). Before any slot is chosen, every pad works on slot 1, so that "Effect
+// on." after "Next Effect" starts the effect the DJ just heard named.
 TEST(BuiltInPadActions, TheEffectPadsActOnAndSpeakOfTheSlotTheDjChose) {
     const auto pads = PagePads(u"Corvalen Effects.xml");
     const std::regex parameter("Parameter ([1-4])");
@@ -321,13 +325,13 @@ TEST(BuiltInPadActions, TheEffectPadsActOnAndSpeakOfTheSlotTheDjChose) {
             for (const std::string& what : desk.read) {
                 EXPECT_TRUE(touched.count(what)) << "speaks of " << what << ", acts on " << testing::PrintToString(touched);
             }
-            if (chosen != 0) {
-                std::set<std::string> slots;
-                for (const std::string& what : desk.read) slots.insert("speaks of " + what.substr(0, what.find('/')));
-                for (const std::string& what : touched) slots.insert("acts on " + what.substr(0, what.find('/')));
-                std::erase_if(slots, [&](const std::string& what) { return what.ends_with(" " + slot); });
-                EXPECT_TRUE(slots.empty()) << testing::PrintToString(slots);
-            }
+            const std::string worked_on = chosen == 0 ? "1" : slot;
+            std::set<std::string> slots;
+            for (const std::string& what : desk.read) slots.insert("speaks of " + what.substr(0, what.find('/')));
+            for (const std::string& what : touched) slots.insert("acts on " + what.substr(0, what.find('/')));
+            for (const std::string& what : desk.asked) slots.insert("asks " + what);
+            std::erase_if(slots, [&](const std::string& what) { return what.ends_with(" " + worked_on); });
+            EXPECT_TRUE(slots.empty()) << testing::PrintToString(slots);
             std::smatch said;
             for (const std::string& text : desk.spoken) {
                 if (!std::regex_search(text, said, parameter)) continue;

@@ -228,7 +228,7 @@ TEST(PerformanceKeymapHelp, SectionsAndKeyLinesNameKeysOfTheMap) {
     }
     EXPECT_EQ(inH3, 21);
     EXPECT_EQ(inBold, 1);
-    EXPECT_EQ(keyLines, 233);
+    EXPECT_EQ(keyLines, 231);
     for (const char* section : {"<h3>-- Miscellaneous Commands --</h3>", "<h3>-- Browser Commands --</h3>"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), section), lines.end()) << section;
 }
@@ -262,6 +262,22 @@ TEST(PerformanceKeymapHelp, AKeysLineIsTheTextItsHelpSpeaks) {
         ++compared;
     }
     EXPECT_GT(compared, 180);
+}
+
+// A key whose help speaks of the selected deck and whose announcement
+// depends on which deck is selected names the right deck with four decks too:
+// it tests decks 1, 2 and 3 in turn (deck 4 is what is left). A key that only
+// knows decks 1 and 2 says so in its help instead.
+TEST(PerformanceKeymap, AnAnnouncementOfTheSelectedDeckFollowsAllFourDecks) {
+    int checked = 0;
+    for (const auto& [key, action] : KeyActions()) {
+        if (action.find("deck 1 select ? show_text \"@") == std::string::npos) continue;
+        ++checked;
+        if (action.find("selected deck") == std::string::npos) continue;
+        for (const char* deck : {"deck 2 select ? show_text \"@", "deck 3 select ? show_text \"@"})
+            EXPECT_NE(action.find(deck), std::string::npos) << key << " has no \"" << deck << "\"";
+    }
+    EXPECT_EQ(checked, 15) << "D, SHIFT+H, NUM/, NUM1 to NUM8 and SHIFT+NUM1 to SHIFT+NUM4";
 }
 
 // VirtualDJ runs the first press of a double press as a single press, so a

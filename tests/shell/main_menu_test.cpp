@@ -764,18 +764,36 @@ TEST(KeyboardCommandsPage, AgreesWithTheKeyboardHelpBothWays) {
     EXPECT_FALSE(keyText(u"CA9").has_value()) << "the map leaves Ctrl+Alt+9 free";
     std::vector<std::string> expected;
     std::set<std::u16string> seen;
+    std::map<std::u16string, std::u16string> texts;
+    const auto entry = [](const std::u16string& written, std::u16string text) {
+        text = core::ReplaceAll(core::ReplaceAll(core::ReplaceAll(text, u"&", u"&amp;"), u"<", u"&lt;"), u">", u"&gt;");
+        return core::ToUtf8(u"<b>" + written + u"</b> : " + text + u"</br>");
+    };
     for (const std::u16string& line : core::SplitLines(table)) {
         if (!line.starts_with(u"KBH")) continue;
         const std::size_t eq = line.find(u" = \"");
+        std::u16string text = line.substr(eq + 4);
+        text.resize(text.size() - 1);
+        texts[line.substr(0, eq)] = text;
         std::u16string key = line.substr(3, eq - 3);
         if (const std::size_t under = key.find(u'_'); under != std::u16string::npos) key.resize(under);
         if (!seen.insert(key).second) continue;  // the first text of each key
         const auto written = keyText(key);
         if (!written) continue;  // a mode name, or a key only another map has
-        std::u16string text = line.substr(eq + 4);
-        text.resize(text.size() - 1);
-        text = core::ReplaceAll(core::ReplaceAll(core::ReplaceAll(text, u"&", u"&amp;"), u"<", u"&lt;"), u">", u"&gt;");
-        expected.push_back(core::ToUtf8(u"<b>" + *written + u"</b> : " + text + u"</br>"));
+        expected.push_back(entry(*written, text));
+    }
+    // Keys whose help text is named after another key still have an entry,
+    // with the text their help speaks.
+    for (const auto& [written, mapped, textKey] : {std::tuple{u"Shift+F11", u"SHIFT+F11", u"KBHf11_3"},
+                                                   std::tuple{u"Ctrl+Alt+S", u"CTRL+ALT+S", u"KBHcas_1"}}) {
+        const std::size_t at = map.find("<map value=\"" + core::ToUtf8(mapped) + "\"");
+        ASSERT_NE(at, std::string::npos) << core::ToUtf8(mapped);
+        const std::string line = map.substr(at, map.find('\n', at) - at);
+        EXPECT_NE(line.find("var $helpmode ? show_text &quot;%%" + core::ToUtf8(textKey) + "%%&quot;"), std::string::npos)
+            << line;
+        const auto text = texts.find(textKey);
+        ASSERT_NE(text, texts.end()) << core::ToUtf8(textKey);
+        expected.push_back(entry(written, text->second));
     }
     std::size_t entries = 0;
     for (std::size_t at = page.find("<b>"); at != std::string::npos; at = page.find("<b>", at + 1)) ++entries;
