@@ -786,11 +786,10 @@ TEST(KeyboardCommandsPage, AgreesWithTheKeyboardHelpBothWays) {
     // with the text their help speaks.
     for (const auto& [written, mapped, textKey] : {std::tuple{u"Shift+F11", u"SHIFT+F11", u"KBHf11_3"},
                                                    std::tuple{u"Ctrl+Alt+S", u"CTRL+ALT+S", u"KBHcas_1"}}) {
-        const std::size_t at = map.find("<map value=\"" + core::ToUtf8(mapped) + "\"");
-        ASSERT_NE(at, std::string::npos) << core::ToUtf8(mapped);
-        const std::string line = map.substr(at, map.find('\n', at) - at);
-        EXPECT_NE(line.find("var $helpmode ? show_text &quot;%%" + core::ToUtf8(textKey) + "%%&quot;"), std::string::npos)
-            << line;
+        const std::string script = testsupport::vdjscript::KeyScript(core::ToUtf8(mapped));
+        ASSERT_FALSE(script.empty()) << core::ToUtf8(mapped);
+        EXPECT_NE(script.find("var $helpmode ? show_text \"%%" + core::ToUtf8(textKey) + "%%\""), std::string::npos)
+            << script;
         const auto text = texts.find(textKey);
         ASSERT_NE(text, texts.end()) << core::ToUtf8(textKey);
         expected.push_back(entry(written, text->second));
