@@ -203,12 +203,14 @@ std::string Normalized(std::string_view command) {
 }
 
 // Whether a command switches a state over: a verb with a state, sent without
-// "on", "off" or a value ("+5%", "-1", "50%", "2bt", "100ms"), and not only
-// while the key is held; or "toggle" of a script variable. Parameters that
-// choose what it acts on ("1" of "effect_active 1", "'vocal'" of "mute_stem
-// 'vocal'") leave it a switch.
+// "on", "off" or a value ("+5%", "-1", "50%", "2bt", "100ms", or a
+// placeholder that deployment turns into one, "%%talkoverlevel%%%"), and not
+// only while the key is held; or "toggle" of a script variable. Parameters
+// that choose what it acts on ("1" of "effect_active 1", "'vocal'" of
+// "mute_stem 'vocal'") leave it a switch.
 bool IsToggle(std::string_view command, const std::set<std::string>& asked) {
-    static const std::regex value(R"(^(on|off|while_pressed|[+-][0-9.]+.*|[0-9.]+(%|bt|ms))$)", std::regex::icase);
+    static const std::regex value(R"(^(on|off|while_pressed|[+-][0-9.]+.*|[0-9.]+(%|bt|ms)|%%\w+%%(%|bt|ms))$)",
+                                  std::regex::icase);
     const std::vector<std::string> words = VerbAndParameters(command);
     if (words.size() == 2 && words[0] == "toggle" && words[1].find('$') != std::string::npos) return true;
     if (words.empty() || !asked.count(Lower(words[0]))) return false;
@@ -708,6 +710,10 @@ TEST(KeyHelpBranchChecks, TellAnUnreadSwitchFromAReadOne) {
         {"held while pressed", "mic while_pressed & show_text \"#Microphone on while the key is held.\"", true,
          nullptr},
         {"a value, not a switch", "effect_active 1 50% & show_text \"#Effect on.\"", true, nullptr},
+        {"values that deployment fills in, not a switch",
+         "mic_talkover %%talkoverlevel%%% %%talkovertime%%ms & show_text \"#Talkover on.\"", true, nullptr},
+        {"a placeholder that chooses no value",
+         "mic_talkover %%talkovermode%% & show_text \"#Talkover on.\"", true, "runs \"mic_talkover %%talkovermode%%\""},
         {"a key's help text after a bare switch", "var $x 1 ? automix & show_text \"%%KBHfixture_1%%\" : nothing", true,
          "runs \"automix\""},
     };
@@ -715,8 +721,8 @@ TEST(KeyHelpBranchChecks, TellAnUnreadSwitchFromAReadOne) {
     for (const Case& c : cases) scripts.push_back(Parse(c.action));
     // The fixture's switches are asked somewhere, as the map's are.
     scripts.push_back(
-        Parse("automix ? effect_active ? mute_stem 'vocal' ? mic ? loop ? nothing : nothing : "
-                   "nothing : nothing : nothing : nothing"));
+        Parse("automix ? effect_active ? mute_stem 'vocal' ? mic ? loop ? mic_talkover ? nothing : nothing : nothing : "
+              "nothing : nothing : nothing : nothing"));
     const std::set<std::string> asked = FixtureAskedVerbs(scripts);
     const HelpTexts help = {{"KBHfixture_1", "Automix started."}};
     for (std::size_t i = 0; i < std::size(cases); ++i) {

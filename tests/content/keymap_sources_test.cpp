@@ -22,12 +22,15 @@
 #include "shell/update_check.h"
 #include "support/https_fixture.h"
 #include "support/test_env.h"
+#include "support/vdj_script.h"
+#include "vdjsettings/mapper_talkover.h"
 
 namespace {
 
 using core::FromUtf8;
 using core::ToUtf8;
 namespace host = platform::host;
+namespace vdjscript = testsupport::vdjscript;
 
 std::string Keymap(std::string_view title, std::string_view version, std::string_view extra = {}) {
     return "<?xml version=\"1.0\"?>\r\n<mapper device=\"KEYBOARD\" version=\"830\">\r\n<info>" + std::string(title) +
@@ -185,7 +188,7 @@ TEST_F(KeymapSourcesTest, InstallWritesTheBuiltInKeymapAndItsHelpPage) {
     EXPECT_EQ(help, core::ToUtf8(core::ReplaceAll(FromUtf8(builtInHelp), u"\r\n", u"</br>\r\n")) + "\r\n");
     EXPECT_TRUE(help.starts_with("<HTML></br>\r\n"));
     EXPECT_EQ(ToUtf8(content::GetIDFromCustomKeymap()), "thpkm");
-    EXPECT_EQ(content::GetVersionFromCustomKeymap(), 6.9f);
+    EXPECT_EQ(content::GetVersionFromCustomKeymap(), 7.0f);
 
     // Deployed: one note and the two mandatory entries before the map's keys,
     // whose own start and switch-back entries give way to them.
@@ -195,7 +198,7 @@ TEST_F(KeymapSourcesTest, InstallWritesTheBuiltInKeymapAndItsHelpPage) {
     EXPECT_EQ(core::CountOf(deployed, u"\t<map value=\"") + core::CountOf(deployed, u"\t <map value=\""), 255u);
     EXPECT_EQ(core::CountOf(deployed, u"<map value=\"ONINIT\""), 1u);
     EXPECT_EQ(core::CountOf(deployed, u"<map value=\"CTRL+ALT+A\""), 1u);
-    EXPECT_EQ(ToUtf8(content::GetInfoTagDataFromCustomKeymap()), " Tarnhal Performance V6.9");
+    EXPECT_EQ(ToUtf8(content::GetInfoTagDataFromCustomKeymap()), " Tarnhal Performance V7.0");
 }
 
 TEST_F(KeymapSourcesTest, InstallDoesNothingWithoutItsFoldersOrForAnotherKeymap) {
@@ -215,7 +218,10 @@ TEST_F(KeymapSourcesTest, InstallDoesNothingWithoutItsFoldersOrForAnotherKeymap)
     nothingWritten("no documents folder");
 }
 
+// A user who has the performance keymap of an earlier release gets the
+// built-in one at the first run of the new build.
 TEST_F(KeymapSourcesTest, FirstRunReinstallsOnlyAnOlderPerformanceKeymap) {
+    ASSERT_EQ(content::BuiltInPerformanceKeymapVersion(), 7.0f);
     std::filesystem::create_directories(folders.Native(docs_ + u"\\CustomMappers"));
     struct Case {
         const char* name;
@@ -225,8 +231,9 @@ TEST_F(KeymapSourcesTest, FirstRunReinstallsOnlyAnOlderPerformanceKeymap) {
     const Case cases[] = {
         {"older performance keymap", Keymap("Old", "6.0"), true},
         {"6.10 reads as 6.1", Keymap("Old", "6.10"), true},
-        {"the same version, maybe edited", Keymap("Edited", "6.9"), false},
-        {"a newer download", Keymap("New", "7.0"), false},
+        {"the previous release", Keymap("Previous", "6.9"), true},
+        {"the same version, maybe edited", Keymap("Edited", "7.0"), false},
+        {"a newer download", Keymap("New", "7.1"), false},
         {"another keymap", ToUtf8(core::ReplaceAll(FromUtf8(Keymap("Other", "1.0")), u"thpkm", u"mine")), false},
         {"no source", "", false},
     };
@@ -251,7 +258,7 @@ TEST_F(KeymapSourcesTest, UsePerformanceKeymapInstallsDeploysSwitchesAndTells) {
     host::QueueAnswer(platform::kAnswerYes);  // VirtualDJ's keyboard map may change
     content::UsePerformanceKeymap();
     EXPECT_EQ(folders.Read(Source()), BuiltInKeymapBytes());
-    EXPECT_NE(folders.Read(Deployed()).find("<info> Tarnhal Performance V6.9</info>"), std::string::npos);
+    EXPECT_NE(folders.Read(Deployed()).find("<info> Tarnhal Performance V7.0</info>"), std::string::npos);
     EXPECT_EQ(controllerDeploys_, 1);
     EXPECT_NE(folders.Read(docs_ + u"\\settings.xml").find("mapper=\"KEYBOARD - CustomAccessKeys\""),
               std::string::npos);
@@ -259,6 +266,41 @@ TEST_F(KeymapSourcesTest, UsePerformanceKeymapInstallsDeploysSwitchesAndTells) {
     ASSERT_FALSE(dialogs.empty());
     EXPECT_EQ(dialogs.back().title, u"");
     EXPECT_EQ(dialogs.back().text, localization::LangCustomKeymapInfo());
+}
+
+// The performance keymap's talkover key switches talkover on with the user's
+// level and time: as installed, and again after the options window has
+// carried new values into the maps in "Mappers", and after the next
+// deployment from the source.
+TEST_F(KeymapSourcesTest, ThePerformanceKeymapsTalkoverTakesTheUsersLevelAndTime) {
+    std::filesystem::create_directories(folders.Native(docs_ + u"\\CustomMappers"));
+    const auto talkoverOn = [this] {
+        const std::vector<vdjscript::MapEntry> deployed = vdjscript::MapEntries(folders.Read(Deployed()));
+        vdjscript::StandIn vdj;
+        vdj.map = &deployed;
+        vdj.switches["mic_talkover"] = false;
+        vdj.onWithValues = {"mic_talkover"};
+        vdj.Press("CTRL+ALT+I");
+        return vdj.verbs;
+    };
+    const auto setTalkover = [](std::u16string level, std::u16string time) {
+        core::WithSettings([&](core::Settings& s) {
+            s.TalkoverLevel = std::move(level);
+            s.TalkoverTime = std::move(time);
+        });
+    };
+    setTalkover(u"45", u"250");
+    host::QueueAnswer(platform::kAnswerYes);  // VirtualDJ's keyboard map may change
+    content::UsePerformanceKeymap();
+    EXPECT_EQ(talkoverOn(), std::vector<std::string>{"mic_talkover 45% 250ms"});
+
+    setTalkover(u"60", u"800");
+    EXPECT_TRUE(vdjsettings::UpdateMapperTalkoverScripts());
+    EXPECT_EQ(talkoverOn(), std::vector<std::string>{"mic_talkover 60% 800ms"});
+
+    setTalkover(u"20", u"1000");
+    content::CheckCustomKeyMapFile();
+    EXPECT_EQ(talkoverOn(), std::vector<std::string>{"mic_talkover 20% 1000ms"});
 }
 
 // ---- Download ----------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "content/mapper_macros.h"
 #include "content/pad_names.h"
 #include "core/text.h"
+#include "core/text_extraction.h"
 #include "embedded/Data.h"
 #include "localization/help_tables.h"
 #include "localization/language_load.h"
@@ -95,8 +96,8 @@ TEST(PerformanceKeymap, FrameTagsAndFirstMapLines) {
     ASSERT_GT(lines.size(), 20u);
     const std::vector<std::string> head = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
                                            "<mapper device=\"KEYBOARD\" version=\"830\" date=\"2021--03-10\">",
-                                           "<info> Tarnhal Performance V6.9</info>", "<!-- (ckid)thpkm(/ckid)  -->",
-                                           "<!-- (ckversion)6.9(/ckversion) -->"};
+                                           "<info> Tarnhal Performance V7.0</info>", "<!-- (ckid)thpkm(/ckid)  -->",
+                                           "<!-- (ckversion)7.0(/ckversion) -->"};
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5), head);
 
     // The template's explanatory comments follow, then the note, then the
@@ -118,9 +119,9 @@ TEST(PerformanceKeymap, FrameTagsAndFirstMapLines) {
     EXPECT_TRUE(text.ends_with("<!-- End of editing area. don't change anyting below this line. -->\r\n"
                                "</mapper>\r\n\r\n"));
     const std::u16string joined = core::ReplaceAll(FromUtf8(text), u"\r\n", u"");
-    EXPECT_EQ(ToUtf8(content::KeymapTitleOf(joined)), " Tarnhal Performance V6.9");
+    EXPECT_EQ(ToUtf8(content::KeymapTitleOf(joined)), " Tarnhal Performance V7.0");
     EXPECT_EQ(ToUtf8(content::KeymapIdOf(joined)), "thpkm");
-    EXPECT_EQ(content::KeymapVersionOf(joined), 6.9f);
+    EXPECT_EQ(content::KeymapVersionOf(joined), 7.0f);
 }
 
 TEST(PerformanceKeymap, MapLinesKeysAndGroups) {
@@ -162,7 +163,7 @@ TEST(PerformanceKeymap, ActionsUseOnlyTheProgramsVocabulary) {
         EXPECT_TRUE(helpKeys.count(key)) << key;
         used.insert(key);
     }
-    EXPECT_EQ(used.size(), 95u);
+    EXPECT_EQ(used.size(), 105u);
     EXPECT_TRUE(used.count("AccessKeysMapperSelected"));
 
     // Announcement tokens: built-in commands, the engine's own commands and
@@ -188,16 +189,105 @@ TEST(PerformanceKeymap, ActionsUseOnlyTheProgramsVocabulary) {
     EXPECT_EQ(text.find("40ms &amp; show_text"), std::string::npos);
     EXPECT_EQ(text.find("40ms & show_text"), std::string::npos);
 
-    // Nothing for the macro engine to expand: the map goes into VirtualDJ as
-    // written, apart from the two entries the deployment puts first.
-    for (const char* placeholder : {"%%VARIBLES%%", "%%talkoverlevel%%", "%%talkovertime%%", "%%PadPageQS",
-                                    "%%SamplerBankQS", "^^", "%%CustomAccessKeysMapperSelected%%"}) {
+    // Nothing for the macro engine to expand but the talkover level and time,
+    // in the one form that deployment and the options window keep equal to
+    // the program's settings: the map goes into VirtualDJ as written, apart
+    // from those and the two entries the deployment puts first.
+    for (const char* placeholder :
+         {"%%VARIBLES%%", "%%PadPageQS", "%%SamplerBankQS", "^^", "%%CustomAccessKeysMapperSelected%%"}) {
         EXPECT_EQ(text.find(placeholder), std::string::npos) << placeholder;
     }
+    const std::u16string actions = FromUtf8(text);
+    EXPECT_EQ(core::CountOf(actions, u"set $dmmvt 1 & mic_talkover %%talkoverlevel%%% %%talkovertime%%ms "), 1u);
+    EXPECT_EQ(core::CountOf(actions, u"%%talkoverlevel%%"), 1u);
+    EXPECT_EQ(core::CountOf(actions, u"%%talkovertime%%"), 1u);
     std::vector<xmlcheck::XmlItem> items;
     std::string error;
     ASSERT_TRUE(xmlcheck::ParseXml(xmlcheck::StrictXml(std::string(Keymap())), items, error)) << error;
     EXPECT_EQ(items.front().name, "mapper");
+}
+
+const std::vector<vdjscript::MapEntry>& KeymapEntries() {
+    static const std::vector<vdjscript::MapEntry> entries = vdjscript::MapEntries(Keymap());
+    return entries;
+}
+
+// CTRL+ALT+I switches talkover on with the level and time that deployment
+// puts in place of the placeholders, marking $dmmvt as the main map does, and
+// off again bare; after either it says what VirtualDJ's talkover now is.
+TEST(PerformanceKeymap, TheTalkoverKeySwitchesWithTheProgramsLevelAndTimeAndSaysWhatIs) {
+    vdjscript::StandIn vdj;
+    vdj.map = &KeymapEntries();
+    vdj.switches["mic_talkover"] = false;
+    vdj.onWithValues = {"mic_talkover"};
+    const std::string withLevelAndTime = "mic_talkover %%talkoverlevel%%% %%talkovertime%%ms";
+
+    EXPECT_EQ(vdj.Press("CTRL+ALT+I"), std::vector<std::string>{"%%KBHCAi_2%%"});
+    EXPECT_EQ(vdj.verbs, std::vector<std::string>{withLevelAndTime});
+    EXPECT_TRUE(vdj.switches["mic_talkover"]);
+    EXPECT_EQ(vdj.variables["$dmmvt"], 1);
+    EXPECT_EQ(vdjscript::English("%%KBHCAi_2%%"), "Talkover on.");
+
+    EXPECT_EQ(vdj.Press("CTRL+ALT+I"), std::vector<std::string>{"%%KBHCAi_3%%"});
+    EXPECT_EQ(vdj.verbs, std::vector<std::string>{"mic_talkover"});
+    EXPECT_FALSE(vdj.switches["mic_talkover"]);
+    EXPECT_EQ(vdj.variables["$dmmvt"], 0);
+    EXPECT_EQ(vdjscript::English("%%KBHCAi_3%%"), "Talkover off.");
+
+    // A talkover that VirtualDJ does not switch on is said to be off.
+    vdj.stuck = {"mic_talkover"};
+    EXPECT_EQ(vdj.Press("CTRL+ALT+I"), std::vector<std::string>{"%%KBHCAi_3%%"});
+    EXPECT_EQ(vdj.verbs, std::vector<std::string>{withLevelAndTime});
+
+    // In help mode it only speaks its help.
+    vdj.variables["$helpmode"] = 1;
+    EXPECT_EQ(vdj.Press("CTRL+ALT+I"), std::vector<std::string>{"%%KBHCAi_1%%"});
+    EXPECT_TRUE(vdj.verbs.empty());
+}
+
+// The keys that work on one list of the browser act only while the browser's
+// focus is in that pane, and elsewhere say that the command is not available
+// there: a DELETE in the songs list removes nothing.
+TEST(PerformanceKeymap, BrowserKeysActOnlyInThePaneTheirHelpNames) {
+    struct Case {
+        const char* key;
+        const char* pane;  // the pane it acts in
+        const char* help;  // the help text, which names that pane
+        std::vector<std::string> acts;
+        std::vector<std::string> shows;
+    };
+    const Case cases[] = {
+        {"DELETE", "sideview", "KBHdelete_1", {"browser_remove"}, {}},
+        {"SHIFT+=", "sideview", "KBHSplus_1", {"browser_move +1"}, {}},
+        {"SHIFT+-", "sideview", "KBHSminus_1", {"browser_move -1"}, {}},
+        {"CTRL+O", "songs", "KBHCo_1", {}, {"@CopyFile@"}},
+        {"ALT+O", "folders", "KBHAo_1", {}, {"@HideFolder@"}},
+        {"CTRL+SHIFT+O", "folders", "KBHCSo_1", {}, {"@RemoveFavoriteFolder@"}},
+    };
+    const std::map<std::string, std::string> paneWords = {
+        {"sideview", "side view"}, {"songs", "songs list"}, {"folders", "folder"}};
+    for (const Case& c : cases) {
+        for (const std::string pane : {"folders", "songs", "sideview"}) {
+            vdjscript::StandIn vdj;
+            vdj.map = &KeymapEntries();
+            vdj.unknownTestsFail = false;
+            vdj.trueTests = {"browser_window '" + pane + "'"};
+            const std::vector<std::string> shown = vdj.Press(c.key);
+            if (pane == c.pane) {
+                EXPECT_EQ(vdj.verbs, c.acts) << c.key << " in " << pane;
+                EXPECT_EQ(shown, c.shows) << c.key << " in " << pane;
+            } else {
+                EXPECT_TRUE(vdj.verbs.empty()) << c.key << " in " << pane << " runs " << vdj.verbs.front();
+                EXPECT_EQ(shown, std::vector<std::string>{"%%KBHNoBrowserCommand%%"}) << c.key << " in " << pane;
+            }
+        }
+        vdjscript::StandIn help;
+        help.map = &KeymapEntries();
+        help.variables["$helpmode"] = 1;
+        ASSERT_EQ(help.Press(c.key), std::vector<std::string>{"%%" + std::string(c.help) + "%%"}) << c.key;
+        EXPECT_NE(vdjscript::English(help.Said()).find(paneWords.at(c.pane)), std::string::npos)
+            << c.key << "'s help does not name the " << paneWords.at(c.pane) << ": " << vdjscript::English(help.Said());
+    }
 }
 
 TEST(PerformanceKeymapHelp, SectionsAndKeyLinesNameKeysOfTheMap) {
@@ -209,7 +299,6 @@ TEST(PerformanceKeymapHelp, SectionsAndKeyLinesNameKeysOfTheMap) {
     const std::vector<std::string> lines = CrLfLines(text);
     ASSERT_GT(lines.size(), 4u);
     EXPECT_EQ(lines.front(), "<HTML>");
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "<h1>Tarnhal Performance KeyMap V6.0</h1>"), lines.end());
     EXPECT_NE(std::find(lines.end() - 3, lines.end(), "</HTML>"), lines.end());
 
     const std::set<std::string> mapKeys = MapKeys();
@@ -231,6 +320,20 @@ TEST(PerformanceKeymapHelp, SectionsAndKeyLinesNameKeysOfTheMap) {
     EXPECT_EQ(keyLines, 231);
     for (const char* section : {"<h3>-- Miscellaneous Commands --</h3>", "<h3>-- Browser Commands --</h3>"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), section), lines.end()) << section;
+}
+
+// The help page, the map's title and its version tag name one version: the
+// tag decides whether a user's installed copy is replaced by a newer build's,
+// and the title and the page are what the user hears and reads of it.
+TEST(PerformanceKeymapHelp, NamesTheVersionOfTheMap) {
+    const std::u16string joined = core::ReplaceAll(FromUtf8(Keymap()), u"\r\n", u"");
+    const std::string version = ToUtf8(core::GetStringBetweenTwoStrings(joined, u"(ckversion)", u"(/ckversion)", 1));
+    ASSERT_FALSE(version.empty());
+    EXPECT_TRUE(ToUtf8(content::KeymapTitleOf(joined)).ends_with(" V" + version));
+    const std::vector<std::string> lines = CrLfLines(Help());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "<h1>Tarnhal Performance KeyMap V" + version + "</h1>"),
+              lines.end())
+        << "the help page's heading does not name version " << version;
 }
 
 // The help page says what the keys say: a key whose help speaks one text

@@ -566,13 +566,32 @@ bool Names(const std::string& command, const std::vector<std::string>& subject, 
     return subject.empty() ? !clause.choices.empty() : Names(command, subject);
 }
 
+// A command as a test asks what it left: without the values it was given
+// last, "mic_talkover 30% 400ms" asked as "mic_talkover". A level, a time or
+// a length says how the thing works, not which thing it is.
+std::string AskedAs(const std::string& command) {
+    static const std::regex value(R"(^[0-9.]+(%|ms|bt)$)", std::regex::icase);
+    std::vector<std::string> words = vdjscript::Words(command);
+    while (words.size() > 1 && std::regex_match(words.back(), value)) words.pop_back();
+    std::string asked;
+    for (const std::string& word : words) asked += (asked.empty() ? "" : " ") + word;
+    return asked;
+}
+
+// Whether a test asks what the command left.
+bool AsksAfter(const std::string& test, const std::string& command) {
+    const std::string asked = vdjscript::Trim(test);
+    return asked == vdjscript::Trim(command) || asked == AskedAs(command);
+}
+
 // The way the verb at `at` of a way turns what it acts on, as VirtualDJ's
 // scripts say it: "on" or "off" given to it; a relative value ("+5%",
 // "-10%"); all or nothing ("100%", "0%"); a verb that ends something by its
 // name ("loop_exit"); or a verb given neither, which switches over, where a
 // test of that very command chooses the text: asked after it ran, "then" is
 // the state it left (on); asked before, "then" is the state it changed (it
-// went off). A switch that nothing asks turns no known way.
+// went off); a verb given a level or a time, asked after it ran without them,
+// turns as that test finds it. A switch that nothing asks turns no known way.
 Turn VerbTurn(const std::vector<Step>& way, std::size_t at) {
     const std::vector<std::string> words = Words(way[at].command);
     for (std::size_t i = 1; i < words.size(); ++i) {
@@ -586,7 +605,7 @@ Turn VerbTurn(const std::vector<Step>& way, std::size_t at) {
     if (verb.find("_exit_") != std::string::npos || verb.find("_stop_") != std::string::npos) return Turn::Off;
     const std::string command = vdjscript::Trim(way[at].command);
     for (std::size_t i = at + 1; i < way.size(); ++i) {
-        if (way[i].test && vdjscript::Trim(way[i].command) == command) return way[i].holds ? Turn::On : Turn::Off;
+        if (way[i].test && AsksAfter(way[i].command, command)) return way[i].holds ? Turn::On : Turn::Off;
     }
     for (std::size_t i = at; i-- > 0;) {
         if (way[i].test && vdjscript::Trim(way[i].command) == command) return way[i].holds ? Turn::Off : Turn::On;
@@ -721,7 +740,8 @@ std::vector<std::string> SpeechFaults(const Script& script, const std::map<std::
             if (!used) faults.push_back(where + " sets " + testing::PrintToString(variables) + ", which nothing acts on");
         }
         for (const std::string& test : testsAfter) {
-            bool asksTheAction = std::find(verbs.begin(), verbs.end(), vdjscript::Trim(test)) != verbs.end();
+            bool asksTheAction = std::any_of(verbs.begin(), verbs.end(),
+                                             [&](const std::string& verb) { return AsksAfter(test, verb); });
             for (const std::string& variable : ReadVariables(test)) asksTheAction = asksTheAction || variables.count(variable);
             if (!asksTheAction) {
                 faults.push_back(where + " is chosen by \"" + test + "\", not by what ran: " +
@@ -999,6 +1019,18 @@ TEST(WrittenScriptCheck, TellsWhatAKeyOrPadSaysFromWhatItDoes) {
          "is chosen by a test alone in a script that changes something"},
         {"chosen by a test of what did not run", Script::Pad, "Reverse",
          "mute & reverse ? show_text \"#Reverse on.\" : show_text \"#Reverse off.\"", "is chosen by \"reverse\""},
+        // A switch given its level and time, asked after without them.
+        {"talkover given a level and time, then read", Script::Key, "",
+         "var $helpmode ? show_text \"#Switches talkover.\" : mic_talkover 30% 400ms & mic_talkover ? "
+         "show_text \"#Talkover on.\" : show_text \"#Talkover off.\"",
+         nullptr},
+        {"talkover given a level and time, said unread", Script::Key, "",
+         "var $helpmode ? show_text \"#Switches talkover.\" : mic_talkover 30% 400ms & show_text \"#Talkover on.\"",
+         "no verb that names it turns it so"},
+        {"talkover given a level and time, another thing read", Script::Key, "",
+         "var $helpmode ? show_text \"#Switches talkover.\" : mic_talkover 30% 400ms & mic ? "
+         "show_text \"#Talkover on.\" : show_text \"#Talkover off.\"",
+         "is chosen by \"mic\""},
     };
     std::vector<Script> scripts;
     for (const Case& c : cases) scripts.push_back({"fixture", c.shape, c.action, c.kind, c.name});

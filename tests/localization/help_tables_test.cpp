@@ -29,7 +29,7 @@ struct TableFacts {
 };
 
 const TableFacts kTables[] = {
-    {HelpTable::AccessKeys, "keyboard help", 1263, 1263, {}, 0},
+    {HelpTable::AccessKeys, "keyboard help", 1265, 1265, {}, 0},
     {HelpTable::DeviceMapper, "device mapper", 63, 62, {u"DevTotalLength"}, 0},
     {HelpTable::OptionsHelp, "option help", 430, 428, {u"!skinWaveformType!", u"!coloredWaveforms!"}, 14},
 };

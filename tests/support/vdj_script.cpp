@@ -249,6 +249,14 @@ void StandIn::Do(const std::string& command) {
         name = Trim(command.substr(0, command.size() - words.back().size()));
         given = words.back() == "on";
     }
+    if (!switches.count(name)) {
+        for (const std::string& valued : onWithValues) {
+            if (command.starts_with(valued + " ")) {
+                name = valued;
+                given = true;
+            }
+        }
+    }
     const auto found = switches.find(name);
     if (found == switches.end()) return;
     const bool wanted = given.value_or(!found->second);

@@ -123,6 +123,9 @@ public:
     // the same text as a test reads it.
     std::map<std::string, bool> switches;
     std::set<std::string> stuck;      // switches that do not come on when thrown
+    // Switches that their command sent with values after it switches on
+    // ("mic_talkover 30% 400ms" for "mic_talkover").
+    std::set<std::string> onWithValues;
     std::set<std::string> trueTests;  // other tests that hold ("browser_window 'sideview'")
     // A test the stand-in cannot answer fails the test that runs it; unset,
     // such a test is false.
