@@ -1,5 +1,6 @@
 // What the built-in pads do, played on a small model of what they act on in
-// VirtualDJ: the effect slots and sources, the stems and the equalizer bands.
+// VirtualDJ: the effect slots and sources, the stems, the equalizer bands, the
+// loop and the hot cues of the deck.
 // For a DJ who cannot see the screen the spoken text is the only sign of what
 // a pad did, so a pad acts on the slot, source, stem or band its name and its
 // text speak of, and a pad that speaks of several things acts on each.
@@ -12,10 +13,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "content/pad_pages.h"
+#include "core/text.h"
 #include "support/vdj_script.h"
 #include "support/xml_check.h"
 
@@ -72,6 +75,9 @@ public:
     std::map<std::string, ModelEffect> effects;
     std::map<std::string, ModelStem> stems;
     std::map<std::string, ModelBand> bands;
+    bool loaded = true;  // a track is on the deck: without one, no loop or cue comes to be
+    int loop = 0;        // the length in beats of the loop that is on, 0 for none
+    std::set<int> cues;  // the hot cues that are set
     std::vector<std::string> spoken;
     std::set<std::string> read;   // what the texts read: an effect ("2") or one of its sliders ("2/1")
     std::set<std::string> asked;  // the effects whose state a test asked
@@ -145,8 +151,20 @@ private:
             spoken.push_back(Said(vdjscript::Unquoted(params[0])));
         } else if (verb == "set" && params.size() == 2) {
             vars[vdjscript::Unquoted(params[0])] = std::stoi(params[1]);
-        } else if (verb == "loop" || verb == "loop_exit") {
-            // The loop itself lies outside the model.
+        } else if (verb == "loop" && params.size() == 1) {
+            // A loop of the length that is on already ends; any other length
+            // is set, on a loaded track.
+            const int beats = std::stoi(params[0]);
+            if (loop == beats) {
+                loop = 0;
+            } else if (loaded) {
+                loop = beats;
+            }
+        } else if (verb == "loop_exit" && params.empty()) {
+            loop = 0;
+        } else if (verb == "hot_cue" && params.size() == 1) {
+            // Jumps to a cue that is set; sets one that is not, on a loaded track.
+            if (loaded) cues.insert(std::stoi(params[0]));
         } else if (verb.starts_with("effect_")) {
             ModelEffect& effect = effects[EffectOf(deck, params)];
             if (verb == "effect_select" && params.size() == 1) {
@@ -191,6 +209,8 @@ private:
             return stem && (words[0] == "mute_stem" ? stem->muted : stem->solo);
         }
         if (words[0].starts_with("eq_kill_") && bands.count(words[0].substr(8))) return bands[words[0].substr(8)].killed;
+        if (words[0] == "loop" && params.size() <= 1) return params.empty() ? loop != 0 : loop == std::stoi(params[0]);
+        if (words[0] == "has_cue" && params.size() == 1) return cues.count(std::stoi(params[0])) > 0;
         ADD_FAILURE() << "a test the model does not know: " << command;
         return false;
     }
@@ -453,6 +473,69 @@ TEST(BuiltInPadActions, PadsThatBringStemsAndBandsBackActOnEachOfThem) {
         EXPECT_EQ(BandsText(desk), c.bands) << c.what;
         EXPECT_EQ(desk.spoken.size(), c.presses.size()) << c.what << ": every pad speaks";
     }
+}
+
+// A loop of a size ends a loop of that size that is on, and no loop comes to
+// be without a track; a hot cue comes to be only on a loaded track. So a pad
+// that switches a loop says whether a loop is on once it ran, and a pad that
+// sets a hot cue says "set" only where the cue came to be, and says that it
+// is not set where it did not: in each state of the deck, on every page.
+TEST(BuiltInPadActions, LoopAndHotCuePadsSayWhatTheyLeft) {
+    static const std::regex setsLoop(R"((^|[&?:] *)loop [0-9])");
+    static const std::regex setsCue(R"((^|[&?:] *)hot_cue [0-9])");
+    static const std::regex loopWords(R"(\bloop (on|off)\b)", std::regex::icase);
+    static const std::regex cueNumber(R"(hot_cue ([0-9]+))");
+    int loopPads = 0;
+    int cuePads = 0;
+    for (const std::u16string_view page : content::BuiltInPadPages) {
+        for (const auto& [id, pad] : PagePads(page)) {
+            const std::string where = core::ToUtf8(page) + " " + id;
+            if (std::regex_search(pad.text, setsLoop)) {
+                ++loopPads;
+                struct State {
+                    const char* name;
+                    bool loaded;
+                    int loop;
+                };
+                for (const State& state : {State{"no track", false, 0}, State{"no loop", true, 0},
+                                           State{"its loop on", true, 4}, State{"a longer loop on", true, 8}}) {
+                    SCOPED_TRACE(where + " with " + state.name);
+                    PadDesk desk;
+                    desk.loaded = state.loaded;
+                    desk.loop = state.loop;
+                    desk.Run(pad.text);
+                    ASSERT_EQ(desk.spoken.size(), 1u);
+                    std::smatch said;
+                    ASSERT_TRUE(std::regex_search(desk.spoken[0], said, loopWords))
+                        << "says nothing of the loop: " << desk.spoken[0];
+                    EXPECT_EQ(vdjscript::Lower(said[1].str()), desk.loop != 0 ? "on" : "off") << desk.spoken[0];
+                }
+            }
+            std::smatch cue;
+            if (std::regex_search(pad.text, cue, cueNumber) && std::regex_search(pad.text, setsCue)) {
+                ++cuePads;
+                const int number = std::stoi(cue[1]);
+                for (const auto& [name, loaded, set] : {std::tuple{"no track", false, false},
+                                                        std::tuple{"the cue not set", true, false},
+                                                        std::tuple{"the cue set", true, true}}) {
+                    SCOPED_TRACE(where + " with " + name);
+                    PadDesk desk;
+                    desk.loaded = loaded;
+                    if (set) desk.cues.insert(number);
+                    desk.Run(pad.text);
+                    const bool cameToBe = !set && desk.cues.count(number) > 0;
+                    std::string spoken;
+                    for (const std::string& text : desk.spoken) spoken += vdjscript::Lower(text) + " ";
+                    const bool saysNotSet = spoken.find("not set") != std::string::npos;
+                    const bool saysSet = !saysNotSet && spoken.find("set") != std::string::npos;
+                    EXPECT_EQ(saysSet, cameToBe) << spoken;
+                    EXPECT_EQ(saysNotSet, !set && !cameToBe) << spoken;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(loopPads, 3) << "the vocal, beats and melody loops of the stem transitions";
+    EXPECT_EQ(cuePads, 16) << "the hot cue pads";
 }
 
 }  // namespace

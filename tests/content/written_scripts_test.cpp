@@ -469,22 +469,23 @@ bool Fits(const Choices& said, const Choices& command) {
 }
 
 // What a text says of one thing: the way it went, whether it says that the
-// thing started, whether the text speaks of taking it away, and the things
-// it chooses.
+// thing started, whether the text speaks of taking it away, the things it
+// chooses, and its own words.
 struct Clause {
     Turn turn = Turn::None;
     bool started = false;
     bool takesAway = false;
     Choices choices;
+    std::vector<std::string> words;
 };
 
 // A text cut at its ",", ";", ":" and ".": each part that says a way is one
 // clause ("Key lock on for the left deck, off for the right deck."); a part
-// that says none adds what it chooses to the next that does ("Low, mid and
-// high off."), or to the last. "Muted" says on where a part says no other
-// way ("Vocals muted."); "on" before "both", "all" or "every" says where,
-// not which way ("Key lock off on both decks."). A part that says two ways
-// says none.
+// that says none adds what it chooses, and its words, to the next that
+// does ("Low, mid and high off."), or to the last. "Muted" says on where a
+// part says no other way ("Vocals muted."); "on" before "both", "all" or
+// "every" says where, not which way ("Key lock off on both decks."). A part
+// that says two ways says none.
 std::vector<Clause> Clauses(const std::string& text) {
     std::vector<Clause> clauses;
     Clause pending;
@@ -502,6 +503,7 @@ std::vector<Clause> Clauses(const std::string& text) {
         if (turns.empty() && std::find(words.begin(), words.end(), "muted") != words.end()) turns.insert(Turn::On);
         pending.takesAway = pending.takesAway || TakesAway(words);
         for (const auto& [kind, choices] : TextChoices(part)) pending.choices[kind].insert(choices.begin(), choices.end());
+        pending.words.insert(pending.words.end(), words.begin(), words.end());
         part.clear();
         if (turns.empty()) return;
         pending.turn = turns.size() == 1 ? *turns.begin() : Turn::None;
@@ -522,6 +524,7 @@ std::vector<Clause> Clauses(const std::string& text) {
         for (const auto& [kind, choices] : pending.choices) {
             clauses.back().choices[kind].insert(choices.begin(), choices.end());
         }
+        clauses.back().words.insert(clauses.back().words.end(), pending.words.begin(), pending.words.end());
     }
     return clauses;
 }
@@ -578,17 +581,35 @@ std::string AskedAs(const std::string& command) {
     return asked;
 }
 
-// Whether a test asks what the command left.
-bool AsksAfter(const std::string& test, const std::string& command) {
+// A command's deck in front ("deck 1 ", empty for none) and its other words.
+std::pair<std::string, std::vector<std::string>> DeckAndWords(const std::string& command) {
+    std::vector<std::string> words = vdjscript::Words(command);
+    std::string deck;
+    while (words.size() >= 2 && words[0] == "deck") {
+        deck += words[1] + " ";
+        words.erase(words.begin(), words.begin() + 2);
+    }
+    return {deck, words};
+}
+
+// Whether a test reads what a command did: the very command asked again (or
+// asked without the level or time it was given), or a hot cue asked with
+// has_cue after hot_cue ("hot_cue 1", then "has_cue 1": is the cue there now),
+// on the same deck.
+bool Reads(const std::string& test, const std::string& command) {
     const std::string asked = vdjscript::Trim(test);
-    return asked == vdjscript::Trim(command) || asked == AskedAs(command);
+    if (asked == vdjscript::Trim(command) || asked == AskedAs(command)) return true;
+    const auto [testDeck, asked] = DeckAndWords(test);
+    const auto [deck, done] = DeckAndWords(command);
+    return testDeck == deck && asked.size() == 2 && done.size() == 2 && asked[0] == "has_cue" &&
+           done[0] == "hot_cue" && asked[1] == done[1];
 }
 
 // The way the verb at `at` of a way turns what it acts on, as VirtualDJ's
 // scripts say it: "on" or "off" given to it; a relative value ("+5%",
 // "-10%"); all or nothing ("100%", "0%"); a verb that ends something by its
 // name ("loop_exit"); or a verb given neither, which switches over, where a
-// test of that very command chooses the text: asked after it ran, "then" is
+// test that reads it (Reads) chooses the text: asked after it ran, "then" is
 // the state it left (on); asked before, "then" is the state it changed (it
 // went off); a verb given a level or a time, asked after it ran without them,
 // turns as that test finds it. A switch that nothing asks turns no known way.
@@ -603,12 +624,12 @@ Turn VerbTurn(const std::vector<Step>& way, std::size_t at) {
     }
     const std::string verb = "_" + ToUtf8(core::ToLower(FromUtf8(words[0]))) + "_";
     if (verb.find("_exit_") != std::string::npos || verb.find("_stop_") != std::string::npos) return Turn::Off;
-    const std::string command = vdjscript::Trim(way[at].command);
+    const std::string& command = way[at].command;
     for (std::size_t i = at + 1; i < way.size(); ++i) {
-        if (way[i].test && AsksAfter(way[i].command, command)) return way[i].holds ? Turn::On : Turn::Off;
+        if (way[i].test && Reads(way[i].command, command)) return way[i].holds ? Turn::On : Turn::Off;
     }
     for (std::size_t i = at; i-- > 0;) {
-        if (way[i].test && vdjscript::Trim(way[i].command) == command) return way[i].holds ? Turn::Off : Turn::On;
+        if (way[i].test && Reads(way[i].command, command)) return way[i].holds ? Turn::Off : Turn::On;
     }
     return Turn::None;
 }
@@ -655,16 +676,18 @@ struct Coverage {
 // it runs one of VirtualDJ's verbs there, or sets a variable there that
 // another written script acts on (`actedOn`: the variables such scripts
 // read, each with the scripts that read it). Where a test after that
-// chooses what is said, it asks the very verb that ran or reads the
+// chooses what is said, it reads what the verb that ran did (Reads) or the
 // variable that was set. Each clause that says which way a thing went
 // ("Reverse on.", "Vocals muted.", "Low up.", "on for the left deck") has on
-// its way a verb that names that thing, chooses what the clause chooses
-// (the band, the stem, the source, the side, the deck) and turns it that
-// way, and no verb that names it turns it another way; a text may say that a
-// thing started of a verb that does a thing once (one that no script asks,
-// `switches` holding the others). Only a key or pad
-// whose script changes nothing (it reports a state) speaks by a test alone,
-// and then each clause in the branch that the state it names chooses.
+// its way a verb that names that thing (what the clause's own words speak
+// of, or the whole text's where they speak of nothing but the way and the
+// choice), chooses what the clause chooses (the band, the stem, the source,
+// the side, the deck) and turns it that way, and no verb that names it
+// turns it another way; a text may say that a thing started of a verb that
+// does a thing once (one that no script asks, `switches` holding the
+// others). Only a key or pad whose script changes nothing (it reports a
+// state) speaks by a test alone, and then each clause in the branch that
+// the state it names chooses.
 // Gives what is at fault, one line each.
 std::vector<std::string> SpeechFaults(const Script& script, const std::map<std::string, std::string>& help,
                                       const std::map<std::string, std::set<std::string>>& actedOn,
@@ -712,9 +735,11 @@ std::vector<std::string> SpeechFaults(const Script& script, const std::map<std::
             }
             for (const Clause& clause : clauses) {
                 ++coverage.turned;
+                const std::vector<std::string> own = Subject(clause.words);
+                const std::vector<std::string>& about = own.empty() ? subject : own;
                 bool asked = false;
                 for (const Step& step : spoken.way) {
-                    if (!step.test || !Names(step.command, subject, clause)) continue;
+                    if (!step.test || !Names(step.command, about, clause)) continue;
                     asked = true;
                     const Turn needed = Needed(clause, step.command);
                     if ((step.holds ? Turn::On : Turn::Off) != needed) {
@@ -724,7 +749,7 @@ std::vector<std::string> SpeechFaults(const Script& script, const std::map<std::
                 }
                 if (!asked) {
                     faults.push_back(where + " says " + TurnName(clause.turn) + " where no test of " +
-                                     testing::PrintToString(subject) + " " + testing::PrintToString(clause.choices) +
+                                     testing::PrintToString(about) + " " + testing::PrintToString(clause.choices) +
                                      " chooses it");
                 }
             }
@@ -740,8 +765,8 @@ std::vector<std::string> SpeechFaults(const Script& script, const std::map<std::
             if (!used) faults.push_back(where + " sets " + testing::PrintToString(variables) + ", which nothing acts on");
         }
         for (const std::string& test : testsAfter) {
-            bool asksTheAction = std::any_of(verbs.begin(), verbs.end(),
-                                             [&](const std::string& verb) { return AsksAfter(test, verb); });
+            bool asksTheAction =
+                std::any_of(verbs.begin(), verbs.end(), [&](const std::string& verb) { return Reads(test, verb); });
             for (const std::string& variable : ReadVariables(test)) asksTheAction = asksTheAction || variables.count(variable);
             if (!asksTheAction) {
                 faults.push_back(where + " is chosen by \"" + test + "\", not by what ran: " +
@@ -753,12 +778,14 @@ std::vector<std::string> SpeechFaults(const Script& script, const std::map<std::
         if (verbs.empty()) continue;
         for (const Clause& clause : clauses) {
             ++coverage.turned;
+            const std::vector<std::string> own = Subject(clause.words);
+            const std::vector<std::string>& about = own.empty() ? subject : own;
             bool named = false;
             bool turnedSo = false;
             bool turnedOtherwise = false;
             for (const std::size_t at : verbSteps) {
                 const std::string& command = spoken.way[at].command;
-                if (!Names(command, subject, clause)) continue;
+                if (!Names(command, about, clause)) continue;
                 named = true;
                 const Turn done = VerbTurn(spoken.way, at);
                 const Turn needed = Needed(clause, command);
@@ -775,7 +802,7 @@ std::vector<std::string> SpeechFaults(const Script& script, const std::map<std::
                 }
             }
             if (!named) {
-                faults.push_back(where + " runs no verb that names " + testing::PrintToString(subject) + " " +
+                faults.push_back(where + " runs no verb that names " + testing::PrintToString(about) + " " +
                                  testing::PrintToString(clause.choices) + ": " + testing::PrintToString(verbs));
             } else if (!turnedSo && !turnedOtherwise) {
                 faults.push_back(where + " says " + TurnName(clause.turn) + ", and no verb that names it turns it so: " +
@@ -1009,6 +1036,28 @@ TEST(WrittenScriptCheck, TellsWhatAKeyOrPadSaysFromWhatItDoes) {
          nullptr},
         {"vocals back by muting them", Script::Pad, "Vocals Back", "mute_stem 'vocal' on & show_text \"#Vocals back.\"",
          "\"mute_stem 'vocal' on\" to turn off"},
+        // What a pad says it left is read after it ran: the loop that a loop
+        // of a size switches, the hot cue that hot_cue may or may not set.
+        {"a loop switched, its state not read", Script::Pad, "Vocal Loop",
+         "loop 4 & only_stem 'vocal' on & show_text \"#Loop on, only vocals on.\"", "no verb that names it turns it so"},
+        {"a loop switched and read", Script::Pad, "Vocal Loop",
+         "loop 4 & only_stem 'vocal' on & loop 4 ? show_text \"#Loop on, only vocals on.\" : "
+         "show_text \"#Loop off, only vocals on.\"",
+         nullptr},
+        {"a loop read, its stem said the other way", Script::Pad, "Vocal Loop",
+         "loop 4 & only_stem 'vocal' off & loop 4 ? show_text \"#Loop on, only vocals on.\" : "
+         "show_text \"#Loop off, only vocals on.\"",
+         "\"only_stem 'vocal' off\" to turn on, and it turns off"},
+        {"the loop of another deck read", Script::Key, "",
+         "deck 1 loop 4 & deck 2 loop 4 ? show_text \"#Loop on.\" : show_text \"#Loop off.\"",
+         "is chosen by \"deck 2 loop 4\""},
+        {"a hot cue read after it was set", Script::Pad, "Hot Cue 1",
+         "has_cue 1 ? hot_cue 1 : hot_cue 1 & has_cue 1 ? show_text \"#Hot Cue 1 Set.\" : "
+         "show_text \"#Hot Cue 1 not set.\"",
+         nullptr},
+        {"another hot cue read", Script::Pad, "Hot Cue 1",
+         "hot_cue 1 & has_cue 2 ? show_text \"#Hot Cue 1 Set.\" : show_text \"#Hot Cue 1 not set.\"",
+         "is chosen by \"has_cue 2\""},
         // A report is known by what its script does, not by its name.
         {"a report not named so", Script::Pad, "Microphone Effect",
          "deck 'mic' effect_active ? show_text \"#Microphone effect on.\" : show_text \"#Microphone effect off.\"", nullptr},

@@ -57,7 +57,10 @@ TEST_F(LoadLanguageTest, AnUnknownLanguageFailsButEveryTextIsSet) {
     EXPECT_EQ(localization::LangError(), u"Error");
     EXPECT_TRUE(localization::Languagefiledata.Empty());
     EXPECT_EQ(Entry(localization::AccessKeys, u"KBHescape")->Text,
-              u"Stops speech at once; press twice quickly to mute or unmute all speech output.");
+              u"Stops speech at once. Press twice quickly to mute or unmute the announcements. While muted, only key "
+              u"help and key confirmations, changes to the program's settings, the Virtual DJ version and the "
+              u"program's own messages are heard; Virtual DJ's values and texts, also those a key asks for, pad "
+              u"messages and the keymap version are not spoken.");
 }
 
 TEST_F(LoadLanguageTest, ALanguageFillsWhatItHasAndEnglishTheRest) {

@@ -6,6 +6,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -714,10 +715,75 @@ TEST_F(MainMenu, ALanguageThatFailsToLoadFallsBackToEnglishAndKeepsItsErrorLog) 
     });
 }
 
+// The help texts that a key speaks as its description: shown where help mode
+// holds with nothing but tests on the way. A text shown after the key acted
+// (CTRL+ALT+SHIFT+F1 switching help mode, CTRL+ALT+SHIFT+F4 resetting the
+// modes) confirms what it did and describes nothing.
+std::set<std::string> Descriptions(const std::string& script) {
+    std::set<std::string> names;
+    testsupport::vdjscript::EachStep(
+        testsupport::vdjscript::Parse(script),
+        [&](const testsupport::vdjscript::Node& node, const testsupport::vdjscript::Way& way) {
+            const auto shown = testsupport::vdjscript::Shown(node.command);
+            if (node.test || !shown || !shown->starts_with("%%") || shown->size() < 4) return;
+            bool help = false;
+            bool acted = false;
+            for (const testsupport::vdjscript::Step& step : way) {
+                if (step.test) help = help || (step.command == "var $helpmode" && step.holds);
+                acted = acted || !step.test;
+            }
+            if (help && !acted) names.insert(shown->substr(2, shown->size() - 4));
+        });
+    return names;
+}
+
+// Every keyboard-help text a key shows, in help mode or out of it, by name.
+std::set<std::string> ShownHelp(const std::string& script) {
+    std::set<std::string> names;
+    testsupport::vdjscript::EachStep(
+        testsupport::vdjscript::Parse(script),
+        [&](const testsupport::vdjscript::Node& node, const testsupport::vdjscript::Way&) {
+            const auto shown = testsupport::vdjscript::Shown(node.command);
+            if (!node.test && shown && shown->starts_with("%%") && shown->size() >= 4) {
+                names.insert(shown->substr(2, shown->size() - 4));
+            }
+        });
+    return names;
+}
+
+// Whether the key's help chooses its text first of all by the group of
+// samples that 9 set in sampler mode ($spadbank): the sampler keys, whose
+// help names the one sample the key plays now.
+bool HelpChoosesBySampleGroup(const std::string& script) {
+    for (const testsupport::vdjscript::Node& node : testsupport::vdjscript::Parse(script)) {
+        if (node.test && node.command == "var $helpmode") {
+            return !node.then.empty() && node.then[0].test && node.then[0].command.starts_with("var $spadbank ");
+        }
+    }
+    return false;
+}
+
+// The samples a text names: "sample 9" one, "sample 1, 9, 17 or 25" four.
+std::set<int> SampleNumbers(const std::string& text) {
+    static const std::regex named(R"(\bsample ((?:\d+, )*\d+(?: or \d+)?)\b)", std::regex::icase);
+    static const std::regex number(R"(\d+)");
+    std::set<int> numbers;
+    for (std::sregex_iterator it(text.begin(), text.end(), named), end; it != end; ++it) {
+        const std::string list = (*it)[1];
+        for (std::sregex_iterator n(list.begin(), list.end(), number); n != end; ++n) numbers.insert(std::stoi(n->str()));
+    }
+    return numbers;
+}
+
 // The keyboard commands page and the keyboard help agree both ways: every key
-// of the AccessKeys map that the help describes has one entry with the help's
-// first text, and every entry is such a key. The help list also holds texts
-// that only the other keyboard maps speak; their keys have no entry.
+// of the AccessKeys map that the help describes has one entry, and every entry
+// is such a key. The help list also holds texts that only the other keyboard
+// maps speak; their keys have no entry. An entry gives the key's first text
+// where the key's help speaks it as its description. A key whose help only
+// confirms what it did has words of its own there, none of the texts it
+// speaks; a sampler key, whose help names the sample of the group that 9 set,
+// names the sample of every group, and says that its number pad form does
+// the same where it does.
 TEST(KeyboardCommandsPage, AgreesWithTheKeyboardHelpBothWays) {
     const std::string page(embedded::DataText("shell/keyboard_commands.html"));
     const std::u16string table = core::FromUtf8(embedded::DataText("lang/en_accesskeys.txt"));
@@ -735,8 +801,9 @@ TEST(KeyboardCommandsPage, AgreesWithTheKeyboardHelpBothWays) {
         {u"period", {u"Period", u"."}},              {u"delete", {u"Delete", u"DELETE"}},
         {u"space", {u"Space", u"SPACE"}},            {u"lbracket", {u"Left Bracket", u"["}},
         {u"rbracket", {u"Right Bracket", u"]"}}};
-    // The key as the page writes it, when the map holds it.
-    const auto keyText = [&](std::u16string name) -> std::optional<std::u16string> {
+    // The key as the page writes it and as the map names it, when the map
+    // holds it.
+    const auto keyText = [&](std::u16string name) -> std::optional<std::pair<std::u16string, std::string>> {
         std::u16string written, mapped;
         for (const auto& [letter, word, modifier] : {std::tuple{u'C', u"Ctrl+", u"CTRL+"},
                                                       std::tuple{u'A', u"Alt+", u"ALT+"},
@@ -758,7 +825,7 @@ TEST(KeyboardCommandsPage, AgreesWithTheKeyboardHelpBothWays) {
             key = std::pair{core::ToUpper(name), core::ToUpper(name)};
         }
         if (!key || !mapKeys.count(mapped + key->second)) return std::nullopt;
-        return written + key->first;
+        return std::pair{written + key->first, core::ToUtf8(mapped + key->second)};
     };
     ASSERT_TRUE(keyText(u"Cpageup").has_value());
     EXPECT_FALSE(keyText(u"CA9").has_value()) << "the map leaves Ctrl+Alt+9 free";
@@ -769,18 +836,36 @@ TEST(KeyboardCommandsPage, AgreesWithTheKeyboardHelpBothWays) {
         text = core::ReplaceAll(core::ReplaceAll(core::ReplaceAll(text, u"&", u"&amp;"), u"<", u"&lt;"), u">", u"&gt;");
         return core::ToUtf8(u"<b>" + written + u"</b> : " + text + u"</br>");
     };
+    // The page's own text of a key, checked once the help is read: the key
+    // as written and as mapped, with its script.
+    struct OwnWords {
+        std::string written;
+        std::string mapped;
+        std::string script;
+    };
+    std::vector<OwnWords> confirmingKeys;
+    std::vector<OwnWords> sampleKeys;
     for (const std::u16string& line : core::SplitLines(table)) {
         if (!line.starts_with(u"KBH")) continue;
         const std::size_t eq = line.find(u" = \"");
         std::u16string text = line.substr(eq + 4);
         text.resize(text.size() - 1);
-        texts[line.substr(0, eq)] = text;
+        const std::u16string name = line.substr(0, eq);
+        texts[name] = text;
         std::u16string key = line.substr(3, eq - 3);
         if (const std::size_t under = key.find(u'_'); under != std::u16string::npos) key.resize(under);
         if (!seen.insert(key).second) continue;  // the first text of each key
         const auto written = keyText(key);
         if (!written) continue;  // a mode name, or a key only another map has
-        expected.push_back(entry(*written, text));
+        const std::string script = testsupport::vdjscript::KeyScript(written->second);
+        const OwnWords own{core::ToUtf8(written->first), written->second, script};
+        if (HelpChoosesBySampleGroup(script)) {
+            sampleKeys.push_back(own);
+        } else if (!Descriptions(script).count(core::ToUtf8(name))) {
+            confirmingKeys.push_back(own);
+        } else {
+            expected.push_back(entry(written->first, text));
+        }
     }
     // Keys whose help text is named after another key still have an entry,
     // with the text their help speaks.
@@ -794,9 +879,50 @@ TEST(KeyboardCommandsPage, AgreesWithTheKeyboardHelpBothWays) {
         ASSERT_NE(text, texts.end()) << core::ToUtf8(textKey);
         expected.push_back(entry(written, text->second));
     }
+    // The text of a key's one entry on the page, or nothing.
+    const auto pageText = [&](const std::string& written) -> std::optional<std::string> {
+        const std::string open = "<b>" + written + "</b> : ";
+        const std::size_t at = page.find(open);
+        if (at == std::string::npos || page.find(open, at + 1) != std::string::npos) return std::nullopt;
+        const std::size_t from = at + open.size();
+        return page.substr(from, page.find("</br>", from) - from);
+    };
+    std::set<std::string> confirming;
+    for (const OwnWords& key : confirmingKeys) {
+        confirming.insert(key.mapped);
+        const auto text = pageText(key.written);
+        ASSERT_TRUE(text.has_value()) << "one entry for " << key.written;
+        for (const std::string& shown : ShownHelp(key.script)) {
+            const auto said = texts.find(core::FromUtf8(shown));
+            if (said == texts.end()) continue;
+            EXPECT_NE(*text, core::ToUtf8(said->second))
+                << key.written << ": the page gives the confirmation " << shown << " and not what the key does";
+        }
+    }
+    EXPECT_EQ(confirming, (std::set<std::string>{"CTRL+ALT+SHIFT+F1", "CTRL+ALT+SHIFT+F4"}))
+        << "the keys whose help only confirms what they did";
+    for (const OwnWords& key : sampleKeys) {
+        const auto text = pageText(key.written);
+        ASSERT_TRUE(text.has_value()) << "one entry for " << key.written;
+        std::set<int> samples;
+        for (const std::string& shown : Descriptions(key.script)) {
+            const auto said = texts.find(core::FromUtf8(shown));
+            ASSERT_NE(said, texts.end()) << shown;
+            const std::set<int> named = SampleNumbers(core::ToUtf8(said->second));
+            samples.insert(named.begin(), named.end());
+        }
+        EXPECT_GT(samples.size(), 1u) << key.written;
+        EXPECT_EQ(SampleNumbers(*text), samples) << key.written << ": " << *text;
+        // "CTRL+ALT+1" and "CTRL+ALT+NUM1" run the same script.
+        const std::string padForm = key.mapped.substr(0, key.mapped.size() - 1) + "NUM" + key.mapped.back();
+        if (testsupport::vdjscript::KeyScript(padForm) == key.script) {
+            EXPECT_NE(text->find("number pad"), std::string::npos) << key.written << ": " << *text;
+        }
+    }
+    EXPECT_EQ(sampleKeys.size(), 8u) << "Ctrl+Alt+1 to 8";
     std::size_t entries = 0;
     for (std::size_t at = page.find("<b>"); at != std::string::npos; at = page.find("<b>", at + 1)) ++entries;
-    EXPECT_EQ(entries, expected.size()) << "every entry is a key of the help";
+    EXPECT_EQ(entries, expected.size() + confirmingKeys.size() + sampleKeys.size()) << "every entry is a key of the help";
     for (const std::string& entry : expected) EXPECT_NE(page.find(entry), std::string::npos) << entry;
     EXPECT_NE(page.find("Version 240814"), std::string::npos);
     std::size_t sections = 0;
