@@ -78,8 +78,18 @@ std::u16string FormatByDataType(std::u16string_view dataType, std::u16string_vie
     return std::u16string(value);
 }
 
-bool IsDeckPadPageName(std::u16string_view name) {
-    return name == u"@PPN1@" || name == u"@PPN2@" || name == u"@PPN3@" || name == u"@PPN4@";
+// The commands that send the name of a deck's pad while a key asks for it:
+// one per deck for the number row of the keyboard map, and one for all decks
+// for each other way of asking (the number pad, the performance keymap, any
+// other map), whose template names the key that switches the names off.
+constexpr std::array<std::u16string_view, 7> kDeckPadNameCommands = {
+    u"@PPN1@", u"@PPN2@", u"@PPN3@", u"@PPN4@", u"@PPNNumPad@", u"@PPNPerformance@", u"@PPNOther@"};
+
+bool IsDeckPadName(std::u16string_view name) {
+    for (std::u16string_view command : kDeckPadNameCommands) {
+        if (name == command) return true;
+    }
+    return false;
 }
 
 // The connected controllers, announced once per run. False when the message
@@ -126,8 +136,8 @@ void HandleCommandValue(MessageContext& message) {
             return;
         }
     }
-    if (IsDeckPadPageName(name)) {
-        // A deck reporting no page keeps the page it had.
+    if (IsDeckPadName(name)) {
+        // An empty text keeps the name stored; the marker between two names says nothing.
         if (message.SysExText.empty()) return;
         if (message.SysExText == DONTSPEAK) {
             message.SpeakText.clear();

@@ -1,4 +1,4 @@
-// The command table: a whole build with the 915 built-in commands, the
+// The command table: a whole build with the 918 built-in commands, the
 // default custom command file and three 200 KB keyboard maps in
 // "CustomMappers" (budget: 30 ms), and the lookup of a value message's header
 // that the engine makes for every message (budget: 100 ns, for any command).
@@ -68,7 +68,7 @@ void BM_FindCommandBySysEx(benchmark::State& state) {
     const std::u16string header = table->VDJData[static_cast<std::size_t>(state.range(0)) - 1].SysEx;
     for (auto _ : state) benchmark::DoNotOptimize(vdjlink::FindCommandBySysEx(*table, header));
 }
-BENCHMARK(BM_FindCommandBySysEx)->Arg(1)->Arg(128)->Arg(915);
+BENCHMARK(BM_FindCommandBySysEx)->Arg(1)->Arg(128)->Arg(918);
 
 // What the engine does per value message: take the table in force, then look
 // the header up.

@@ -2,8 +2,10 @@
 // "@SamplePadOneName@" or "@DeckTwoPadShiftSix@" that asks for the name of a
 // sampler pad or of a deck's (shifted) pad. At deployment each becomes a
 // short pulse of one of two script variables carrying a number code; the
-// device mapper's "@SPN@" and "@PPN1@".."@PPN4@" commands watch those
-// variables and send the pad's name back as a display text.
+// device mapper's "@SPN@" and deck pad commands watch those variables and
+// send the pad's name back as a display text. Which deck pad command answers
+// follows $padnamesoffkey, which the asking key of the program's own maps
+// sets around the pulse: its words name the key that switches the names off.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// The built-in commands: the 915 VirtualDJ values that the program always
+// The built-in commands: the 918 VirtualDJ values that the program always
 // watches, read from the program's data in table order.
 #pragma once
 

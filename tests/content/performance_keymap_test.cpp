@@ -372,13 +372,18 @@ TEST(PerformanceKeymapHelp, AKeysLineIsTheTextItsHelpSpeaks) {
 // it tests decks 1, 2 and 3 in turn (deck 4 is what is left). A key that only
 // knows decks 1 and 2 says so in its help instead.
 TEST(PerformanceKeymap, AnAnnouncementOfTheSelectedDeckFollowsAllFourDecks) {
+    // A deck's announcement, after the key a pad's name tells to switch the
+    // names off.
+    const auto announces = [](const std::string& action, int deck) {
+        return std::regex_search(action, std::regex("deck " + std::to_string(deck) +
+                                                    R"re( select \? (set \$padnamesoffkey \d+ & )?show_text "@)re"));
+    };
     int checked = 0;
     for (const auto& [key, action] : KeyActions()) {
-        if (action.find("deck 1 select ? show_text \"@") == std::string::npos) continue;
+        if (!announces(action, 1)) continue;
         ++checked;
         if (action.find("selected deck") == std::string::npos) continue;
-        for (const char* deck : {"deck 2 select ? show_text \"@", "deck 3 select ? show_text \"@"})
-            EXPECT_NE(action.find(deck), std::string::npos) << key << " has no \"" << deck << "\"";
+        for (int deck : {2, 3}) EXPECT_TRUE(announces(action, deck)) << key << " does not announce deck " << deck;
     }
     EXPECT_EQ(checked, 15) << "D, SHIFT+H, NUM/, NUM1 to NUM8 and SHIFT+NUM1 to SHIFT+NUM4";
 }

@@ -32,11 +32,11 @@ struct LanguageFacts {
 
 const std::vector<LanguageFacts>& Languages() {
     static const std::vector<LanguageFacts> languages{
-        {"es", u"2511021", u"", 166, 400, {}},
-        {"de", u"2511021", u"; ", 166, 400, {}},
-        {"bz", u"2511021", u"; ", 230, 400, {{u"LangRemaining", u"Langrestante"}, {u"DevRemaining", u"Devrestante"}}},
-        {"fr", u"2511021", u"", 166, 400, {}},
-        {"pl", u"2601011", u"; ", 168, 428, {}},
+        {"es", u"2511021", u"", 167, 400, {}},
+        {"de", u"2511021", u"; ", 167, 400, {}},
+        {"bz", u"2511021", u"; ", 231, 400, {{u"LangRemaining", u"Langrestante"}, {u"DevRemaining", u"Devrestante"}}},
+        {"fr", u"2511021", u"", 167, 400, {}},
+        {"pl", u"2601011", u"; ", 169, 428, {}},
     };
     return languages;
 }

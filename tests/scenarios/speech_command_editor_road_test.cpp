@@ -37,7 +37,7 @@ protected:
         ScenarioTest::SetUp();
         core::Identity().VDJDocsPath = Docs();
         const auto table = vdjlink::CommandData();
-        for (const char16_t* header : {u"F0213F001814", u"F0213F001815", u"F0213F001816"}) {
+        for (const char16_t* header : {u"F0213F001817", u"F0213F001818", u"F0213F001819"}) {
             const vdjlink::VDJDataEntry* command = vdjlink::FindCommandBySysEx(*table, header);
             ASSERT_NE(command, nullptr);
             defaultFileCommands_.push_back(command->ShowTextCommand);
@@ -120,13 +120,13 @@ protected:
         const auto table = vdjlink::CommandData();
         const vdjlink::VDJDataEntry* added = vdjlink::FindCommandByName(*table, u"@MyCmd@");
         ASSERT_NE(added, nullptr);
-        EXPECT_EQ(added->SysEx, u"F0213F001814");
+        EXPECT_EQ(added->SysEx, u"F0213F001817");
         EXPECT_EQ(added->VDJScript, u"get_text &quot;`automix`&quot;");
         EXPECT_EQ(added->SpeakTextString.Get(), u"automix @@");
         EXPECT_EQ(added->AutoAnnounce, u"AutoChange");
         EXPECT_EQ(added->DataType, u"DataType_Switch");
         EXPECT_EQ(added->TotalChars, u"5");
-        const std::vector<std::u16string> moved = {u"F0213F001815", u"F0213F001816", u"F0213F001817"};
+        const std::vector<std::u16string> moved = {u"F0213F001818", u"F0213F001819", u"F0213F00181A"};
         for (std::size_t i = 0; i < moved.size(); ++i) {
             const vdjlink::VDJDataEntry* command = vdjlink::FindCommandBySysEx(*table, moved[i]);
             ASSERT_NE(command, nullptr);
@@ -141,13 +141,13 @@ protected:
         EXPECT_NE(device.find(deviceLine), std::string::npos) << deviceLine;
         EXPECT_NE(mapper.find(mapperLine), std::string::npos) << mapperLine;
         EXPECT_NE(deviceLine.find("name=\"SPEECHMyCmd\""), std::string::npos);
-        EXPECT_NE(device.find("F0213F001814"), std::string::npos);
+        EXPECT_NE(device.find("F0213F001817"), std::string::npos);
 
         // A value message as VirtualDJ sends it for the device line's output.
         const std::u16string line = vdjlink::DeviceLine(*added);
         const std::size_t start = line.find(u"sysex=\"") + 7;
         const std::u16string hex = line.substr(start, line.find(u'"', start) - start);
-        ASSERT_EQ(hex.substr(0, 12), u"F0213F001814");
+        ASSERT_EQ(hex.substr(0, 12), u"F0213F001817");
         scenarios::Bytes message;
         for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
             message.push_back(static_cast<unsigned char>(core::TextToNumber(u"$" + hex.substr(i, 2))));

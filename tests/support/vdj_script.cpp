@@ -234,7 +234,10 @@ void StandIn::Do(const std::string& command) {
         return;
     }
     const std::vector<std::string> words = Words(command);
-    if (words[0] == "repeat_start") return;
+    if (words[0] == "repeat_start") {
+        paused.push_back(variables);
+        return;
+    }
     if (words[0] == "set" && words.size() == 3) {
         if (const std::optional<int> value = Number(words[2])) {
             variables[words[1]] = *value;
@@ -277,6 +280,7 @@ std::vector<std::string> StandIn::Press(std::string_view key, bool twice) {
     const Chain tree = Parse(script);
     shown.clear();
     verbs.clear();
+    paused.clear();
     doubleclick = false;
     Run(tree);
     std::size_t from = 0;

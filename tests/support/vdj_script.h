@@ -137,18 +137,22 @@ public:
 
     std::vector<std::string> shown;  // the texts the press showed, in order
     std::vector<std::string> verbs;  // every other command it ran but "set" and "repeat_start", as written
+    // The variables as they stood at each "repeat_start" of the press: what
+    // VirtualDJ's outputs read while the press waits there (a pulse's value).
+    std::vector<std::map<std::string, int>> paused;
 
     bool Ask(const std::string& test);
     // "set $x N" sets a variable; "repeat_start" only waits, which the
-    // stand-in does not: the rest of the chain runs at once.
+    // stand-in does not: it notes the variables and runs the rest of the
+    // chain at once.
     void Do(const std::string& command);
     void Run(const Chain& script);
     void Run(std::string_view script);
 
     // One press of a key of the map, or a double press: VirtualDJ
     // runs the first press of a double press as a single press, then the
-    // double-press branch. Forgets what an earlier press showed and ran;
-    // gives the texts the last run showed.
+    // double-press branch. Forgets what an earlier press showed, ran and
+    // paused at; gives the texts the last run showed.
     std::vector<std::string> Press(std::string_view key, bool twice = false);
 
     // The text VirtualDJ sends once the press has run: the last one shown.

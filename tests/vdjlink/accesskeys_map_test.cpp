@@ -744,6 +744,9 @@ std::vector<std::string> NumkeyWordsFor(const std::string& command, const std::s
     if (command == "show_text \"@fx21@\" 40ms") return {"effects in the first three slots of deck 2"};
     if (command == "show_text \"@fxmic@\" 40ms") return {"effects of the microphone"};
     if (command.rfind("show_text", 0) == 0 || command.rfind("repeat_start", 0) == 0) return {};
+    // Tells the device mapper which key switches pad names off, for the words
+    // of the name's announcement; nothing a press does.
+    if (command.rfind("set $padnamesoffkey ", 0) == 0) return {};
     if (command == "nothing") return {"Does nothing in"};
     if (!std::regex_match(command, m, verb)) return {"(a command the check does not know: " + command + ")"};
     const std::string name = m[2], value = m[3];

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "link_fixture.h"
 #include "localization/language_file.h"
 #include "localization/language_data.h"
+#include "support/vdj_script.h"
 #include "vdjlink/builtin_commands.h"
 
 namespace {
@@ -19,6 +21,7 @@ using vdjlink::BuiltInCommandData;
 using vdjlink::BuiltInCommandRecord;
 
 using linktest::Utf8;
+namespace vdjscript = testsupport::vdjscript;
 
 const std::vector<BuiltInCommandRecord>& Records() { return BuiltInCommandData(); }
 
@@ -26,6 +29,13 @@ const BuiltInCommandRecord* Find(std::u16string_view name) {
     for (const auto& record : Records())
         if (record.ShowTextCommand == name) return &record;
     return nullptr;
+}
+
+// Whether a command or test of a script reads deck 3 or deck 4.
+bool ReadsDeckThreeOrFour(const std::string& command) {
+    for (const char* deck : {"deck 3 ", "deck 4 ", "Deck 3 ", "Deck 4 "})
+        if (command.find(deck) != std::string::npos) return true;
+    return false;
 }
 
 std::size_t PositionOf(std::u16string_view name) {
@@ -42,9 +52,10 @@ std::map<std::u16string, std::size_t> CountBy(Field field) {
 }
 
 TEST(BuiltInCommands, TableHoldsItsRecordsInOrder) {
-    ASSERT_EQ(Records().size(), 915u);
+    ASSERT_EQ(Records().size(), 918u);
     EXPECT_EQ(Records().front().ShowTextCommand, u"@SelectedDeck@");
-    EXPECT_EQ(Records().back().ShowTextCommand, u"@Microphone@");
+    EXPECT_EQ(Records()[914].ShowTextCommand, u"@Microphone@");
+    EXPECT_EQ(Records().back().ShowTextCommand, u"@PPNOther@");
     const std::pair<std::u16string_view, std::size_t> places[] = {
         {u"@BrowserQuickFilter@", 31}, {u"@fxmicsliders@", 33}, {u"@fxmic@", 34},
         {u"@fx4613SliderValue@", 819}, {u"@FilterOne@", 820},   {u"swdeckselect", 907},
@@ -56,25 +67,25 @@ TEST(BuiltInCommands, TableHoldsItsRecordsInOrder) {
     const std::string_view data = embedded::DataText("vdjlink/builtin_commands.txt");
     EXPECT_TRUE(data.ends_with("\n***end***\n"));
     const std::string extended = std::string(data) + "@Extra@\t\t\t@@\t\t5\tget_text x\t\t\t\n";
-    EXPECT_EQ(vdjlink::ReadBuiltInCommandData(extended).size(), 915u);
+    EXPECT_EQ(vdjlink::ReadBuiltInCommandData(extended).size(), 918u);
 }
 
 TEST(BuiltInCommands, ContentCountsOverAllRecords) {
     using Counts = std::map<std::u16string, std::size_t>;
     EXPECT_EQ(CountBy(&BuiltInCommandRecord::DataType),
-              (Counts{{u"", 468}, {u"DataType_Level", 378}, {u"DataType_Switch", 40},
+              (Counts{{u"", 471}, {u"DataType_Level", 378}, {u"DataType_Switch", 40},
                       {u"DataType_MinusPlusCenter", 13}, {u"DataType_VDJScriptVarible", 8}, {u"DataType_Key", 4},
                       {u"DataType_LeftRight", 4}}));
     EXPECT_EQ(CountBy(&BuiltInCommandRecord::AutoAnnounce),
-              (Counts{{u"", 412}, {u"AutoParam", 368}, {u"AutoChange", 85}, {u"AutoVolume", 13}, {u"AutoEq", 9},
+              (Counts{{u"", 412}, {u"AutoParam", 368}, {u"AutoChange", 88}, {u"AutoVolume", 13}, {u"AutoEq", 9},
                       {u"AutoBPM", 8}, {u"AutoFilterParam", 8}, {u"AutoCrossfade", 4},
                       {u"WarningNotifications", 4}, {u"AutoLoops", 4}}));
     EXPECT_EQ(CountBy(&BuiltInCommandRecord::TotalChars),
-              (Counts{{u"5", 480}, {u"20", 398}, {u"10", 9}, {u"30", 9}, {u"15", 6}, {u"150", 5}, {u"100", 4},
+              (Counts{{u"5", 480}, {u"20", 398}, {u"10", 9}, {u"30", 9}, {u"15", 6}, {u"150", 8}, {u"100", 4},
                       {u"200", 1}, {u"14", 1}, {u"50", 1}, {u"40", 1}}));
-    EXPECT_EQ(CountBy(&BuiltInCommandRecord::DefaultValue), (Counts{{u"", 901}, {u"DONTSPEAK", 14}}));
+    EXPECT_EQ(CountBy(&BuiltInCommandRecord::DefaultValue), (Counts{{u"", 901}, {u"DONTSPEAK", 17}}));
     EXPECT_EQ(CountBy(&BuiltInCommandRecord::DelaySpec),
-              (Counts{{u"", 814}, {u"P500", 32}, {u"X500", 5}, {u"50", 64}}));
+              (Counts{{u"", 817}, {u"P500", 32}, {u"X500", 5}, {u"50", 64}}));
 
     std::size_t linked = 0, bareTemplates = 0;
     for (const auto& record : Records()) {
@@ -82,12 +93,13 @@ TEST(BuiltInCommands, ContentCountsOverAllRecords) {
         bareTemplates += record.SpeakTextString == u"@@" ? 1 : 0;
     }
     EXPECT_EQ(linked, 398u);
-    EXPECT_EQ(bareTemplates, 749u);
+    EXPECT_EQ(bareTemplates, 751u);
 
     std::set<std::u16string> dontSpeak;
     for (const auto& record : Records())
         if (record.DefaultValue == u"DONTSPEAK") dontSpeak.insert(record.ShowTextCommand);
     EXPECT_EQ(dontSpeak, (std::set<std::u16string>{u"@PPN@", u"@PPN1@", u"@PPN2@", u"@PPN3@", u"@PPN4@",
+                                                   u"@PPNNumPad@", u"@PPNPerformance@", u"@PPNOther@",
                                                    u"@PPNns1@", u"@PPNns2@", u"@PPNns3@", u"@PPNns4@",
                                                    u"@DeckOnePadPageName@", u"@DeckTwoPadPageName@",
                                                    u"@DeckThreePadPageName@", u"@DeckFourPadPageName@", u"@SPN@"}));
@@ -113,11 +125,17 @@ TEST(BuiltInCommands, NamesLinksTemplatesAndScriptsAreWellFormed) {
         EXPECT_FALSE(core::Contains(record.VDJScript, u"\"")) << Utf8(name);
         EXPECT_FALSE(core::Contains(record.VDJScript, u"\t")) << Utf8(name);
         EXPECT_GT(core::TextToNumber(record.TotalChars), 0) << Utf8(name);
-        // Decks 3 and 4 report only while VirtualDJ shows four decks.
-        if (core::Contains(record.VDJScript, u"deck 3 ") || core::Contains(record.VDJScript, u"deck 4 ") ||
-            core::Contains(record.VDJScript, u"Deck 3 ") || core::Contains(record.VDJScript, u"Deck 4 ")) {
-            EXPECT_TRUE(record.VDJScript.starts_with(u"get_decks 4 ? ")) << Utf8(name);
-        }
+        // Decks 3 and 4 report only while VirtualDJ shows four decks: every
+        // step that reads one stands where "get_decks 4" holds.
+        vdjscript::EachStep(vdjscript::Parse(vdjscript::Decoded(Utf8(record.VDJScript))),
+                            [&](const vdjscript::Node& node, const vdjscript::Way& way) {
+                                if (!ReadsDeckThreeOrFour(node.command)) return;
+                                const bool fourDecks =
+                                    std::any_of(way.begin(), way.end(), [](const vdjscript::Step& step) {
+                                        return step.test && step.holds && step.command == "get_decks 4";
+                                    });
+                                EXPECT_TRUE(fourDecks) << Utf8(name) << ": " << node.command;
+                            });
     }
     EXPECT_EQ(bare, (std::set<std::u16string>{u"swdeckselect", u"numrowmode", u"numpadmode", u"PageKeyMode",
                                               u"micmode", u"metronome", u"altnavmode", u"harmonickeymode"}));
@@ -212,28 +230,60 @@ TEST(BuiltInCommands, DeckTwoHoldsBackAllButItsLoneSliders) {
 }
 
 // The pad-page and sample-slot names read the variables that the keyboard
-// map and pad pages set: one branch per pad and shifted pad, or per slot.
+// map and pad pages set: one branch per pad and shifted pad, or per slot. A
+// deck pad's name is read by the command whose words name the key that
+// switches the names off again, the one $padnamesoffkey tells: @PPN1@ to
+// @PPN4@ for the number row (1), one command for all decks for the number
+// pad (2) and for the performance keymap (3), and @PPNOther@, with no key,
+// for any other value.
 TEST(BuiltInCommands, PadPageAndSampleSlotScriptsFollowTheirVariables) {
-    auto padScript = [](std::u16string_view var, int deck) {
+    const std::u16string dontSpeak = u"get_text &quot;DONTSPEAK&quot; 40ms";
+    auto branches = [](std::u16string_view var, int deck) {
         const std::u16string prefix = deck == 0 ? u"0" : core::NumberToText(deck);
         const std::u16string verb = deck == 0 ? u"" : u"deck " + core::NumberToText(deck) + u" ";
-        std::vector<std::u16string> branches;
+        std::vector<std::u16string> all;
         for (int n = 1; n <= 16; ++n)
-            branches.push_back(u"var $" + std::u16string(var) + u" " + prefix + core::NumberToText(n) +
-                               u" ? get_text &quot;`" + verb + u"pad " + core::NumberToText(n) + u"`&quot;");
+            all.push_back(u"var $" + std::u16string(var) + u" " + prefix + core::NumberToText(n) +
+                          u" ? get_text &quot;`" + verb + u"pad " + core::NumberToText(n) + u"`&quot;");
         for (int n = 1; n <= 16; ++n)
-            branches.push_back(u"var $" + std::u16string(var) + u" 5" + prefix + core::NumberToText(n) +
-                               u" ? get_text &quot;`" + verb + u"padshift " + core::NumberToText(n) + u"`&quot;");
-        branches.push_back(u"var $" + std::u16string(var) +
-                           u" 0 ? get_text &quot;DONTSPEAK&quot; 40ms : get_text &quot;DONTSPEAK&quot; 40ms");
-        const std::u16string script = core::Join(branches, u" : ");
+            all.push_back(u"var $" + std::u16string(var) + u" 5" + prefix + core::NumberToText(n) +
+                          u" ? get_text &quot;`" + verb + u"padshift " + core::NumberToText(n) + u"`&quot;");
+        return all;
+    };
+    auto chain = [&](std::u16string_view var, int deck) {
+        std::vector<std::u16string> all = branches(var, deck);
+        all.push_back(u"var $" + std::u16string(var) + u" 0 ? " + dontSpeak + u" : " + dontSpeak);
+        return core::Join(all, u" : ");
+    };
+    auto forFourDecks = [](int deck, const std::u16string& script) {
         return deck >= 3 ? u"get_decks 4 ? " + script + u" : Nothing" : script;
     };
-    EXPECT_EQ(Find(u"@PPN@")->VDJScript, padScript(u"CorvalenPadPageName", 0));
-    EXPECT_EQ(Find(u"@PPN1@")->VDJScript, padScript(u"CorvalenPadPageName", 1));
-    EXPECT_EQ(Find(u"@PPN4@")->VDJScript, padScript(u"CorvalenPadPageName", 4));
-    EXPECT_EQ(Find(u"@PPNns2@")->VDJScript, padScript(u"CorvalenPadPageNamens", 2));
-    EXPECT_EQ(Find(u"@PPNns3@")->VDJScript, padScript(u"CorvalenPadPageNamens", 3));
+    auto keyIs = [&](int key, const std::u16string& script) {
+        return u"var $padnamesoffkey " + core::NumberToText(key) + u" ? " + script + u" : " + dontSpeak;
+    };
+    auto noKnownKey = [&](const std::u16string& script) {
+        std::u16string gated;
+        for (int key = 1; key <= 3; ++key)
+            gated += u"var $padnamesoffkey " + core::NumberToText(key) + u" ? " + dontSpeak + u" : ";
+        return gated + script;
+    };
+    // All four decks: decks 3 and 4 while VirtualDJ shows four decks.
+    auto decks = [&](int first) {
+        std::vector<std::u16string> all = branches(u"CorvalenPadPageName", first);
+        for (const auto& branch : branches(u"CorvalenPadPageName", first + 1)) all.push_back(branch);
+        return core::Join(all, u" : ");
+    };
+    const std::u16string allDecks = u"var $CorvalenPadPageName 0 ? " + dontSpeak + u" : " + decks(1) +
+                                    u" : get_decks 4 ? " + decks(3) + u" : " + dontSpeak + u" : " + dontSpeak;
+
+    EXPECT_EQ(Find(u"@PPN@")->VDJScript, noKnownKey(chain(u"CorvalenPadPageName", 0)));
+    EXPECT_EQ(Find(u"@PPN1@")->VDJScript, keyIs(1, chain(u"CorvalenPadPageName", 1)));
+    EXPECT_EQ(Find(u"@PPN4@")->VDJScript, forFourDecks(4, keyIs(1, chain(u"CorvalenPadPageName", 4))));
+    EXPECT_EQ(Find(u"@PPNNumPad@")->VDJScript, keyIs(2, allDecks));
+    EXPECT_EQ(Find(u"@PPNPerformance@")->VDJScript, keyIs(3, allDecks));
+    EXPECT_EQ(Find(u"@PPNOther@")->VDJScript, noKnownKey(allDecks));
+    EXPECT_EQ(Find(u"@PPNns2@")->VDJScript, chain(u"CorvalenPadPageNamens", 2));
+    EXPECT_EQ(Find(u"@PPNns3@")->VDJScript, forFourDecks(3, chain(u"CorvalenPadPageNamens", 3)));
 
     std::vector<std::u16string> slots;
     for (int n = 1; n <= 64; ++n)

@@ -145,35 +145,37 @@ TEST(CommandTableInForce, AnEmptyTableFindsNothing) {
 TEST_F(CommandTableBuild, AFreshDocumentsFolderGivesTheBuiltInAndDefaultCommands) {
     ASSERT_TRUE(vdjlink::SetupCommandData());
     const auto table = Table();
-    ASSERT_EQ(table->VDJData.size(), 918u);
+    ASSERT_EQ(table->VDJData.size(), 921u);
     EXPECT_EQ(table->VDJData[914].ShowTextCommand, u"@Microphone@");
     EXPECT_EQ(table->VDJData[914].SysEx, u"F0213F001813");
+    EXPECT_EQ(table->VDJData[917].ShowTextCommand, u"@PPNOther@");
+    EXPECT_EQ(table->VDJData[917].SysEx, u"F0213F001816");
     const std::u16string defaults[] = {u"@KaraokeShow@", u"@Karaoke@", u"@AskTheDJ@"};
-    const std::u16string headers[] = {u"F0213F001814", u"F0213F001815", u"F0213F001816"};
+    const std::u16string headers[] = {u"F0213F001817", u"F0213F001818", u"F0213F001819"};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(table->VDJData[915 + i].ShowTextCommand, defaults[i]);
-        EXPECT_EQ(table->VDJData[915 + i].SysEx, headers[i]);
+        EXPECT_EQ(table->VDJData[918 + i].ShowTextCommand, defaults[i]);
+        EXPECT_EQ(table->VDJData[918 + i].SysEx, headers[i]);
     }
-    EXPECT_EQ(Fields(table->VDJData[917]),
+    EXPECT_EQ(Fields(table->VDJData[920]),
               Fields({.ShowTextCommand = u"@AskTheDJ@",
-                      .SysEx = u"F0213F001816",
+                      .SysEx = u"F0213F001819",
                       .AutoAnnounce = u"AutoIncrease",
                       .SpeakTextString = u"Ask the DJ @@ Notifications",
                       .TotalChars = u"50",
                       .VDJScript = u"get_text &quot;`get_askthedj`&quot;",
                       .SkipTranslation = 1,
                       .IsCustomCommand = 1}));
-    EXPECT_EQ(table->VDJData[915].DataType, u"DataType_Switch");
-    EXPECT_EQ(table->VDJData[915].TotalChars, u"5");
+    EXPECT_EQ(table->VDJData[918].DataType, u"DataType_Switch");
+    EXPECT_EQ(table->VDJData[918].TotalChars, u"5");
 
     // The default file is written byte for byte, and the folder made for it.
     EXPECT_EQ(folders.Read(DefaultFilePath()), embedded::DataText("vdjlink/AccessibilityScripts.xml"));
     EXPECT_TRUE(folders.Read(DefaultFilePath()).starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\t<Corvalen "));
 
-    EXPECT_EQ(core::CountOf(table->PresetDeviceText, u"\r\n"), 918u);
-    EXPECT_EQ(core::CountOf(table->PresetMapperText, u"\r\n"), 918u);
+    EXPECT_EQ(core::CountOf(table->PresetDeviceText, u"\r\n"), 921u);
+    EXPECT_EQ(core::CountOf(table->PresetMapperText, u"\r\n"), 921u);
     EXPECT_TRUE(table->PresetDeviceText.starts_with(vdjlink::DeviceLine(table->VDJData[0]) + u"\r\n"));
-    EXPECT_TRUE(table->PresetMapperText.ends_with(vdjlink::MapperLine(table->VDJData[917]) + u"\r\n"));
+    EXPECT_TRUE(table->PresetMapperText.ends_with(vdjlink::MapperLine(table->VDJData[920]) + u"\r\n"));
     EXPECT_EQ(vdjlink::PresetDeviceText(), table->PresetDeviceText);
     EXPECT_EQ(vdjlink::PresetMapperText(), table->PresetMapperText);
     EXPECT_TRUE(MessagesShown().empty());
@@ -183,9 +185,9 @@ TEST_F(CommandTableBuild, WithoutVirtualDJsFolderTheBuiltInCommandsStandAlone) {
     const std::u16string defaultFile = DefaultFilePath();
     NoDocumentsFolder();
     ASSERT_TRUE(vdjlink::SetupCommandData());
-    EXPECT_EQ(Table()->VDJData.size(), 915u);
-    EXPECT_EQ(core::CountOf(vdjlink::PresetDeviceText(), u"\r\n"), 915u);
-    EXPECT_EQ(core::CountOf(vdjlink::PresetMapperText(), u"\r\n"), 915u);
+    EXPECT_EQ(Table()->VDJData.size(), 918u);
+    EXPECT_EQ(core::CountOf(vdjlink::PresetDeviceText(), u"\r\n"), 918u);
+    EXPECT_EQ(core::CountOf(vdjlink::PresetMapperText(), u"\r\n"), 918u);
     EXPECT_FALSE(Exists(defaultFile));
     EXPECT_FALSE(Exists(u"\\Corvalen\\AccessibilityScripts.xml"));
 }
@@ -223,9 +225,9 @@ TEST_F(CommandTableBuild, UserCommandsFollowTheBuiltInOnesAndPrecedeTheFiles) {
                      {u"Second", u"", u"", u"@@", u"100", u"get_text &quot;`get_bpm`&quot;"}});
     ASSERT_TRUE(vdjlink::SetupCommandData());
     const auto table = Table();
-    ASSERT_EQ(table->VDJData.size(), 920u);
-    EXPECT_EQ(Fields(table->VDJData[915]), Fields({.ShowTextCommand = u"@MyDeck@",
-                                                   .SysEx = u"F0213F001814",
+    ASSERT_EQ(table->VDJData.size(), 923u);
+    EXPECT_EQ(Fields(table->VDJData[918]), Fields({.ShowTextCommand = u"@MyDeck@",
+                                                   .SysEx = u"F0213F001817",
                                                    .DataType = u"DataType_Switch",
                                                    .AutoAnnounce = u"AutoChange",
                                                    .SpeakTextString = u"mine @@",
@@ -233,12 +235,12 @@ TEST_F(CommandTableBuild, UserCommandsFollowTheBuiltInOnesAndPrecedeTheFiles) {
                                                    .VDJScript = u"get_text &quot;`play`&quot;",
                                                    .SkipTranslation = 1,
                                                    .IsCustomCommand = 1}));
-    EXPECT_EQ(table->VDJData[916].SysEx, u"F0213F001815");
-    EXPECT_EQ(table->VDJData[917].ShowTextCommand, u"@KaraokeShow@");
-    EXPECT_EQ(table->VDJData[917].SysEx, u"F0213F001816");
+    EXPECT_EQ(table->VDJData[919].SysEx, u"F0213F001818");
+    EXPECT_EQ(table->VDJData[920].ShowTextCommand, u"@KaraokeShow@");
+    EXPECT_EQ(table->VDJData[920].SysEx, u"F0213F001819");
     std::u16string reserved;
     for (int i = 0; i < 100; ++i) reserved += u"20";
-    EXPECT_TRUE(core::Contains(table->PresetDeviceText, u"\t<text sysex=\"F0213F001815" + reserved +
+    EXPECT_TRUE(core::Contains(table->PresetDeviceText, u"\t<text sysex=\"F0213F001818" + reserved +
                                                             u"F7\" offset=\"6\" size=\"100\" encoding=\"ascii\" "
                                                             u"name=\"SPEECHSecond\" scroll=\"no\"/>\r\n"));
 }
@@ -293,8 +295,8 @@ TEST_F(CommandTableBuild, ARebuildLeavesTheTableInUseWhole) {
     SetUserCommands({{u"Added", u"", u"", u"@@", u"5", u"get_text &quot;`x`&quot;"}});
     ASSERT_TRUE(vdjlink::SetupCommandData());
     EXPECT_EQ(master->Value, u"75");
-    EXPECT_EQ(inUse->VDJData.size(), 918u);
-    EXPECT_EQ(Table()->VDJData.size(), 919u);
+    EXPECT_EQ(inUse->VDJData.size(), 921u);
+    EXPECT_EQ(Table()->VDJData.size(), 922u);
     // Values received before the rebuild stay with the old table.
     EXPECT_EQ(Command(u"@MasterVolume@")->Value, u"");
 }
@@ -303,9 +305,9 @@ TEST_F(CommandTableBuild, UserCommandsPastTheLastIdStayOutOfTheTable) {
     SetManyUserCommands(1010);
     ASSERT_TRUE(vdjlink::SetupCommandData());
     const auto table = Table();
-    // 915 built-in and 1004 user commands take all 1919 ids.
+    // 918 built-in and 1001 user commands take all 1919 ids.
     ASSERT_EQ(table->VDJData.size(), 1919u);
-    EXPECT_EQ(table->VDJData.back().ShowTextCommand, u"@U1004@");
+    EXPECT_EQ(table->VDJData.back().ShowTextCommand, u"@U1001@");
     EXPECT_EQ(table->VDJData.back().SysEx, u"F0213F001F7F");
     // One box for the user commands, one for the default file's commands.
     ExpectOnlyMaximumBoxes(2);

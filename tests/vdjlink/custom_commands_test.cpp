@@ -148,7 +148,7 @@ TEST_F(CustomCommandFiles, TheDefaultFileIsWrittenOnlyWhenMissingOrUnderTwoBytes
             EXPECT_EQ(Last().ShowTextCommand, u"@AskTheDJ@");
         } else {
             EXPECT_EQ(folders.Read(DefaultFilePath()), *c.before);
-            EXPECT_EQ(Table()->VDJData.size(), c.before == mine ? 916u : 915u);
+            EXPECT_EQ(Table()->VDJData.size(), c.before == mine ? 919u : 918u);
         }
     }
     // The user's file starts with a byte-order mark, which is no part of its first line.
@@ -159,7 +159,7 @@ TEST_F(CustomCommandFiles, TheDefaultFileIsWrittenOnlyWhenMissingOrUnderTwoBytes
 TEST_F(CustomCommandFiles, AFolderInTheDefaultFilesPlaceIsPassedOver) {
     std::filesystem::create_directories(folders.Native(DefaultFilePath()));
     ASSERT_TRUE(vdjlink::SetupCommandData());
-    EXPECT_EQ(Table()->VDJData.size(), 915u);
+    EXPECT_EQ(Table()->VDJData.size(), 918u);
     EXPECT_TRUE(MessagesShown().empty());
     EXPECT_TRUE(std::filesystem::is_directory(folders.Native(DefaultFilePath())));
 }
@@ -210,7 +210,7 @@ TEST_F(CustomCommandFiles, NewCommandsTakeEveryFieldTheLineGives) {
     ASSERT_TRUE(vdjlink::SetupCommandData());
     // The value starts empty: the default becomes the value only when the link ends.
     EXPECT_EQ(Fields(Last()), Fields({.ShowTextCommand = u"@Fresh1@",
-                                      .SysEx = u"F0213F001817",
+                                      .SysEx = u"F0213F00181A",
                                       .LinkedData = u"@MasterVolume@",
                                       .AutoAnnounce = u"AutoParam",
                                       .SpeakTextString = u"fresh @@",
@@ -263,12 +263,12 @@ TEST_F(CustomCommandFiles, CustomMapperFilesAreReadInNameOrder) {
     ASSERT_TRUE(vdjlink::SetupCommandData());
     EXPECT_TRUE(MessagesShown().empty());
     const std::vector<std::u16string> names = Names();
-    EXPECT_EQ(std::vector<std::u16string>(names.begin() + 915, names.end()),
+    EXPECT_EQ(std::vector<std::u16string>(names.begin() + 918, names.end()),
               (std::vector<std::u16string>{u"@KaraokeShow@", u"@Karaoke@", u"@AskTheDJ@", u"@FromA@", u"@Shared@",
                                            u"@FromB@", u"@FromC@"}));
     // A later file's line for the same name changes the earlier file's command.
     EXPECT_EQ(Command(u"@Shared@")->SpeakTextString, u"from b @@");
-    EXPECT_EQ(Command(u"@Shared@")->SysEx, u"F0213F001818");
+    EXPECT_EQ(Command(u"@Shared@")->SysEx, u"F0213F00181B");
 }
 
 TEST_F(CustomCommandFiles, OddBytesAndOverlongLines) {
@@ -285,8 +285,8 @@ TEST_F(CustomCommandFiles, OddBytesAndOverlongLines) {
 }
 
 TEST_F(CustomCommandFiles, PastTheLastIdEachFileSaysSoOnceAndStops) {
-    // 915 built-in, 1001 user and the 3 default commands take every id.
-    SetManyUserCommands(1001);
+    // 918 built-in, 998 user and the 3 default commands take every id.
+    SetManyUserCommands(998);
     auto line = [](const char* name, const char* speech) {
         return std::string("<corvalen Command=\"") + name + "\" AnnounceMode=\"auto\" Speech=\"" + speech +
                "\" Script=\"get_text x\" />\n";

@@ -55,6 +55,17 @@ TEST(VdjScriptModel, RunsTheBranchesAsVirtualDJDoes) {
     }
 }
 
+// At a pause the stand-in notes the variables as VirtualDJ's outputs read
+// them while the press waits there (a pulse's value), and runs on.
+TEST(VdjScriptModel, NotesTheVariablesAtEachPause) {
+    StandIn vdj;
+    vdj.variables = {{"$k", 7}};
+    vdj.Run(std::string_view("set $p 11 & set $k 2 & repeat_start \"MyWait\" 100ms 1 & set $p  0 & set $k 0 & "
+                             "repeat_start \"MyWait\" 100ms 1"));
+    EXPECT_EQ(vdj.paused, (std::vector<std::map<std::string, int>>{{{"$k", 2}, {"$p", 11}}, {{"$k", 0}, {"$p", 0}}}));
+    EXPECT_EQ(vdj.variables, (std::map<std::string, int>{{"$k", 0}, {"$p", 0}}));
+}
+
 // A switch goes over when thrown bare and goes so given "on" or "off"; a
 // stuck one does not come on; the same text as a test reads it.
 TEST(VdjScriptModel, SwitchesFlipAndAStuckOneStaysOff) {
