@@ -1,7 +1,9 @@
 // The keyboard-help and direct-speech tokens of VirtualDJ's display text: the
 // keyboard map shows "%%" + a help key + "%%" to have that key's help read
-// out, or "#" and words to have the words spoken. The page keys' help tokens
-// also open the override window of the announcement rules.
+// out (followed by values, "|" between two, where the text names what only
+// the generated map knows), or "#" and words to have the words spoken. The
+// page keys' help tokens also open the override window of the announcement
+// rules.
 
 #include <array>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "announce/process_midi_data.h"
 #include "announce/saturating.h"
 #include "core/speech.h"
+#include "localization/help_tokens.h"
 #include "localization/language_load.h"
 #include "platform/clock.h"
 
@@ -38,17 +41,16 @@ constexpr std::array<PageKeyToken, 5> kPageKeyTokens = {{
     {u"%%KBHSt_2%%", 5000},
 }};
 
-// The help text of the first key whose token is exactly `token`.
+// The help text of the first key that `token` names, with the token's values
+// in place.
 std::optional<std::u16string> HelpText(std::u16string_view token) {
+    const std::optional<localization::KeyboardHelpToken> read = localization::ReadKeyboardHelpToken(token);
+    if (!read) return std::nullopt;
     // The list of the language in force when the message arrived, kept whole
     // while it is read even if another language is loaded meanwhile.
     const auto accessKeys = localization::AccessKeys.Get();
     for (const localization::LanguageTextEntry& entry : *accessKeys) {
-        const std::u16string_view key = entry.Key;
-        if (token.size() == key.size() + 4 && token.starts_with(u"%%") && token.ends_with(u"%%") &&
-            token.substr(2, key.size()) == key) {
-            return entry.Text;
-        }
+        if (entry.Key == read->Key) return localization::SpokenHelp(entry.Text, *read);
     }
     return std::nullopt;
 }

@@ -47,6 +47,36 @@ TEST_F(TokenTest, HelpIsReadThroughMuteAndHolds) {
     EXPECT_EQ(Engine().LastMidiHeader, announce::NOSPEECHREQUIRED);
 }
 
+// A keyboard-help token followed by values ("|" between two) speaks its key's
+// text in the language in force with the values in the text's markers; the
+// same key without values speaks its text as it stands.
+TEST_F(TokenTest, HelpWithValuesNamesThemInTheLanguageInForce) {
+    const auto said = [this](std::u16string_view token) {
+        Forget();
+        clock.Advance(1000);
+        Send(vdjlink::SPEECHOUT, token);
+        return Record();
+    };
+    EXPECT_EQ(said(u"%%KBHCASqsrow_1%%VIDEO & SCRATCH"),
+              Lines({u"speak Sampler bank VIDEO & SCRATCH selected, number row set to sampler mode."}));
+    EXPECT_EQ(Engine().DontSpeakYet, clock.Now() + 200);
+    EXPECT_EQ(Engine().LastMidiHeader, announce::NOSPEECHREQUIRED);
+    EXPECT_EQ(said(u"%%KBHCASqspad_h%%equalizer|FAMOUS"),
+              Lines({u"speak Quick select: pressed once, sets every deck to the pad page equalizer; pressed twice "
+                     u"quickly, also selects the sampler bank FAMOUS and sets the number pad to sampler mode, in "
+                     u"which keys 1 to 8 play samples of that bank, or say their names while pad name announcement "
+                     u"is on."}));
+    localization::LoadLanguage(u"de");
+    EXPECT_EQ(said(u"%%KBHCASqspad_1%%FAMOUS"),
+              Lines({u"speak Sampler-Bank FAMOUS gewählt, Ziffernblock auf Sampler eingestellt."}));
+    localization::LoadLanguage(u"en");
+    // Without values, as before: the text word for word.
+    EXPECT_EQ(said(u"%%KBHCASqsrow_1%%"), Lines({u"speak Sampler bank @1@ selected, number row set to sampler mode."}));
+    // An unknown key says nothing, values or not.
+    EXPECT_TRUE(said(u"%%NoSuchKey%%loop|FAMOUS").empty());
+    EXPECT_EQ(Engine().LastMidiHeader, announce::NOSPEECHREQUIRED);
+}
+
 TEST_F(TokenTest, DeckInformationForgetsTheRepeatMemory) {
     Engine().LastSysexCommand = u"before";
     Send(vdjlink::SPEECHSTATUSW, u"<YR::>");

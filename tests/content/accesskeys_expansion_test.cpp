@@ -1,8 +1,11 @@
 // The program's own keyboard map after expansion with the built-in tables:
 // nothing of the engine's vocabulary is left, every pad-name pulse is there,
-// and the map parses once VirtualDJ's two liberties are written out.
+// and the map parses once VirtualDJ's two liberties are written out. The
+// quick-select keys' help and confirmation carry the user's names as the
+// values of their help tokens.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "core/text.h"
 #include "sampler/quick_select.h"
 #include "support/test_env.h"
+#include "support/vdj_script.h"
 #include "support/xml_check.h"
 #include "vdjlink/vdj_files.h"
 
@@ -23,14 +27,20 @@ namespace {
 using core::FromUtf8;
 using core::ToUtf8;
 
-TEST(AccessKeysExpansion, LeavesNoVocabularyAndParses) {
-    testsupport::TestFolders folders;
+// VirtualDJ's documents folder with the Pro skin, and the program's settings
+// and quick-select tables as on a first start.
+void FirstStart(testsupport::TestFolders& folders) {
     const std::u16string docs = folders.Documents() + u"\\VirtualDJ";
     folders.Write(docs + u"\\settings.xml", "<settings><skin>Default:Pro</skin>" + std::string(200, ' ') + "</settings>");
     core::Identity().VDJDocsPath = docs;
     core::ResetSettings();
     content::LoadQuickSelectPadPageTable();
     sampler::LoadQuickSelectSamplerBankTable();
+}
+
+TEST(AccessKeysExpansion, LeavesNoVocabularyAndParses) {
+    testsupport::TestFolders folders;
+    FirstStart(folders);
     core::WithSettings([](core::Settings& s) { s.OnInitScript = u"deck 1 play &amp; show_text &quot;#go&quot;"; });
 
     const std::string map = ToUtf8(content::ProcessMapperPlaceholders(FromUtf8(vdjlink::AccessKeysTemplate())));
@@ -55,6 +65,40 @@ TEST(AccessKeysExpansion, LeavesNoVocabularyAndParses) {
     std::string error;
     ASSERT_TRUE(xmlcheck::ParseXml(xmlcheck::StrictXml(map), items, error)) << error;
     EXPECT_EQ(items.front().name, "mapper");
+
+    core::ResetSettings();
+    core::Identity().VDJDocsPath.clear();
+}
+
+// The names go into the help tokens as the map writer makes every text from
+// outside safe for a quoted text (no double quote, "&" escaped), and the
+// program speaks them in the key's text; a name with "&" reads as it is.
+TEST(AccessKeysExpansion, QuickSelectTokensCarryTheAssignedNames) {
+    testsupport::TestFolders folders;
+    FirstStart(folders);
+    core::WithSettings([](core::Settings& s) {
+        s.QuickSelectPadPageList[3].Value = u"My \"best\" pads";
+        s.QuickSelectSamplerBankList[9].Value = u"Rock & Roll";
+    });
+
+    const std::string map = ToUtf8(content::ProcessMapperPlaceholders(FromUtf8(vdjlink::AccessKeysTemplate())));
+    namespace vdjscript = testsupport::vdjscript;
+    std::map<std::string, std::vector<std::string>> shown;  // by key, what it shows, decoded
+    for (const auto& [key, script] : vdjscript::MapEntries(map)) {
+        vdjscript::EachStep(vdjscript::Parse(script), [&](const vdjscript::Node& node, const vdjscript::Way&) {
+            if (const auto text = vdjscript::Shown(node.command)) shown[key].push_back(*text);
+        });
+    }
+    // Help, confirmation of the double press, the single press's token.
+    EXPECT_EQ(shown["CTRL+ALT+SHIFT+4"], (std::vector<std::string>{"%%KBHCASqsrow_h%%My best pads|VIDEO & SCRATCH",
+                                                                    "%%KBHCASqsrow_1%%VIDEO & SCRATCH",
+                                                                    "@AllPadPages@"}));
+    EXPECT_EQ(shown["CTRL+ALT+SHIFT+NUM0"], (std::vector<std::string>{"%%KBHCASqspad_h%%corvalen|Rock & Roll",
+                                                                       "%%KBHCASqspad_1%%Rock & Roll",
+                                                                       "@AllPadPages@"}));
+    EXPECT_NE(map.find("show_text &quot;%%KBHCASqspad_1%%Rock &amp; Roll&quot;"), std::string::npos);
+    EXPECT_EQ(vdjscript::English(shown["CTRL+ALT+SHIFT+NUM0"][1]),
+              "Sampler bank Rock & Roll selected, number pad set to sampler mode.");
 
     core::ResetSettings();
     core::Identity().VDJDocsPath.clear();

@@ -83,11 +83,16 @@ LanguageText ReadLanguage(const std::string& id) {
 }
 
 // The marks that a translation must carry over from the English text: line
-// breaks, value places, "%%...%%" tokens and build-setting markers.
+// breaks, value places ("@@", and "@1@" to "@9@" of the keyboard-help texts
+// that name a token's values), "%%...%%" tokens and build-setting markers.
 std::map<std::u16string, std::size_t> Marks(std::u16string_view text) {
     std::map<std::u16string, std::size_t> marks;
     if (auto n = core::CountOf(text, u"^")) marks[u"^"] = n;
     if (auto n = core::CountOf(text, u"@@")) marks[u"@@"] = n;
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
+        const std::u16string valueMark = {u'@', digit, u'@'};
+        if (auto n = core::CountOf(text, valueMark)) marks[valueMark] = n;
+    }
     for (std::size_t at = text.find(u"%%"); at != std::u16string_view::npos;) {
         const std::size_t end = text.find(u"%%", at + 2);
         if (end == std::u16string_view::npos) break;

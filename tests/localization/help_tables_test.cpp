@@ -29,7 +29,7 @@ struct TableFacts {
 };
 
 const TableFacts kTables[] = {
-    {HelpTable::AccessKeys, "keyboard help", 1265, 1265, {}, 0},
+    {HelpTable::AccessKeys, "keyboard help", 1269, 1269, {}, 0},
     {HelpTable::DeviceMapper, "device mapper", 63, 62, {u"DevTotalLength"}, 0},
     {HelpTable::OptionsHelp, "option help", 430, 428, {u"!skinWaveformType!", u"!coloredWaveforms!"}, 14},
 };
@@ -112,10 +112,14 @@ TEST(HelpTables, KeyboardHelpKeysNameKeysOfTheKeyboard) {
         u"space", u"delete", u"home", u"end", u"pageup", u"pagedown", u"comma", u"period",
         u"lbracket", u"rbracket", u"f1", u"f2", u"f3", u"f4", u"f5", u"f6", u"f7", u"f8",
         u"f9", u"f10", u"f11", u"f12"};
-    // Help keys that are not "KBH" + modifiers + key: mode confirmations, and
-    // the help of Ctrl+Alt+S, whose modifiers are written in lower case.
-    const std::set<std::u16string> notKeys = {u"KBHNoBrowserCommand", u"KBHmicmode", u"KBHtalkovermode",
-                                              u"KBHmictalkoverLatch", u"KBHcas_1"};
+    // Help keys that are not "KBH" + modifiers + key: mode confirmations, the
+    // help of Ctrl+Alt+S, whose modifiers are written in lower case, and the
+    // quick-select texts that the ten digits of the number row, or of the
+    // number pad, share with Ctrl+Alt+Shift (each key gives its own names as
+    // the token's values).
+    const std::set<std::u16string> notKeys = {u"KBHNoBrowserCommand", u"KBHmicmode",    u"KBHtalkovermode",
+                                              u"KBHmictalkoverLatch", u"KBHcas_1",      u"KBHCASqsrow_h",
+                                              u"KBHCASqsrow_1",       u"KBHCASqspad_h", u"KBHCASqspad_1"};
     auto isKeyName = [&](std::u16string_view name) {
         if (keyNames.count(std::u16string(name))) return true;
         if (name.size() != 1) return false;

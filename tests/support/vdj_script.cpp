@@ -9,6 +9,7 @@
 
 #include "core/text.h"
 #include "localization/help_tables.h"
+#include "localization/help_tokens.h"
 #include "vdjlink/attribute_text.h"
 #include "vdjlink/vdj_files.h"
 
@@ -307,19 +308,39 @@ const HelpTexts& EnglishHelp() {
     return texts;
 }
 
+std::optional<std::string> HelpName(std::string_view shown) {
+    const std::u16string token = core::FromUtf8(shown);
+    const std::optional<localization::KeyboardHelpToken> read = localization::ReadKeyboardHelpToken(token);
+    if (!read) return std::nullopt;
+    return core::ToUtf8(read->Key);
+}
+
+namespace {
+
+// The keyboard-help text of a token as the program speaks it, from `help`;
+// nothing for a text that is not such a token, an empty text where `help`
+// has none.
+std::optional<std::string> SpokenHelpOf(std::string_view shown, const HelpTexts& help, bool* found = nullptr) {
+    const std::u16string token = core::FromUtf8(shown);
+    const std::optional<localization::KeyboardHelpToken> read = localization::ReadKeyboardHelpToken(token);
+    if (!read) return std::nullopt;
+    const auto text = help.find(core::ToUtf8(read->Key));
+    if (found) *found = text != help.end();
+    if (text == help.end()) return std::string();
+    return core::ToUtf8(localization::SpokenHelp(core::FromUtf8(text->second), *read));
+}
+
+}  // namespace
+
 std::optional<std::string> Said(std::string_view shown, const HelpTexts& help) {
     if (shown.starts_with("#")) return std::string(shown.substr(1));
-    if (shown.size() > 4 && shown.starts_with("%%") && shown.ends_with("%%")) {
-        const auto text = help.find(std::string(shown.substr(2, shown.size() - 4)));
-        return text == help.end() ? std::string() : text->second;
-    }
-    return std::nullopt;
+    return SpokenHelpOf(shown, help);
 }
 
 std::string English(std::string_view token) {
-    if (token.size() > 4 && token.starts_with("%%") && token.ends_with("%%")) {
-        const auto text = EnglishHelp().find(std::string(token.substr(2, token.size() - 4)));
-        return text == EnglishHelp().end() ? "<no text for " + std::string(token) + ">" : text->second;
+    bool found = false;
+    if (const std::optional<std::string> said = SpokenHelpOf(token, EnglishHelp(), &found)) {
+        return found ? *said : "<no text for " + std::string(token) + ">";
     }
     return std::string(token.starts_with("#") ? token.substr(1) : token);
 }

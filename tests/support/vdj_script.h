@@ -165,13 +165,20 @@ public:
 using HelpTexts = std::map<std::string, std::string>;
 const HelpTexts& EnglishHelp();
 
+// The name of the keyboard-help text a shown token speaks: "KBHa_1" of
+// "%%KBHa_1%%", and of a token with values ("%%KBHCASqsrow_h%%loop|FAMOUS")
+// the name before them; nothing for any other text.
+std::optional<std::string> HelpName(std::string_view shown);
+
 // The words a shown text speaks: its own ("#...") or a keyboard-help text
-// ("%%name%%", empty when `help` has none); nothing for a program command or
-// a value query.
+// ("%%name%%", empty when `help` has none; with values after it, the text
+// with the values in its markers, as the program speaks it); nothing for a
+// program command or a value query.
 std::optional<std::string> Said(std::string_view shown, const HelpTexts& help);
 
-// The English of a shown token: the help text of "%%name%%" ("<no text for
-// %%name%%>" where the list has none), the text of "#...", else the token.
+// The English of a shown token: the help text of "%%name%%" with the token's
+// values in place ("<no text for %%name%%>" where the list has none), the
+// text of "#...", else the token.
 std::string English(std::string_view token);
 
 }  // namespace testsupport::vdjscript

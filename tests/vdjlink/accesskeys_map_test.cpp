@@ -3,9 +3,11 @@
 // entries whose exact text other parts of the program look for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -426,9 +428,19 @@ TEST(AccessKeysMap, EveryHelpKeyHasATextInTheKeyboardHelpList) {
             SCOPED_TRACE(entry.key + ": " + shown);
             EXPECT_FALSE(shown.empty());
             if (shown.rfind("%%", 0) == 0) {
-                ASSERT_GE(shown.size(), 5u);
-                EXPECT_EQ(shown.substr(shown.size() - 2), "%%");
-                helpKeys.insert(shown.substr(2, shown.size() - 4));
+                const std::optional<std::string> name = vdjscript::HelpName(shown);
+                ASSERT_TRUE(name.has_value());
+                helpKeys.insert(*name);
+                // Values after the help key are names that the map writer fills in.
+                const std::string values = shown.substr(name->size() + 4);
+                for (std::size_t from = 0; !values.empty() && from <= values.size();) {
+                    const std::size_t bar = std::min(values.find('|', from), values.size());
+                    const std::string value = values.substr(from, bar - from);
+                    from = bar + 1;
+                    EXPECT_TRUE(value.size() > 4 && value.starts_with("%%") && value.ends_with("%%") &&
+                                placeholders.count(value.substr(2, value.size() - 4)))
+                        << value << " is no placeholder that the map writer fills in";
+                }
             } else if (shown[0] == '#') {
                 for (const std::string& name : Between(shown, "%%", "%%")) EXPECT_TRUE(placeholders.count(name)) << name;
             } else {
@@ -909,11 +921,14 @@ TEST(AccessKeysMap, RequestVariablesAreSetByTheirKeys) {
 }
 
 TEST(AccessKeysMap, PlaceholdersStandInTheFormsTheMapWriterExpands) {
-    const auto count = [](std::string_view fragment) {
+    const auto countIn = [](std::string_view text, std::string_view fragment) {
         int n = 0;
-        for (const MapEntry& entry : Map().entries) {
-            for (std::size_t at = 0; (at = entry.action.find(fragment, at)) != std::string::npos; ++at) ++n;
-        }
+        for (std::size_t at = 0; (at = text.find(fragment, at)) != std::string_view::npos; ++at) ++n;
+        return n;
+    };
+    const auto count = [&countIn](std::string_view fragment) {
+        int n = 0;
+        for (const MapEntry& entry : Map().entries) n += countIn(entry.action, fragment);
         return n;
     };
     EXPECT_EQ(count("%%VARIBLES%%"), 1);
@@ -922,27 +937,39 @@ TEST(AccessKeysMap, PlaceholdersStandInTheFormsTheMapWriterExpands) {
     EXPECT_EQ(count(talkover), 2);
     EXPECT_EQ(count(talkover), count("%%talkoverlevel%%"));
     EXPECT_EQ(count(talkover), count("%%talkovertime%%"));
-    // Each quick-select placeholder belongs to its own key: pad pages on the
-    // number row, sampler banks on the number pad.
+    // The quick-select keys: Control plus Alt plus Shift with a digit of the
+    // number row or of the number pad. Each digit's pad page stands ten times
+    // in the map and its sampler bank six, all in that digit's two keys: four
+    // pad pages and the help's page on each key; on each key the bank, the
+    // help's bank and the bank of the double press's confirmation. The help
+    // and the confirmation name the values after the group's help key.
     for (int i = 0; i <= 9; ++i) {
         const std::string digit = std::to_string(i);
         const std::string page = "%%PadPageQS" + digit + "%%";
         const std::string bank = "%%SamplerBankQS" + digit + "%%";
-        const MapEntry* row = Find("CTRL+ALT+SHIFT+" + digit);
-        const MapEntry* pad = Find("CTRL+ALT+SHIFT+NUM" + digit);
-        ASSERT_TRUE(row && pad);
-        EXPECT_GE(Between(row->action, "%%PadPage", "%%").size(), 2u) << digit;
-        EXPECT_NE(row->action.find("var $helpmode ? show_text &quot;#This Will do a Quick Select of " + page +
-                                   " Pad Page.&quot; 40ms : "),
-                  std::string::npos);
-        EXPECT_NE(pad->action.find("sampler_bank &quot;" + bank + "&quot;"), std::string::npos);
-        for (const MapEntry& entry : Map().entries) {
-            if (&entry != row) {
-                EXPECT_EQ(entry.action.find(page), std::string::npos) << entry.key;
-            }
-            if (&entry != pad) {
-                EXPECT_EQ(entry.action.find(bank), std::string::npos) << entry.key;
-            }
+        EXPECT_EQ(count(page), 10) << page;
+        EXPECT_EQ(count(bank), 6) << bank;
+        struct Group {
+            const MapEntry* key;
+            const char* name;      // of the group's help texts
+            const char* variable;  // the group's mode
+        };
+        const Group groups[] = {{Find("CTRL+ALT+SHIFT+" + digit), "qsrow", "$numrowmode"},
+                                {Find("CTRL+ALT+SHIFT+NUM" + digit), "qspad", "$numpadmode"}};
+        for (const Group& group : groups) {
+            ASSERT_NE(group.key, nullptr) << digit;
+            const std::string& action = group.key->action;
+            SCOPED_TRACE(group.key->key + ": " + action);
+            EXPECT_EQ(countIn(action, page), 5);
+            EXPECT_EQ(countIn(action, bank), 3);
+            const std::string help = std::string("%%KBHCAS") + group.name;
+            EXPECT_EQ(action.rfind("var $helpmode ? show_text &quot;" + help + "_h%%" + page + "|" + bank +
+                                       "&quot; 40ms : doubleclick ? ",
+                                   0),
+                      0u);
+            EXPECT_NE(action.find("sampler_bank &quot;" + bank + "&quot; &amp; set " + group.variable +
+                                  " 2 &amp; show_text &quot;" + help + "_1%%" + bank + "&quot; 40ms : "),
+                      std::string::npos);
         }
     }
     // Pad-name tokens are written as the writer finds them: shown for 40 ms.

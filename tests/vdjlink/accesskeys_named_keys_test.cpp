@@ -59,15 +59,14 @@ bool HasHelpTest(const Chain& script) {
     return found;
 }
 
-// The keyboard-help texts ("%%name%%") a script shows in help mode, or
-// outside it, by name, in script order.
+// The keyboard-help texts ("%%name%%", with or without values after it) a
+// script shows in help mode, or outside it, by name, in script order.
 std::vector<std::string> ShownHelp(const Chain& script, bool inHelpMode) {
     std::vector<std::string> names;
     vdjscript::EachStep(script, [&](const Node& node, const Way& way) {
         const auto shown = vdjscript::Shown(node.command);
         if (node.test || !shown || InHelpMode(way) != inHelpMode) return;
-        if (shown->size() > 4 && shown->starts_with("%%") && shown->ends_with("%%"))
-            names.push_back(shown->substr(2, shown->size() - 4));
+        if (const auto name = vdjscript::HelpName(*shown)) names.push_back(*name);
     });
     return names;
 }
@@ -151,8 +150,8 @@ TEST(AccessKeysNamedKeys, ReadTheKeysATextNamesAndTheKeyATextIsNamedAfter) {
     EXPECT_EQ(KeyOfTextName("KBHmicmode"), "");
     EXPECT_EQ(KeyOfTextName("numrowsettopads"), "");
     const Chain deckThree = vdjscript::Parse(
-        "get_decks 4 ? var $helpmode ? doubleclick ? show_text \"%%A%%\" : show_text \"%%B%%\" : show_text \"%%C%%\" : "
-        "nothing");
+        "get_decks 4 ? var $helpmode ? doubleclick ? show_text \"%%A%%\" : show_text \"%%B%%x|y\" : show_text "
+        "\"%%C%%\" : nothing");
     EXPECT_EQ(ShownHelp(deckThree, true), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(ShownHelp(deckThree, false), std::vector<std::string>{"C"});
     EXPECT_TRUE(HasHelpTest(deckThree));

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "content/mapper_macros.h"
 #include "core/text.h"
 #include "support/vdj_script.h"
 #include "vdjlink/builtin_commands.h"
+#include "vdjlink/vdj_files.h"
 
 namespace keypresses {
 
@@ -225,5 +227,84 @@ TEST(AccessKeysPresses, RecordingModeTextsNameTheKeyThatFollowsTheMode) {
             const std::string said = English(shown[0]);
             EXPECT_EQ(said.rfind("Shift plus R ", 0), 0u) << said;
         }
+    }
+}
+
+// Control plus Alt plus Shift with a digit, on the number row and on the
+// number pad, in the map as written with the user's quick-select names:
+// pressed once, every deck takes the digit's pad page; pressed twice, the
+// first press does that, the second selects the digit's sampler bank and sets
+// the key's own group of number keys to sampler mode, and says so with the
+// bank's name. In help mode the key does nothing and names both.
+TEST(AccessKeysPresses, QuickSelectKeysSetPadPagesOnceAndTheBankAndModeTwice) {
+    content::MapperMacroInputs names;
+    names.VDJSettingsText = u"<settings><skin>Default:Pro</skin></settings>";
+    for (int n = 1; n <= 10; ++n) {
+        const std::u16string digit = core::NumberToText(n % 10);
+        names.QuickSelectPadPageList.push_back({u"", u"", u"PadPageQS" + digit, u"page " + digit});
+        names.QuickSelectSamplerBankList.push_back({u"", u"", u"SamplerBankQS" + digit, u"bank " + digit});
+    }
+    names.QuickSelectPadPageList[6].Value = u"equalizer";
+    names.QuickSelectSamplerBankList[6].Value = u"VIDEO & SCRATCH";
+    names.QuickSelectPadPageList[9].Value = u"Corvalen Effects";
+    names.QuickSelectSamplerBankList[9].Value = u"FAMOUS";
+    const std::vector<keypresses::vdjscript::MapEntry> written = keypresses::vdjscript::MapEntries(
+        core::ToUtf8(content::ExpandMapperMacros(core::FromUtf8(vdjlink::AccessKeysTemplate()), names)));
+
+    struct Case {
+        const char* key;
+        std::string page, bank;
+        std::string group;  // the number keys the key belongs to, as the texts name them
+        const char* mode;   // the mode variable of that group
+    };
+    const Case cases[] = {
+        {"CTRL+ALT+SHIFT+7", "equalizer", "VIDEO & SCRATCH", "number row", "$numrowmode"},
+        {"CTRL+ALT+SHIFT+NUM0", "Corvalen Effects", "FAMOUS", "number pad", "$numpadmode"},
+    };
+    const std::map<std::string, int> before = {{"$numrowmode", 1}, {"$numpadmode", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::vector<std::string> pages;
+        for (const char* deck : {"1", "2", "3", "4"}) {
+            pages.push_back("deck " + std::string(deck) + " pad_pages \"" + c.page + "\"");
+        }
+        const auto desk = [&] {
+            StandIn vdj;
+            vdj.map = &written;
+            vdj.variables = before;
+            return vdj;
+        };
+
+        StandIn once = desk();
+        EXPECT_EQ(once.Press(c.key), std::vector<std::string>{"@AllPadPages@"});
+        EXPECT_EQ(once.verbs, pages);
+        EXPECT_EQ(once.variables, before);
+
+        StandIn twice = desk();
+        const std::vector<std::string> second = twice.Press(c.key, true);
+        std::vector<std::string> both = pages;
+        both.push_back("sampler_bank \"" + c.bank + "\"");
+        EXPECT_EQ(twice.verbs, both);
+        std::map<std::string, int> sampler = before;
+        sampler[c.mode] = 2;
+        EXPECT_EQ(twice.variables, sampler) << "only the key's own group goes to sampler mode";
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_EQ(English(second[0]), "Sampler bank " + c.bank + " selected, " + c.group + " set to sampler mode.");
+
+        StandIn help = desk();
+        help.variables["$helpmode"] = 1;
+        const std::vector<std::string> shown = help.Press(c.key);
+        EXPECT_TRUE(help.verbs.empty()) << testing::PrintToString(help.verbs);
+        help.variables.erase("$helpmode");
+        EXPECT_EQ(help.variables, before);
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string said = English(shown[0]);
+        for (const std::string& words : {"pressed once, sets every deck to the pad page " + c.page + ";",
+                                         "pressed twice quickly, also selects the sampler bank " + c.bank,
+                                         "sets the " + c.group + " to sampler mode"}) {
+            EXPECT_NE(said.find(words), std::string::npos) << words << ": " << said;
+        }
+        const std::string otherGroup = c.group == "number row" ? "number pad" : "number row";
+        EXPECT_EQ(said.find(otherGroup), std::string::npos) << said;
     }
 }

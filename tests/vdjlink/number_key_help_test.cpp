@@ -52,13 +52,14 @@ std::string Residual(const Chain& chain, const std::map<std::string, int>& known
     return out;
 }
 
-// The keyboard-help keys that a text shows ("%%KBH9_1%%").
+// The keyboard-help keys that a text shows ("%%KBH9_1%%", or with values
+// after it "%%KBHCASqsrow_h%%loop|FAMOUS").
 std::vector<std::string> HelpKeys(const std::string& text) {
     std::vector<std::string> keys;
     for (std::size_t at = text.find("\"%%"); at != std::string::npos; at = text.find("\"%%", at + 1)) {
-        const std::size_t end = text.find("%%\"", at + 3);
+        const std::size_t end = text.find('"', at + 1);
         if (end == std::string::npos) break;
-        keys.push_back(text.substr(at + 3, end - at - 3));
+        if (const auto name = vdjscript::HelpName(text.substr(at + 1, end - at - 1))) keys.push_back(*name);
     }
     return keys;
 }
@@ -108,7 +109,9 @@ std::string Joined(const std::vector<std::string>& lines) {
 }
 
 // Every form of 9 and 0 that the map holds, on the row and on the pad:
-// modifiers, the letters of its help keys, and whether the pad has it.
+// modifiers, the letters of its help keys, and whether the pad has it. The
+// quick-select forms (Control plus Alt plus Shift) speak the texts that the
+// ten digits of the row, or of the pad, share.
 struct Form {
     const char* modifiers;
     const char* letters;
@@ -124,9 +127,14 @@ std::vector<NumberKey> NineAndZero() {
         for (const Form& form : kForms) {
             // The layout gives Control plus Alt plus 9 to no key, on the row or the pad.
             if (digit == '9' && std::string(form.modifiers) == "CTRL+ALT+") continue;
+            const bool quickSelect = std::string(form.modifiers) == "CTRL+ALT+SHIFT+";
             const std::string own = std::string("KBH") + form.letters + digit + "_";
-            keys.push_back({form.modifiers + std::string(1, digit), "", "$numrowmode", own});
-            if (form.onThePad) keys.push_back({form.modifiers + std::string("NUM") + digit, "", "$numpadmode", own});
+            keys.push_back({form.modifiers + std::string(1, digit), "", "$numrowmode",
+                            quickSelect ? "KBHCASqsrow_" : own});
+            if (form.onThePad) {
+                keys.push_back({form.modifiers + std::string("NUM") + digit, "", "$numpadmode",
+                                quickSelect ? "KBHCASqspad_" : own});
+            }
         }
     }
     for (NumberKey& key : keys) key.action = vdjscript::KeyScript(key.value);
@@ -143,8 +151,8 @@ TEST(NumberKeyHelp, NineAndZeroSayInEachModeWhatTheyDoThere) {
 }
 
 // A number-pad key and its number-row key are one key in two places: in the
-// same mode the pad's help is the row's. (The quick-select keys are not: the
-// row selects pad pages, the pad sampler banks.)
+// same mode the pad's help is the row's. (The quick-select keys are not: each
+// names the group of keys it switches to sampler mode, the row or the pad.)
 TEST(NumberKeyHelp, ThePadFormSaysWhatTheRowFormSaysInTheSameMode) {
     for (const NumberKey& pad : NineAndZero()) {
         if (pad.modeVariable != "$numpadmode" || pad.value.starts_with("CTRL+ALT+SHIFT+")) continue;
@@ -195,6 +203,8 @@ TEST(NumberKeyHelp, TheCheckTellsAHelpThatIgnoresTheModeFromOneThatFollowsIt) {
          "var $helpmode ? var $numrowmode 1 ? show_text \"%%KBHC0_2%%\" 40ms : show_text \"%%KBH0_1%%\" 40ms : "
          "var $numrowmode 1 ? " + effectsOff + " : loop_double",
          "speaks KBHC0_2"},
+        {"another key's help with values after its name",
+         "var $helpmode ? show_text \"%%KBHC0_2%%loop|FAMOUS\" 40ms : loop_exit", "speaks KBHC0_2"},
         {"the same help in every mode of a key that does one thing",
          "var $helpmode ? show_text \"%%KBH0_1%%\" 40ms : loop_exit", nullptr},
     };
