@@ -597,8 +597,8 @@ std::pair<std::string, std::vector<std::string>> DeckAndWords(const std::string&
 // has_cue after hot_cue ("hot_cue 1", then "has_cue 1": is the cue there now),
 // on the same deck.
 bool Reads(const std::string& test, const std::string& command) {
-    const std::string asked = vdjscript::Trim(test);
-    if (asked == vdjscript::Trim(command) || asked == AskedAs(command)) return true;
+    const std::string whole = vdjscript::Trim(test);
+    if (whole == vdjscript::Trim(command) || whole == AskedAs(command)) return true;
     const auto [testDeck, asked] = DeckAndWords(test);
     const auto [deck, done] = DeckAndWords(command);
     return testDeck == deck && asked.size() == 2 && done.size() == 2 && asked[0] == "has_cue" &&
