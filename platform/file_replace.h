@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -25,7 +26,8 @@ namespace platform {
 // previous file under the kept name, and one that ends just after them (or a
 // removal that fails) leaves that file beside the new one: a reader that
 // would make a missing file anew calls RestoreInterruptedReplacement first,
-// which puts the one back and removes the other.
+// which puts the one back and removes the other. A removal of the kept file
+// that fails is tried again as the program ends (RemoveLeftoversOfThisRun).
 bool ReplaceFileContents(std::u16string_view path, std::string_view bytes,
                          std::u16string_view backupPath = {});
 
@@ -41,7 +43,8 @@ std::u16string KeptPreviousPath(std::u16string_view path);
 // a file that stands, a kept file is a leftover (the process ended after the
 // replacement, or its removal failed) and is removed here: were it kept, the
 // user who later deletes the file on purpose would get that older copy back.
-// A removal that fails is tried again at the next call. The kept name is
+// A removal that fails is tried again at the next call, and as the program
+// ends (RemoveLeftoversOfThisRun). The kept name is
 // KeptPreviousPath(path), or `backupPath` for a writer that names its own
 // backup: such a backup also outlives whole replacements and is never
 // removed, so it is put back only when the new content of the cut-short
@@ -49,6 +52,17 @@ std::u16string KeptPreviousPath(std::u16string_view path);
 // is that "<path>.tmp" which goes. A folder under `path` is left alone, and
 // so is what lies beside it. True when the previous file was put back.
 bool RestoreInterruptedReplacement(std::u16string_view path, std::u16string_view backupPath = {});
+
+// The program's end: tries again every removal of a leftover beside a
+// standing file that failed during this run (a look of
+// RestoreInterruptedReplacement, or a replacement's own removal of the kept
+// previous file), so that a leftover outlives the run only when it cannot be
+// removed at all, and the user who deletes the file between two runs gets
+// no older copy back at the next start. A leftover is removed only while its
+// file stands: beside a missing file it may be the one copy left of it, and
+// stays for the next look to put back. The leftovers still there afterwards
+// (tried again at a later call).
+std::vector<std::u16string> RemoveLeftoversOfThisRun();
 
 // Gives a file a new name in the same volume; the new name must be free (an
 // existing file there is not replaced). Returns once the move is written

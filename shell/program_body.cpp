@@ -249,6 +249,15 @@ void RunExitSequence() {
         }
     }
 
+    // A previous copy of settings.xml (or of another file the program
+    // replaces) that could not be removed during the run goes now, once
+    // nothing of the program writes those files any more: left until the next
+    // start, it would come back in the place of a file that the user deletes
+    // meanwhile. Only a copy beside a file that stands goes.
+    for (const std::u16string& left : platform::RemoveLeftoversOfThisRun()) {
+        Log(u"    A previous copy could not be removed: " + left);
+    }
+
     Log(u"    Now Exiting!");
     core::WriteDebugReport(u"");
     seams::RemoveVDJMappingFiles();

@@ -65,8 +65,10 @@ void SetupProgram();
 
 // The exit sequence: a warning when VirtualDJ was started but never heard
 // from, settings saved, MIDI ports closed, speech shut down after the closing
-// announcement, sounds freed, VirtualDJ's large log deleted, the diagnostics
-// log written and the program's files taken out of VirtualDJ's folders.
+// announcement, sounds freed, VirtualDJ's large log deleted, the previous
+// copies of replaced files that could not be removed during the run removed
+// (platform::RemoveLeftoversOfThisRun), the diagnostics log written and the
+// program's files taken out of VirtualDJ's folders.
 // Ending the process is the caller's.
 void RunExitSequence();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_replace.h"
+#include "platform/file_replace_detail.h"
 #include "platform/win32/file_steps_win32.h"
 #include "platform/win32/wide_text.h"
 
@@ -66,9 +67,11 @@ BOOL ReplaceCounted(const std::wstring& target, const std::wstring& replacement,
                         nullptr);
 }
 
-void DeleteCounted(const std::wstring& path) {
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // a removal of nothing is no step
+// True when no file is left under the name.
+bool DeleteCounted(const std::wstring& path) {
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;  // a removal of nothing is no step
     if (!Refused(FileStep::Delete, path)) DeleteFileW(path.c_str());
+    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 bool WriteAllAndFlush(const std::wstring& path, std::string_view bytes) {
@@ -142,7 +145,8 @@ std::wstring OwnKeptName(const std::wstring& target) {
 // file stay, beside the replacement. A removal that fails (the file held
 // open by another program, say) leaves the kept file beside the new one, and
 // the replacement has still succeeded: the reader's next look at the target
-// removes it (RestoreInterruptedReplacement).
+// removes it (RestoreInterruptedReplacement), or else the end of the run
+// (RemoveLeftoversOfThisRun).
 AfterReplace ReplaceExisting(const std::wstring& target, const std::wstring& replacement,
                              const std::wstring& backup) {
     const std::wstring kept = backup.empty() ? OwnKeptName(target) : backup;
@@ -150,7 +154,10 @@ AfterReplace ReplaceExisting(const std::wstring& target, const std::wstring& rep
     if (!ReplaceCounted(target, replacement, kept)) {
         after = RecoverFailedReplace(target, replacement, kept, GetLastError());
     }
-    if (backup.empty() && after != AfterReplace::Nothing) DeleteCounted(kept);
+    if (backup.empty() && after != AfterReplace::Nothing && !DeleteCounted(kept)) {
+        file_replace_detail::NoteLeftover(FromWide(target.c_str(), target.size()),
+                                          FromWide(kept.c_str(), kept.size()));
+    }
     return after;
 }
 

@@ -29,6 +29,7 @@
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "core/text.h"
+#include "embedded/Data.h"
 #include "embedded/Fixtures_faults.h"
 #include "platform/file_replace.h"
 #include "platform/win32/file_steps_win32.h"
@@ -66,6 +67,9 @@ struct Gate {
     // The step numbers of the ReplaceFileW calls.
     std::vector<int> replaces;
     int systemNames = 0;
+    // Deletes of files whose names end so are refused, whether or not a
+    // watch runs (another program holds them); empty for none.
+    std::wstring refusedDeletes;
 };
 
 Gate& TheGate() {
@@ -85,6 +89,12 @@ void Watch(Fault fault, int step, DWORD replaceError = 0, bool nextFails = false
     g.ended = false;
     g.steps.clear();
     g.replaces.clear();
+}
+
+void RefuseDeletesOf(std::wstring ending) {
+    Gate& g = TheGate();
+    std::lock_guard<std::mutex> guard(g.lock);
+    g.refusedDeletes = std::move(ending);
 }
 
 std::vector<int> WatchedReplaces() {
@@ -184,6 +194,30 @@ struct WindowsWriter {
 
 void PrintTo(const WindowsWriter& writer, std::ostream* out) { *out << writer.name; }
 
+// VirtualDJ's documents folder in the test's folders.
+std::u16string WritersDocs(const testsupport::TestFolders& folders) { return folders.Documents() + u"\\VirtualDJ"; }
+
+// The program's services as its entry registers them, with VirtualDJ's
+// documents folder in the test's folders.
+void SetUpWritersWorld(testsupport::TestFolders& folders) {
+    const std::u16string docs = WritersDocs(folders);
+    core::Identity().VDJDocsPath = docs;
+    core::SetVDJDocsPathLookup([docs] { return docs; });
+    shell::EmptyAllSeams();
+    announce::ResetServices();
+    wiring::RegisterAllServices();
+    vdjsettings::MarkGuiThread();
+    folders.Write(docs + u"\\Languages\\english.xml", "<language/>");
+}
+
+void TearDownWritersWorld() {
+    StopWatching();
+    RefuseDeletesOf(L"");
+    core::SetVDJDocsPathLookup(nullptr);
+    shell::EmptyAllSeams();
+    announce::ResetServices();
+}
+
 class WindowsFileLayer : public testing::TestWithParam<WindowsWriter> {
 protected:
     testsupport::TestFolders folders;
@@ -198,23 +232,10 @@ protected:
     std::set<std::string> paths;   // every file before or after it
     std::set<Version> anyVersion;  // every version of those
 
-    std::u16string Docs() const { return folders.Documents() + u"\\VirtualDJ"; }
+    std::u16string Docs() const { return WritersDocs(folders); }
 
-    void SetUp() override {
-        core::Identity().VDJDocsPath = Docs();
-        core::SetVDJDocsPathLookup([docs = Docs()] { return docs; });
-        shell::EmptyAllSeams();
-        announce::ResetServices();
-        wiring::RegisterAllServices();
-        vdjsettings::MarkGuiThread();
-        folders.Write(Docs() + u"\\Languages\\english.xml", "<language/>");
-    }
-    void TearDown() override {
-        StopWatching();
-        core::SetVDJDocsPathLookup(nullptr);
-        shell::EmptyAllSeams();
-        announce::ResetServices();
-    }
+    void SetUp() override { SetUpWritersWorld(folders); }
+    void TearDown() override { TearDownWritersWorld(); }
 
     // Makes the writer's starting files and runs it once without a fault.
     void RunFaultFree(const WindowsWriter& writer) {
@@ -488,6 +509,67 @@ void WriteUserSettingsXml(testsupport::TestFolders& f) {
     f.Write(f.Documents() + u"\\VirtualDJ\\settings.xml", embedded::Fixtures_faultsText("settings.xml"));
 }
 
+// The previous copy of settings.xml that a replacement kept beside it, whose
+// removal failed during a run (another program held it): the end of the run
+// removes it once it is free, so that the user who deletes settings.xml
+// before the next start gets VirtualDJ's defaults from that start, not the
+// older copy. Only a copy that cannot be removed at the end either outlives
+// the run; the next start's look removes it while settings.xml stands, but a
+// settings.xml deleted before then gives way to it.
+class WindowsKeptCopy : public testing::Test {
+protected:
+    testsupport::TestFolders folders;
+    void SetUp() override { SetUpWritersWorld(folders); }
+    void TearDown() override { TearDownWritersWorld(); }
+};
+
+TEST_F(WindowsKeptCopy, ACopyWhoseRemovalFailedDuringTheRunGoesAtItsEnd) {
+    struct Case {
+        const char* name;
+        bool olderBeside;  // a copy older than settings.xml lies beside it at the start
+        bool edited;       // the run replaces settings.xml, keeping its previous copy beside it
+        bool refusedAtTheEnd;
+    };
+    const Case cases[] = {
+        {"the start's removal fails, the end's works", true, false, false},
+        {"the replacement's own removal fails, the end's works", false, true, false},
+        {"the start's and the end's removal fail", true, false, true},
+    };
+    const std::u16string xml = WritersDocs(folders) + u"\\settings.xml";
+    const std::u16string kept = platform::KeptPreviousPath(xml);
+    const std::string older = "<settings>\r\n<checkUpdates>older</checkUpdates>\r\n</settings>\r\n";
+    const std::string defaults(embedded::DataText("vdjsettings/DefaultVDJSettings.xml"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteUserSettingsXml(folders);
+        const std::string user = folders.Read(xml);
+        if (c.olderBeside) folders.Write(kept, older);
+
+        // The run: start, and the edit; every removal of the copy refused.
+        RefuseDeletesOf(L".replaced");
+        vdjsettings::EnsureVDJSettingsFile();
+        if (c.edited) vdjsettings::ChangeVDJSettings(u"CheckUpdatesOff");
+        const std::string left = folders.Read(kept);
+        ASSERT_EQ(left, c.edited ? user : older) << "the copy stays through the run";
+        ASSERT_NE(folders.Read(xml), left);
+
+        // The end.
+        if (!c.refusedAtTheEnd) RefuseDeletesOf(L"");
+        const std::vector<std::u16string> remaining = platform::RemoveLeftoversOfThisRun();
+        RefuseDeletesOf(L"");
+        EXPECT_EQ(fs::exists(folders.Native(kept)), c.refusedAtTheEnd);
+        EXPECT_EQ(remaining, c.refusedAtTheEnd ? std::vector<std::u16string>{kept} : std::vector<std::u16string>{});
+
+        // The user deletes settings.xml; the next start.
+        ASSERT_TRUE(DeleteFileW(folders.Native(xml).c_str()));
+        vdjsettings::EnsureVDJSettingsFile();
+        EXPECT_EQ(folders.Read(xml), c.refusedAtTheEnd ? left : defaults);
+        EXPECT_FALSE(fs::exists(folders.Native(kept)));
+        EXPECT_TRUE(platform::RemoveLeftoversOfThisRun().empty());
+        fs::remove(folders.Native(WritersDocs(folders) + u"\\settings.bak"));
+    }
+}
+
 // The sampler's root folder, below VirtualDJ's, and a bank pack kept there.
 std::u16string SamplerRoot() { return core::Identity().VDJDocsPath + u"\\Sampler\\"; }
 std::u16string DrumsPack() { return core::Identity().VDJDocsPath + u"\\Packs\\Drums.msp"; }
@@ -633,6 +715,9 @@ namespace platform::win32 {
 bool PassFileStep(FileStep step, const wchar_t* path) {
     Gate& g = TheGate();
     std::lock_guard<std::mutex> guard(g.lock);
+    if (step == FileStep::Delete && !g.refusedDeletes.empty() && std::wstring_view(path).ends_with(g.refusedDeletes)) {
+        return false;
+    }
     if (!g.watched) return true;
     return CountStep(g, StepName(step), path);
 }

@@ -160,6 +160,72 @@ TEST(FileReplace, ALeftoverThatCannotGoNowGoesAtTheNextLook) {
     EXPECT_EQ(folders.Read(path), "standing");
 }
 
+// A leftover whose removal failed at the look (another program held it) is
+// tried again as the program ends, so that the user who deletes the file
+// before the next start gets no older copy back. Beside a file that is
+// missing by then it stays, as it may be the one copy left; one still held
+// at the end stays too, is reported, and goes at a later try.
+TEST(FileReplace, ALeftoverThatCannotGoAtTheLookGoesAsTheProgramEnds) {
+    struct Case {
+        const char* name;
+        bool ownBackup;      // the writer keeps "<file>.bak"; the leftover is "<file>.tmp"
+        bool heldAtTheEnd;   // the other program still holds the leftover
+        bool fileDeleted;    // the user deleted the file during the run
+        bool removedAtEnd;
+    };
+    const Case cases[] = {
+        {"released before the end", false, false, false, true},
+        {"own backup, released before the end", true, false, false, true},
+        {"still held at the end", false, true, false, false},
+        {"the file deleted during the run", false, false, true, false},
+    };
+    testsupport::TestFolders folders;
+    const std::u16string path = folders.Documents() + u"\\kept.xml";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string backup = c.ownBackup ? path + u".bak" : u"";
+        const std::u16string left = c.ownBackup ? path + u".tmp" : platform::KeptPreviousPath(path);
+        folders.Write(path, "standing");
+        folders.Write(left, "older");
+        if (c.ownBackup) folders.Write(backup, "backup");
+        platform::HeldFile held = platform::HoldFile(left);
+        ASSERT_TRUE(held.IsHeld());
+        EXPECT_FALSE(platform::RestoreInterruptedReplacement(path, backup));
+        ASSERT_EQ(folders.Read(left), "older");
+        if (!c.heldAtTheEnd) held.Release();
+        if (c.fileDeleted) {
+            ASSERT_TRUE(platform::DeleteFileForced(path));
+        }
+
+        const std::vector<std::u16string> remaining = platform::RemoveLeftoversOfThisRun();
+        EXPECT_EQ(platform::FileSize(left) == -1, c.removedAtEnd);
+        EXPECT_EQ(remaining, c.removedAtEnd ? std::vector<std::u16string>{} : std::vector<std::u16string>{left});
+        if (c.ownBackup) {
+            EXPECT_EQ(folders.Read(backup), "backup");
+        }
+
+        held.Release();
+        if (c.removedAtEnd) {
+            // The user deletes the file before the next start: it stays deleted.
+            ASSERT_TRUE(platform::DeleteFileForced(path));
+            EXPECT_FALSE(platform::RestoreInterruptedReplacement(path, backup));
+            EXPECT_EQ(platform::FileSize(path), -1);
+        } else if (c.fileDeleted) {
+            // The next look finds the older copy beside the missing file and
+            // puts it back, as after a replacement cut short.
+            EXPECT_TRUE(platform::RestoreInterruptedReplacement(path, backup));
+            EXPECT_EQ(folders.Read(path), "older");
+        } else {
+            // Once free, a later try removes it.
+            EXPECT_TRUE(platform::RemoveLeftoversOfThisRun().empty());
+            EXPECT_EQ(platform::FileSize(left), -1);
+        }
+        // Nothing of this case is left for the next one's end.
+        EXPECT_TRUE(platform::RemoveLeftoversOfThisRun().empty());
+        for (const std::u16string& file : {path, left, path + u".bak"}) platform::DeleteFileForced(file);
+    }
+}
+
 TEST(FileReplace, HiddenMark) {
     testsupport::TestFolders folders;
     const std::u16string path = folders.Documents() + u"\\h.prefs";

@@ -6,8 +6,12 @@
 
 #include "core/program_end.h"
 #include "core/settings_file.h"
+#include "embedded/Data.h"
 #include "localization/named_texts.h"
 #include "platform/clock.h"
+#include "platform/code_signature.h"
+#include "platform/file_io.h"
+#include "platform/file_replace.h"
 #include "platform/folders.h"
 #include "shell/main_window.h"
 #include "shell/menu_events.h"
@@ -207,6 +211,55 @@ TEST_F(ProgramBody, ARunStartsShowsTheWindowAndEndsInOrderAfterAClose) {
         EXPECT_FALSE(platform::host::LoadedSound(0).has_value());
         EXPECT_FALSE(platform::host::LoadedSound(1).has_value());
         EXPECT_EQ(core::EndProgramExitCode(), 0);
+    }
+}
+
+// A previous copy of settings.xml that another program held when start-up
+// looked at the file stays through the run; the exit sequence removes it once
+// it is free, so that a settings.xml the user deletes before the next start
+// gives way to VirtualDJ's defaults, not to that older copy. One still held
+// at the end stays, written to the diagnostics log, and goes at the next
+// start's look.
+TEST_F(ProgramBody, APreviousCopyThatStartUpCouldNotRemoveGoesAtTheEnd) {
+    for (const bool heldToTheEnd : {false, true}) {
+        SCOPED_TRACE(heldToTheEnd ? "held to the end" : "free before the end");
+        TearDown();
+        SetUp();
+        const std::u16string xml = Docs() + u"\\settings.xml";
+        const std::u16string kept = platform::KeptPreviousPath(xml);
+        const std::string own = "<settings>\r\n<checkUpdates>no</checkUpdates>\r\n</settings>\r\n";
+        const std::string older = "<settings>\r\n<checkUpdates>older</checkUpdates>\r\n</settings>\r\n";
+        folders->Write(xml, own);
+        folders->Write(kept, older);
+        platform::HeldFile held = platform::HoldFile(kept);
+        ASSERT_TRUE(held.IsHeld());
+        OnMainWindowIdle = [&] {
+            EXPECT_TRUE(Journaled(u"EnsureVDJSettingsFile"));
+            EXPECT_EQ(folders->Read(kept), older) << "start-up could not remove it";
+            if (!heldToTheEnd) held.Release();
+            core::SetDebugMode(1);
+            core::SetLogToBuffer(true);
+        };
+        CloseWhenReady();
+        EXPECT_TRUE(RunProgram());
+        EXPECT_EQ(folders->Read(xml), own);
+        const std::vector<std::u16string> lines = LogLines();
+        const bool reported = std::find(lines.begin(), lines.end(),
+                                        u"A previous copy could not be removed: " + kept) != lines.end();
+        EXPECT_EQ(reported, heldToTheEnd);
+        if (!heldToTheEnd) {
+            EXPECT_FALSE(Exists(kept));
+            // The user deletes settings.xml; the next start makes VirtualDJ's defaults.
+            ASSERT_TRUE(platform::DeleteFileForced(xml));
+            vdjsettings::EnsureVDJSettingsFile();
+            EXPECT_EQ(folders->Read(xml), embedded::DataText("vdjsettings/DefaultVDJSettings.xml"));
+        } else {
+            EXPECT_EQ(folders->Read(kept), older);
+            held.Release();
+            vdjsettings::EnsureVDJSettingsFile();
+            EXPECT_FALSE(Exists(kept)) << "the next start's look removes it";
+        }
+        EXPECT_TRUE(platform::RemoveLeftoversOfThisRun().empty());
     }
 }
 
