@@ -212,37 +212,41 @@ const std::vector<vdjscript::MapEntry>& KeymapEntries() {
     return entries;
 }
 
-// CTRL+ALT+I switches talkover on with the level and time that deployment
-// puts in place of the placeholders, marking $dmmvt as the main map does, and
-// off again bare; after either it says what VirtualDJ's talkover now is.
+// CTRL+ALT+I, in this map and in the AccessKeys map alike, switches talkover
+// on with the level and time that deployment puts in place of the
+// placeholders, marking $dmmvt as the AccessKeys map's I key does, and off
+// again bare; after either it says what VirtualDJ's talkover now is.
 TEST(PerformanceKeymap, TheTalkoverKeySwitchesWithTheProgramsLevelAndTimeAndSaysWhatIs) {
-    vdjscript::StandIn vdj;
-    vdj.map = &KeymapEntries();
-    vdj.switches["mic_talkover"] = false;
-    vdj.onWithValues = {"mic_talkover"};
-    const std::string withLevelAndTime = "mic_talkover %%talkoverlevel%%% %%talkovertime%%ms";
+    for (const auto* map : {&KeymapEntries(), &vdjscript::BuiltInMap()}) {
+        SCOPED_TRACE(map == &KeymapEntries() ? "performance keymap" : "AccessKeys map");
+        vdjscript::StandIn vdj;
+        vdj.map = map;
+        vdj.switches["mic_talkover"] = false;
+        vdj.onWithValues = {"mic_talkover"};
+        const std::string withLevelAndTime = "mic_talkover %%talkoverlevel%%% %%talkovertime%%ms";
 
-    EXPECT_EQ(vdj.Press("CTRL+ALT+I"), std::vector<std::string>{"%%KBHCAi_2%%"});
-    EXPECT_EQ(vdj.verbs, std::vector<std::string>{withLevelAndTime});
-    EXPECT_TRUE(vdj.switches["mic_talkover"]);
-    EXPECT_EQ(vdj.variables["$dmmvt"], 1);
-    EXPECT_EQ(vdjscript::English("%%KBHCAi_2%%"), "Talkover on.");
+        EXPECT_EQ(vdj.Press("CTRL+ALT+I"), std::vector<std::string>{"%%KBHCAi_2%%"});
+        EXPECT_EQ(vdj.verbs, std::vector<std::string>{withLevelAndTime});
+        EXPECT_TRUE(vdj.switches["mic_talkover"]);
+        EXPECT_EQ(vdj.variables["$dmmvt"], 1);
+        EXPECT_EQ(vdjscript::English("%%KBHCAi_2%%"), "Talkover on.");
 
-    EXPECT_EQ(vdj.Press("CTRL+ALT+I"), std::vector<std::string>{"%%KBHCAi_3%%"});
-    EXPECT_EQ(vdj.verbs, std::vector<std::string>{"mic_talkover"});
-    EXPECT_FALSE(vdj.switches["mic_talkover"]);
-    EXPECT_EQ(vdj.variables["$dmmvt"], 0);
-    EXPECT_EQ(vdjscript::English("%%KBHCAi_3%%"), "Talkover off.");
+        EXPECT_EQ(vdj.Press("CTRL+ALT+I"), std::vector<std::string>{"%%KBHCAi_3%%"});
+        EXPECT_EQ(vdj.verbs, std::vector<std::string>{"mic_talkover"});
+        EXPECT_FALSE(vdj.switches["mic_talkover"]);
+        EXPECT_EQ(vdj.variables["$dmmvt"], 0);
+        EXPECT_EQ(vdjscript::English("%%KBHCAi_3%%"), "Talkover off.");
 
-    // A talkover that VirtualDJ does not switch on is said to be off.
-    vdj.stuck = {"mic_talkover"};
-    EXPECT_EQ(vdj.Press("CTRL+ALT+I"), std::vector<std::string>{"%%KBHCAi_3%%"});
-    EXPECT_EQ(vdj.verbs, std::vector<std::string>{withLevelAndTime});
+        // A talkover that VirtualDJ does not switch on is said to be off.
+        vdj.stuck = {"mic_talkover"};
+        EXPECT_EQ(vdj.Press("CTRL+ALT+I"), std::vector<std::string>{"%%KBHCAi_3%%"});
+        EXPECT_EQ(vdj.verbs, std::vector<std::string>{withLevelAndTime});
 
-    // In help mode it only speaks its help.
-    vdj.variables["$helpmode"] = 1;
-    EXPECT_EQ(vdj.Press("CTRL+ALT+I"), std::vector<std::string>{"%%KBHCAi_1%%"});
-    EXPECT_TRUE(vdj.verbs.empty());
+        // In help mode it only speaks its help.
+        vdj.variables["$helpmode"] = 1;
+        EXPECT_EQ(vdj.Press("CTRL+ALT+I"), std::vector<std::string>{"%%KBHCAi_1%%"});
+        EXPECT_TRUE(vdj.verbs.empty());
+    }
 }
 
 // The keys that work on one list of the browser act only while the browser's

@@ -934,7 +934,7 @@ TEST(AccessKeysMap, PlaceholdersStandInTheFormsTheMapWriterExpands) {
     EXPECT_EQ(count("%%VARIBLES%%"), 1);
     EXPECT_NE(Find("CTRL+ALT+A")->action.find("%%CustomAccessKeysMapperSelected%%"), std::string::npos);
     const std::string talkover = "set $dmmvt 1 & mic_talkover %%talkoverlevel%%% %%talkovertime%%ms ";
-    EXPECT_EQ(count(talkover), 2);
+    EXPECT_EQ(count(talkover), 3);  // the I key's two talkover modes and CTRL+ALT+I
     EXPECT_EQ(count(talkover), count("%%talkoverlevel%%"));
     EXPECT_EQ(count(talkover), count("%%talkovertime%%"));
     // The quick-select keys: Control plus Alt plus Shift with a digit of the
