@@ -84,9 +84,9 @@ TEST(AccessKeysExpansion, QuickSelectTokensCarryTheAssignedNames) {
     const std::string map = ToUtf8(content::ProcessMapperPlaceholders(FromUtf8(vdjlink::AccessKeysTemplate())));
     namespace vdjscript = testsupport::vdjscript;
     std::map<std::string, std::vector<std::string>> shown;  // by key, what it shows, decoded
-    for (const auto& [key, script] : vdjscript::MapEntries(map)) {
-        vdjscript::EachStep(vdjscript::Parse(script), [&](const vdjscript::Node& node, const vdjscript::Way&) {
-            if (const auto text = vdjscript::Shown(node.command)) shown[key].push_back(*text);
+    for (const vdjscript::MapEntry& entry : vdjscript::MapEntries(map)) {
+        vdjscript::EachStep(vdjscript::Parse(entry.script), [&](const vdjscript::Node& node, const vdjscript::Way&) {
+            if (const auto text = vdjscript::Shown(node.command)) shown[entry.key].push_back(*text);
         });
     }
     // Help, confirmation of the double press, the single press's token.
