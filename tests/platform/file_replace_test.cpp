@@ -164,20 +164,24 @@ TEST(FileReplace, ALeftoverThatCannotGoNowGoesAtTheNextLook) {
 // tried again as the program ends, so that the user who deletes the file
 // before the next start gets no older copy back. Beside a file that is
 // missing by then it stays, as it may be the one copy left; one still held
-// at the end stays too, is reported, and goes at a later try.
+// at the end stays too, is reported, and goes at a later try. One that a
+// later look removed is no longer the end's to remove: a fresh copy under the
+// same name by then belongs to a replacement of its own.
 TEST(FileReplace, ALeftoverThatCannotGoAtTheLookGoesAsTheProgramEnds) {
     struct Case {
         const char* name;
         bool ownBackup;      // the writer keeps "<file>.bak"; the leftover is "<file>.tmp"
         bool heldAtTheEnd;   // the other program still holds the leftover
         bool fileDeleted;    // the user deleted the file during the run
+        bool lookedAgain;    // a later look removed it, then a fresh copy took its name
         bool removedAtEnd;
     };
     const Case cases[] = {
-        {"released before the end", false, false, false, true},
-        {"own backup, released before the end", true, false, false, true},
-        {"still held at the end", false, true, false, false},
-        {"the file deleted during the run", false, false, true, false},
+        {"released before the end", false, false, false, false, true},
+        {"own backup, released before the end", true, false, false, false, true},
+        {"still held at the end", false, true, false, false, false},
+        {"the file deleted during the run", false, false, true, false, false},
+        {"removed at a later look, a fresh copy at the end", false, false, false, true, false},
     };
     testsupport::TestFolders folders;
     const std::u16string path = folders.Documents() + u"\\kept.xml";
@@ -196,10 +200,16 @@ TEST(FileReplace, ALeftoverThatCannotGoAtTheLookGoesAsTheProgramEnds) {
         if (c.fileDeleted) {
             ASSERT_TRUE(platform::DeleteFileForced(path));
         }
+        if (c.lookedAgain) {
+            EXPECT_FALSE(platform::RestoreInterruptedReplacement(path, backup));
+            ASSERT_EQ(platform::FileSize(left), -1);
+            folders.Write(left, "fresh");
+        }
 
         const std::vector<std::u16string> remaining = platform::RemoveLeftoversOfThisRun();
         EXPECT_EQ(platform::FileSize(left) == -1, c.removedAtEnd);
-        EXPECT_EQ(remaining, c.removedAtEnd ? std::vector<std::u16string>{} : std::vector<std::u16string>{left});
+        const bool listed = !c.removedAtEnd && !c.lookedAgain;
+        EXPECT_EQ(remaining, listed ? std::vector<std::u16string>{left} : std::vector<std::u16string>{});
         if (c.ownBackup) {
             EXPECT_EQ(folders.Read(backup), "backup");
         }
@@ -210,6 +220,8 @@ TEST(FileReplace, ALeftoverThatCannotGoAtTheLookGoesAsTheProgramEnds) {
             ASSERT_TRUE(platform::DeleteFileForced(path));
             EXPECT_FALSE(platform::RestoreInterruptedReplacement(path, backup));
             EXPECT_EQ(platform::FileSize(path), -1);
+        } else if (c.lookedAgain) {
+            EXPECT_EQ(folders.Read(left), "fresh");
         } else if (c.fileDeleted) {
             // The next look finds the older copy beside the missing file and
             // puts it back, as after a replacement cut short.
