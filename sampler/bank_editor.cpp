@@ -388,8 +388,8 @@ void SaveSampleBank(SamplerEditorState& e) {
             platform::EnableControl(kStemSwapBox, false);
         }
     }
-    // A new sample takes its place on the pads with its first save and keeps
-    // it when it is moved in the list later.
+    // A sample read without a place on the pads takes one with the first
+    // save; the list commands hand the places on from then.
     PlaceNewSamples(e.Samples);
     SamplerBankFile bank = e.Kept;
     bank.Locked = e.CurrentBank.Locked != 0;

@@ -216,15 +216,27 @@ struct PadPlace {
     long long slotNumber = -1, colNumber = -1, rowNumber = -1;
 };
 
+// A kept attribute as it was read from the file: its name and value; nothing
+// for an empty one.
+std::optional<Attribute> ReadKeptAttribute(const std::u16string& raw) {
+    std::size_t pos = 0;
+    bool selfClosing = false;
+    std::vector<Attribute> read = ReadAttributes(raw, pos, selfClosing);
+    if (read.empty()) return std::nullopt;
+    return std::move(read.front());
+}
+
+bool IsPlaceAttribute(const std::u16string& raw) {
+    const std::optional<Attribute> a = ReadKeptAttribute(raw);
+    return a && (a->name == u"slot" || a->name == u"col" || a->name == u"row");
+}
+
 PadPlace PlaceOf(const SampleEntry& sample) {
     PadPlace place;
     for (const std::u16string& raw : sample.OtherAttributes) {
-        // A kept attribute reads as it was read from the file.
-        std::size_t pos = 0;
-        bool selfClosing = false;
-        const std::vector<Attribute> read = ReadAttributes(raw, pos, selfClosing);
-        if (read.empty()) continue;
-        const Attribute& a = read.front();
+        const std::optional<Attribute> read = ReadKeptAttribute(raw);
+        if (!read) continue;
+        const Attribute& a = *read;
         auto take = [&](bool& seen, long long& number) {
             place.any = true;
             if (seen) return;
@@ -311,6 +323,24 @@ void PlaceNewSamples(std::vector<SampleEntry>& samples) {
         std::vector<std::u16string>& kept = samples[i].OtherAttributes;
         kept.insert(kept.begin(), own.begin(), own.end());
     }
+}
+
+PadPlaceAttributes PlaceAttributesOf(const SampleEntry& sample) {
+    PadPlaceAttributes place;
+    for (const std::u16string& raw : sample.OtherAttributes) {
+        if (IsPlaceAttribute(raw)) place.push_back(raw);
+    }
+    return place;
+}
+
+void SetPlaceAttributes(SampleEntry& sample, const PadPlaceAttributes& place) {
+    std::vector<std::u16string>& kept = sample.OtherAttributes;
+    // The new place stands where the old one began (no attribute before it is
+    // a place attribute), or first, where a new sample gets its place.
+    const auto first = std::find_if(kept.begin(), kept.end(), IsPlaceAttribute);
+    const std::ptrdiff_t at = first == kept.end() ? 0 : first - kept.begin();
+    std::erase_if(kept, IsPlaceAttribute);
+    kept.insert(kept.begin() + at, place.begin(), place.end());
 }
 
 std::u16string NormalizeSamplePath(std::u16string_view path) { return core::ReplaceAll(path, u"/", u"\\"); }

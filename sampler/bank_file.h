@@ -16,9 +16,11 @@
 //
 // A sample's place on VirtualDJ's pads is its own: `slot` and `col` (a row of
 // pads) or `col` and `row` (a grid, as in VirtualDJ's instruments bank) are
-// kept attributes like any other, so a sample keeps its pad whatever the list
-// order, which is only the order of the elements. Only a sample without any
-// of them gets a place, the first free one in the layout the bank uses.
+// kept attributes like any other, and the writer never renumbers them, so a
+// grid stays a grid. Only a sample without any of them gets a place, the
+// first free one in the layout the bank uses. The bank editor's list commands
+// (sample_rules.h) hand the places on in list order, so that the sample on
+// row n of the editor's list sits on the bank's n-th place.
 #pragma once
 
 #include <cstdint>
@@ -96,6 +98,16 @@ std::u16string DecodeBankAttribute(std::u16string_view value);
 // numbered from 0 with the names the bank uses (slot and col when it uses
 // none). The new attributes go first among the sample's kept ones.
 void PlaceNewSamples(std::vector<SampleEntry>& samples);
+
+// A sample's place: its slot, col and row attributes, exactly as they stand
+// among its kept attributes and in their order (empty for a sample without a
+// place).
+using PadPlaceAttributes = std::vector<std::u16string>;
+PadPlaceAttributes PlaceAttributesOf(const SampleEntry& sample);
+// Gives the sample the place `place` instead of its own; every other
+// attribute stays. The new place stands where the old one began, or first
+// among the kept attributes when the sample had none.
+void SetPlaceAttributes(SampleEntry& sample, const PadPlaceAttributes& place);
 
 // Reads the text of a bank file (a byte-order mark is passed over).
 SamplerBankFile ParseSamplerBankFile(std::u16string_view text);

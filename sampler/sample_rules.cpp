@@ -63,18 +63,54 @@ std::u16string SampleFilePath(std::u16string_view root, const SampleBankEntry& b
     return std::u16string(root) + sample.Folder + sample.FileName;
 }
 
+namespace {
+
+// The bank's layout: the places of its samples in list order. A sample
+// without a place first gets the one the next save would give it.
+std::vector<PadPlaceAttributes> LayoutOf(std::vector<SampleEntry>& samples) {
+    PlaceNewSamples(samples);
+    std::vector<PadPlaceAttributes> layout;
+    layout.reserve(samples.size());
+    for (const SampleEntry& s : samples) layout.push_back(PlaceAttributesOf(s));
+    return layout;
+}
+
+// Puts the sample of row n on the n-th place of `layout`. A sample beyond
+// the layout takes its first free place, written where its old place stood.
+void LayOut(std::vector<SampleEntry>& samples, const std::vector<PadPlaceAttributes>& layout) {
+    std::vector<std::size_t> beyond;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (i < layout.size()) {
+            SetPlaceAttributes(samples[i], layout[i]);
+        } else {
+            beyond.push_back(i);
+        }
+    }
+    if (beyond.empty()) return;
+    std::vector<SampleEntry> placed = samples;
+    for (std::size_t i : beyond) SetPlaceAttributes(placed[i], {});
+    PlaceNewSamples(placed);
+    for (std::size_t i : beyond) SetPlaceAttributes(samples[i], PlaceAttributesOf(placed[i]));
+}
+
+}  // namespace
+
 int CurrentAfterWalk(const std::vector<SampleEntry>& samples) { return static_cast<int>(samples.size()) - 1; }
 
 int InsertSample(std::vector<SampleEntry>& samples, int current, SampleEntry sample) {
     int at = current < 0 ? 0 : current + 1;
     at = std::min(at, static_cast<int>(samples.size()));
+    const std::vector<PadPlaceAttributes> layout = LayoutOf(samples);
     samples.insert(samples.begin() + at, std::move(sample));
+    LayOut(samples, layout);
     return at;
 }
 
 int RemoveSample(std::vector<SampleEntry>& samples, int index) {
     if (index < 0 || index >= static_cast<int>(samples.size())) return -1;
+    const std::vector<PadPlaceAttributes> layout = LayoutOf(samples);
     samples.erase(samples.begin() + index);
+    LayOut(samples, layout);
     return index - 1;
 }
 
@@ -82,7 +118,9 @@ bool MoveSample(std::vector<SampleEntry>& samples, int row, int delta) {
     const int other = row + delta;
     const int count = static_cast<int>(samples.size());
     if (row < 0 || row >= count || other < 0 || other >= count) return false;
+    const std::vector<PadPlaceAttributes> layout = LayoutOf(samples);
     std::swap(samples[row], samples[other]);
+    LayOut(samples, layout);
     return true;
 }
 

@@ -35,17 +35,28 @@ bool IsAcceptableBankName(std::u16string_view name);
 // else below the root.
 std::u16string SampleFilePath(std::u16string_view root, const SampleBankEntry& bank, const SampleEntry& sample);
 
+// The list is the order of VirtualDJ's pads: the places of the samples
+// (their slot, col and row), taken in list order, are the bank's layout, and
+// the sample on row n sits on its n-th place. Inserting, removing and moving
+// a sample keep the layout and hand its places on in the new order; every
+// other attribute stays with its sample. A sample that came without a place
+// first gets the one a save would give it (PlaceNewSamples).
+//
 // The current entry of the sample list is an index, -1 for none.
 // The entry after a walk over the whole list: the last one, or none.
 int CurrentAfterWalk(const std::vector<SampleEntry>& samples);
 // Inserts directly after the current entry (first when there is none); the
-// new entry's index, which becomes current.
+// new entry's index, which becomes current. The new sample takes the place
+// of its row and every later sample moves one place on, the last of them to
+// the first free place of the layout.
 int InsertSample(std::vector<SampleEntry>& samples, int current, SampleEntry sample);
 // Removes entry `index`; the entry before it becomes current (none for the
-// first). An index outside the list removes nothing and gives -1.
+// first). Every later sample moves one place back and the last place falls
+// free. An index outside the list removes nothing and gives -1.
 int RemoveSample(std::vector<SampleEntry>& samples, int index);
 // Exchanges entry `row` with its neighbour one place up (delta -1) or down
-// (+1); false when either lies outside the list.
+// (+1): the two exchange their places on the pads. False, and nothing
+// changes, when either lies outside the list.
 bool MoveSample(std::vector<SampleEntry>& samples, int row, int delta);
 
 // The file name without its extension (the text up to the last ".").

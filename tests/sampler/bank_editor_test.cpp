@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "core/speech.h"
 #include "core/text.h"
+#include "embedded/Fixtures_sampler.h"
 #include "localization/named_texts.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
@@ -233,8 +234,8 @@ TEST_F(BankEditor, AddsSamplesIntoTheBanksFolder) {
         EXPECT_EQ(core::FromUtf8(Read(bankFile)),
                   u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<samplerbank>\r\n"
                   u"\t<sample path=\"" + prefix + u"kick.wav\" slot=\"0\" col=\"0\" />\r\n"
-                  u"\t<sample path=\"" + prefix + u"vox.vdjsample\" slot=\"2\" col=\"2\" />\r\n"
-                  u"\t<sample path=\"" + prefix + u"snare.wav\" slot=\"1\" col=\"1\" />\r\n</samplerbank>\r\n");
+                  u"\t<sample path=\"" + prefix + u"vox.vdjsample\" slot=\"1\" col=\"1\" />\r\n"
+                  u"\t<sample path=\"" + prefix + u"snare.wav\" slot=\"2\" col=\"2\" />\r\n</samplerbank>\r\n");
         EXPECT_EQ(BoxTexts().back(), u"Sorry, This sample already exists in this sample bank folder.");
         EXPECT_EQ(SampleEditorFolder(), folder);
         // The bank holds samples: Escape left it.
@@ -359,11 +360,113 @@ TEST_F(BankEditor, MovesTheSelectedSample) {
          Check([] { EXPECT_EQ(platform::GetControlState(kSampleList), 0); }), Key(platform::kKeyEscape)});
     EXPECT_EQ(Spoken(), (std::vector<std::u16string>{u"at top of list", u"at bottom of list"}));
     EXPECT_EQ(SamplePaths(), (std::vector<std::u16string>{u"Drums\\a.wav", u"Drums\\c.wav", u"Drums\\b.wav"}));
-    // The elements follow the list; each sample keeps its pad.
+    // The two samples exchanged their pads: c now plays on slot 1, b on slot 2.
     EXPECT_TRUE(core::Contains(core::FromUtf8(Read(root + u"Drums.xml")),
                                u"<sample path=\"Drums\\a.wav\" slot=\"0\" col=\"0\" />\r\n"
-                               u"\t<sample path=\"Drums\\c.wav\" slot=\"2\" col=\"2\" />\r\n"
-                               u"\t<sample path=\"Drums\\b.wav\" slot=\"1\" col=\"1\" />\r\n"));
+                               u"\t<sample path=\"Drums\\c.wav\" slot=\"1\" col=\"1\" />\r\n"
+                               u"\t<sample path=\"Drums\\b.wav\" slot=\"2\" col=\"2\" />\r\n"));
+}
+
+// The list is the order of VirtualDJ's pads: after a move, an addition in
+// the middle and a deletion, the sample on row n of the list plays on the
+// bank's n-th place, both in a row of pads numbered by slot and col and in
+// VirtualDJ's grid of 3 columns by 4 rows. Group, colour and every other
+// attribute stay with their sample.
+TEST_F(BankEditor, TheSampleOnEachRowPlaysOnThePlaceOfThatRow) {
+    const std::string plain =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<samplerbank>\r\n"
+        "\t<sample path=\"Drums\\a.wav\" slot=\"0\" col=\"0\" />\r\n"
+        "\t<sample path=\"Drums\\b.wav\" group=\"Hits\" color=\"#FF3B30\" slot=\"1\" col=\"1\" volume=\"0.8\" />\r\n"
+        "\t<sample path=\"Drums\\c.wav\" group=\"Hits\" slot=\"2\" col=\"2\" />\r\n"
+        "\t<sample path=\"Drums\\d.wav\" slot=\"3\" col=\"3\" />\r\n</samplerbank>\r\n";
+    const std::string grid(embedded::Fixtures_samplerText("instruments_grid.xml"));
+    // The n-th place of each layout.
+    const auto slotPlace = [](std::size_t n) {
+        const std::u16string number = core::NumberToText(static_cast<std::int64_t>(n));
+        return std::vector<std::u16string>{u"slot=\"" + number + u"\"", u"col=\"" + number + u"\""};
+    };
+    const auto gridPlace = [](std::size_t n) {
+        return std::vector<std::u16string>{u"col=\"" + core::NumberToText(static_cast<std::int64_t>(n % 3)) + u"\"",
+                                           u"row=\"" + core::NumberToText(static_cast<std::int64_t>(n / 3)) + u"\""};
+    };
+    const std::vector<std::u16string> drums = {u"a.wav", u"b.wav", u"c.wav", u"d.wav"};
+    const std::vector<std::u16string> instruments = {
+        u"Bass 1.vdjsample",    u"Bass 2.vdjsample",       u"Bass Slide.vdjsample",  u"Piano C.vdjsample",
+        u"Piano F.vdjsample",   u"Organ Stab.vdjsample",   u"Horn Hit.vdjsample",    u"Trumpet Fall.vdjsample",
+        u"Sax Riff.vdjsample",  u"Guitar Chop.vdjsample",  u"Violin Swell.vdjsample", u"Harp Gliss.vdjsample"};
+    const auto swapped = [](std::vector<std::u16string> names, std::size_t row) {
+        std::swap(names[row - 1], names[row]);
+        return names;
+    };
+    const auto inserted = [](std::vector<std::u16string> names, std::size_t row) {
+        names.insert(names.begin() + static_cast<std::ptrdiff_t>(row), u"new.wav");
+        return names;
+    };
+    const auto erased = [](std::vector<std::u16string> names, std::size_t row) {
+        names.erase(names.begin() + static_cast<std::ptrdiff_t>(row));
+        return names;
+    };
+    folders.Write(docs + u"\\Loops\\new.wav", "new");
+    const Step up = Key(platform::kKeyUp, platform::kShift);
+    const Step down = Key(platform::kKeyDown, platform::kShift);
+    const std::vector<Step> addAfterRow2 = {Select(1), Key('P'), Answer(docs + u"\\Loops\\new.wav", 'A')};
+    const std::vector<Step> deleteRow2 = {Select(1), Answer(platform::kAnswerYes, platform::kKeyDelete)};
+    const struct {
+        const char* what;
+        bool isGrid;
+        std::vector<Step> steps;
+        std::vector<std::u16string> order;  // the file names in list order afterwards
+    } cases[] = {
+        {"row of pads: Shift+Up on row 3", false, {Select(2), up}, swapped(drums, 2)},
+        {"row of pads: Shift+Down on row 1", false, {Select(0), down}, swapped(drums, 1)},
+        {"row of pads: an addition after row 2", false, addAfterRow2, inserted(drums, 2)},
+        {"row of pads: row 2 deleted", false, deleteRow2, erased(drums, 1)},
+        // Both across the end of a row of the grid.
+        {"grid: Shift+Up on row 4", true, {Select(3), up}, swapped(instruments, 3)},
+        {"grid: Shift+Down on row 6", true, {Select(5), down}, swapped(instruments, 6)},
+        {"grid: an addition after row 2", true, addAfterRow2, inserted(instruments, 2)},
+        {"grid: row 2 deleted", true, deleteRow2, erased(instruments, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string name = c.isGrid ? u"Instruments" : u"Drums";
+        const std::u16string bankFile = root + name + u".xml";
+        folders.Write(bankFile, c.isGrid ? grid : plain);
+        for (const std::u16string& sample : c.isGrid ? instruments : drums) {
+            folders.Write(root + name + u"\\" + sample, c.isGrid ? VdjSample(851) : std::string("RIFF"));
+        }
+        platform::DeleteFileAt(root + name + u"\\new.wav");
+        const SamplerBankFile before = *ReadSamplerBankFile(bankFile);
+        SetSampleBanksManagerList([&](std::int32_t, SampleBankEntry& entry, std::intptr_t) {
+            entry = SampleBankEntry{name, u"", name + u".xml", name + u"\\", 0, 0, 0};
+            return 1;
+        });
+        std::vector<Step> steps = {Key('O')};
+        steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+        steps.push_back(Key(platform::kKeyEscape));
+        Run(steps);
+
+        const std::optional<SamplerBankFile> after = ReadSamplerBankFile(bankFile);
+        ASSERT_TRUE(after);
+        ASSERT_EQ(after->Samples.size(), c.order.size());
+        for (std::size_t n = 0; n < c.order.size(); ++n) {
+            const SampleEntry& sample = after->Samples[n];
+            SCOPED_TRACE(core::ToUtf8(sample.FileName));
+            EXPECT_EQ(sample.FileName, c.order[n]);
+            EXPECT_EQ(PlaceAttributesOf(sample), c.isGrid ? gridPlace(n) : slotPlace(n));
+            // What else the sample had, as the file gave it (nothing for the new one).
+            SampleEntry own;
+            for (const SampleEntry& old : before.Samples) {
+                if (old.FileName == sample.FileName) own = old;
+            }
+            SampleEntry rest = sample;
+            SetPlaceAttributes(rest, {});
+            SetPlaceAttributes(own, {});
+            EXPECT_EQ(rest.Group, own.Group);
+            EXPECT_EQ(rest.Color, own.Color);
+            EXPECT_EQ(rest.OtherAttributes, own.OtherAttributes);
+        }
+    }
 }
 
 TEST_F(BankEditor, ReturnEditsOnlyVdjSampleHeaders) {

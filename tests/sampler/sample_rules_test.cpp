@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,64 @@ TEST(CurrentEntry, RemovingAndMoving) {
     for (const auto& m : moves) {
         EXPECT_EQ(sampler::MoveSample(samples, m.row, m.delta), m.moved) << m.row << " " << m.delta;
         EXPECT_EQ(Names(samples), m.after);
+    }
+}
+
+// Each sample as "name: its kept attributes", places included.
+std::vector<std::u16string> Elements(const std::vector<SampleEntry>& samples) {
+    std::vector<std::u16string> out;
+    for (const auto& s : samples) out.push_back(s.FileName + u":" + core::Join(s.OtherAttributes, u" "));
+    return out;
+}
+
+// The places of the list, in list order, stay the bank's layout whatever the
+// file holds: a sample read without a place first gets the one a save would
+// give it, a place named twice stays a place of the layout, a place written
+// amid other attributes is replaced where it stood, and one that holds no
+// number moves as it stands.
+TEST(CurrentEntry, TheListCommandsHandThePlacesOnInListOrder) {
+    const struct {
+        const char* what;
+        std::u16string bank;
+        std::function<void(std::vector<SampleEntry>&)> command;
+        std::vector<std::u16string> after;
+    } cases[] = {
+        {"fewer places than samples, the last moved up",
+         u"<samplerbank><sample path=\"a\" slot=\"0\" col=\"0\" /><sample path=\"b\" />"
+         u"<sample path=\"c\" slot=\"2\" col=\"2\" /></samplerbank>",
+         [](auto& s) { sampler::MoveSample(s, 2, -1); },
+         {u"a:slot=\"0\" col=\"0\"", u"c:slot=\"1\" col=\"1\"", u"b:slot=\"2\" col=\"2\""}},
+        {"no places at all, the first removed", u"<samplerbank><sample path=\"a\" /><sample path=\"b\" /></samplerbank>",
+         [](auto& s) { sampler::RemoveSample(s, 0); }, {u"b:slot=\"0\" col=\"0\""}},
+        {"a place named twice, the first removed",
+         u"<samplerbank><sample path=\"a\" slot=\"0\" /><sample path=\"b\" slot=\"0\" />"
+         u"<sample path=\"c\" slot=\"1\" /></samplerbank>",
+         [](auto& s) { sampler::RemoveSample(s, 0); }, {u"b:slot=\"0\"", u"c:slot=\"0\""}},
+        {"a place named twice, an addition at the front",
+         u"<samplerbank><sample path=\"a\" slot=\"0\" /><sample path=\"b\" slot=\"0\" /></samplerbank>",
+         [](auto& s) { sampler::InsertSample(s, -1, Named(u"n")); }, {u"n:slot=\"0\"", u"a:slot=\"0\"", u"b:slot=\"1\""}},
+        {"places amid other attributes, in either quote style",
+         u"<samplerbank><sample path=\"a\" gain=\"-3\" slot='0' loop=\"yes\" col='0' />"
+         u"<sample path=\"b\" slot=\"1\" col=\"1\" volume=\"0.8\" /></samplerbank>",
+         [](auto& s) { sampler::MoveSample(s, 0, +1); },
+         {u"b:slot='0' col='0' volume=\"0.8\"", u"a:gain=\"-3\" slot=\"1\" col=\"1\" loop=\"yes\""}},
+        {"the last sample pushed on keeps its place where it stood",
+         u"<samplerbank><sample path=\"a\" slot=\"0\" col=\"0\" /><sample path=\"b\" gain=\"-3\" slot=\"1\" col=\"1\" /></samplerbank>",
+         [](auto& s) { sampler::InsertSample(s, 0, Named(u"n")); },
+         {u"a:slot=\"0\" col=\"0\"", u"n:slot=\"1\" col=\"1\"", u"b:gain=\"-3\" slot=\"2\" col=\"2\""}},
+        {"a place that holds no number",
+         u"<samplerbank><sample path=\"a\" slot=\"x\" /><sample path=\"b\" slot=\"4\" /></samplerbank>",
+         [](auto& s) { sampler::MoveSample(s, 1, -1); }, {u"b:slot=\"x\"", u"a:slot=\"4\""}},
+        {"a grid place without a row, removed from the front",
+         u"<samplerbank><sample path=\"a\" col=\"0\" row=\"0\" /><sample path=\"b\" col=\"1\" />"
+         u"<sample path=\"c\" col=\"0\" row=\"1\" /></samplerbank>",
+         [](auto& s) { sampler::RemoveSample(s, 0); }, {u"b:col=\"0\" row=\"0\"", u"c:col=\"1\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SampleEntry> samples = sampler::ParseSamplerBankFile(c.bank).Samples;
+        c.command(samples);
+        EXPECT_EQ(Elements(samples), c.after);
     }
 }
 
