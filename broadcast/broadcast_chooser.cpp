@@ -6,6 +6,7 @@
 #include "localization/named_texts.h"
 #include "platform/dialogs.h"
 #include "platform/gui.h"
+#include "vdjsettings/option_tags.h"
 #include "vdjsettings/settings_value_table.h"
 
 namespace broadcast {
@@ -59,19 +60,22 @@ void DeleteSelectedServer(BroadcastState& state) {
 }
 
 // The chosen item's text; for the configurations the name as the model holds
-// it (the list shows it decoded).
+// it (the list shows it decoded); for "Not Set" the empty value it stands for.
 std::u16string ChosenItem(const BroadcastState& state, std::u16string_view mode, std::u16string_view field, int selected) {
     if (mode == u"server" && field == u"ServerConfig") {
         const std::size_t index = static_cast<std::size_t>(selected);
         if (index < state.servers.size()) return state.servers[index].Name;
         return localization::LangNewServerConfig();
     }
-    return platform::GetItemText(kBroadcastValueList, selected);
+    std::u16string item = platform::GetItemText(kBroadcastValueList, selected);
+    if (item == vdjsettings::kNotSet) item.clear();
+    return item;
 }
 
-std::u16string AskInList(BroadcastState& state, std::u16string_view mode, std::u16string_view field,
-                         const std::vector<std::u16string>& items) {
-    std::u16string result;
+// The chosen item; nothing when the list is left without a choice.
+std::optional<std::u16string> AskInList(BroadcastState& state, std::u16string_view mode, std::u16string_view field,
+                                        const std::vector<std::u16string>& items) {
+    std::optional<std::u16string> result;
     FillList(items);
     platform::SetFocusedControl(kBroadcastValueList);
     for (bool settled = false; !settled;) {
@@ -114,6 +118,7 @@ std::vector<std::u16string> BroadcastChoiceItems(const BroadcastState& state, st
                                                  std::u16string_view field) {
     std::vector<std::u16string> items;
     if (const vdjsettings::SettingEntry* entry = TableEntry(mode, field)) {
+        items.emplace_back(vdjsettings::kNotSet);
         for (std::u16string_view value : entry->Values()) items.emplace_back(value);
     } else if (mode == u"server" && field == u"ServerConfig") {
         for (const BroadcastServer& server : state.servers) items.push_back(DecodeXmlText(server.Name));
@@ -131,7 +136,7 @@ std::vector<std::u16string> BroadcastChoiceItems(const BroadcastState& state, st
         items = {u"Facebook", u"Youtube", u"Periscope", u"Twitch", u"Vimeo", std::u16string(ProviderSixDisplayName()),
                  u"Mixcloud", u"Other"};
     } else if (mode == u"video" && field == u"videoquality") {
-        items = {u"low", u"mid", u"high"};
+        items = {std::u16string(vdjsettings::kNotSet), u"low", u"mid", u"high"};
     }
     return items;
 }
@@ -159,9 +164,10 @@ std::u16string BroadcastInputPrompt(std::u16string_view mode, std::u16string_vie
     return enter + name + u".";
 }
 
-std::u16string OpenBroadcastSettingsValueSelectionPanel(BroadcastState& state, std::u16string_view mode,
-                                                        std::u16string_view field, std::u16string_view value,
-                                                        int ownerWindow) {
+std::optional<std::u16string> OpenBroadcastSettingsValueSelectionPanel(BroadcastState& state,
+                                                                       std::u16string_view mode,
+                                                                       std::u16string_view field,
+                                                                       std::u16string_view value, int ownerWindow) {
     // The trace names the field only: the value may be a secret. It keeps a
     // view of the name, so the name lives as long as the trace.
     const std::u16string traceName = u"OpenBroadcastSettingsValueSelectionPanel " + std::u16string(field);
@@ -169,7 +175,7 @@ std::u16string OpenBroadcastSettingsValueSelectionPanel(BroadcastState& state, s
     const BroadcastQuestion question = QuestionForField(mode, field);
     const bool secret = field == u"password" || field == u"videoapi";
     const std::u16string start = secret ? std::u16string() : std::u16string(value);
-    std::u16string result;
+    std::optional<std::u16string> result;
     if (question == BroadcastQuestion::List) {
         platform::WindowLayout layout;
         layout.number = kBroadcastValueWindow;
@@ -178,7 +184,7 @@ std::u16string OpenBroadcastSettingsValueSelectionPanel(BroadcastState& state, s
         layout.height = 300;
         layout.flags = platform::kWindowSystemMenu | platform::kWindowTool | platform::kWindowCentred;
         layout.ownerWindow = ownerWindow;
-        if (!platform::OpenWindow(layout)) return u"";
+        if (!platform::OpenWindow(layout)) return std::nullopt;
         platform::ControlLayout list;
         list.number = kBroadcastValueList;
         list.kind = platform::ControlKind::ListBox;
@@ -192,19 +198,23 @@ std::u16string OpenBroadcastSettingsValueSelectionPanel(BroadcastState& state, s
         result = AskInList(state, mode, field, BroadcastChoiceItems(state, mode, field));
         platform::CloseWindow(kBroadcastValueWindow);
     } else {
-        const std::u16string typed = platform::InputBox(u"", BroadcastInputPrompt(mode, field), start);
+        // Cancel is no answer at all; only an answer given with OK is read.
+        const std::optional<std::u16string> typed =
+            platform::InputBoxOrCancel(u"", BroadcastInputPrompt(mode, field), start);
+        if (!typed) return std::nullopt;
         if (question == BroadcastQuestion::Number) {
             const vdjsettings::SettingEntry* entry = TableEntry(mode, field);
-            result = TableNumberAnswer(field, typed, entry->Extra(0));
+            result = TableNumberAnswer(field, *typed, entry->Extra(0));
         } else if (question == BroadcastQuestion::Port) {
-            result = PortAnswer(typed, value);
+            result = PortAnswer(*typed, value);
         } else {
-            result = typed;
+            result = *typed;
         }
     }
     // The value as the settings text holds it; a port or number has nothing to escape.
     // A configuration's name comes from the model, already in that form.
-    return mode == u"server" && field == u"ServerConfig" ? result : EscapeXmlText(result);
+    if (!result || (mode == u"server" && field == u"ServerConfig")) return result;
+    return EscapeXmlText(*result);
 }
 
 }  // namespace broadcast

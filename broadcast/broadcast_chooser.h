@@ -7,6 +7,7 @@
 // effect on the model: the list of server configurations can delete one.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,9 @@ enum class BroadcastQuestion { List, Text, Number, Port };
 BroadcastQuestion QuestionForField(std::u16string_view mode, std::u16string_view field);
 
 // The list items offered (empty for an input-box field or a field the mode
-// does not offer).
+// does not offer). A list whose option VirtualDJ can hold empty (the direct
+// table's lists, the video quality) offers that empty value first, shown as
+// the row shows it: "Not Set".
 std::vector<std::u16string> BroadcastChoiceItems(const BroadcastState& state, std::u16string_view mode,
                                                  std::u16string_view field);
 
@@ -33,11 +36,15 @@ std::u16string BroadcastInputPrompt(std::u16string_view mode, std::u16string_vie
 // The name that the preset list shows for provider number 6.
 std::u16string_view ProviderSixDisplayName();
 
-// Asks for the row's new value; "" when the user cancels (a NUMERIC table
-// entry gives its default, a port its old value). `value` is the starting
-// text of an input box; a password or stream key never starts one.
-std::u16string OpenBroadcastSettingsValueSelectionPanel(BroadcastState& state, std::u16string_view mode,
-                                                        std::u16string_view field, std::u16string_view value,
-                                                        int ownerWindow);
+// Asks for the row's new value. Nothing when the user cancels (Escape or the
+// close box of the list, Return on a list with no item selected, Cancel of
+// the input box); "" for an empty answer given with OK or for the "Not Set"
+// item. A typed NUMERIC table entry out of range (an empty one too) gives its
+// default, a port out of range its old value. `value` is the starting text
+// of an input box; a password or stream key never starts one.
+std::optional<std::u16string> OpenBroadcastSettingsValueSelectionPanel(BroadcastState& state,
+                                                                       std::u16string_view mode,
+                                                                       std::u16string_view field,
+                                                                       std::u16string_view value, int ownerWindow);
 
 }  // namespace broadcast

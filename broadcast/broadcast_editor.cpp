@@ -43,7 +43,8 @@ void Refresh(Editor& e, int reselect = -1) {
     }
 }
 
-std::u16string Ask(Editor& e, std::u16string_view field, std::u16string_view value) {
+// The row's new value; nothing when the user cancelled, which changes nothing.
+std::optional<std::u16string> Ask(Editor& e, std::u16string_view field, std::u16string_view value) {
     return OpenBroadcastSettingsValueSelectionPanel(e.state, e.mode, field, value, kBroadcastWindow);
 }
 
@@ -105,24 +106,28 @@ bool RefusedForComma(std::u16string_view value) {
 void EditVideoRow(Editor& e, int row, std::u16string_view name, std::u16string_view shown) {
     VideoProvider* provider = e.state.CurrentProvider();
     if (name == localization::LangVideoProvider()) {
-        const std::u16string chosen = core::ToLower(DecodeXmlText(Ask(e, u"preset", u"")));
-        const std::u16string number = VideoProviderIndex(u"number", chosen);
+        const std::optional<std::u16string> answer = Ask(e, u"preset", u"");
+        if (!answer) return;
+        const std::u16string number = VideoProviderIndex(u"number", core::ToLower(DecodeXmlText(*answer)));
         if (number.empty()) return;
         e.working = vdjsettings::SetValueInTags(e.working, u"broadcastVideoProvider", number);
     } else if (name == localization::LangVideoURL() && provider != nullptr) {
-        const std::u16string answer = Ask(e, u"videourl", shown);
-        if (answer.empty() || !Differs(answer, shown) || RefusedForComma(answer)) return;
-        provider->URL = Trimmed(answer);
+        // An empty answer empties URL: the provider's default address again.
+        const std::optional<std::u16string> answer = Ask(e, u"videourl", shown);
+        if (!answer || !Differs(*answer, shown) || RefusedForComma(*answer)) return;
+        provider->URL = Trimmed(*answer);
         e.working = UpdateTempVDJSettings(e.state, e.working, u"video");
     } else if (name == localization::LangVideoAPI() && provider != nullptr) {
-        const std::u16string answer = Ask(e, u"videoapi", u"");
-        if (answer.empty() || answer == provider->StreamKey || RefusedForComma(answer)) return;
-        provider->StreamKey = Trimmed(answer);
+        // The key is never shown, so an empty answer keeps it; blanks clear it.
+        const std::optional<std::u16string> answer = Ask(e, u"videoapi", u"");
+        if (!answer || answer->empty() || *answer == provider->StreamKey || RefusedForComma(*answer)) return;
+        provider->StreamKey = Trimmed(*answer);
         e.working = UpdateTempVDJSettings(e.state, e.working, u"video");
     } else if (name == localization::LangVideoQuality()) {
-        const std::u16string answer = Ask(e, u"videoquality", u"");
-        if (answer.empty() || !Differs(answer, shown)) return;
-        e.working = vdjsettings::SetValueInTags(e.working, u"broadcastVideoQuality", answer);
+        // "Not Set" comes back empty and writes the option as an empty element.
+        const std::optional<std::u16string> answer = Ask(e, u"videoquality", u"");
+        if (!answer || !Differs(*answer, shown)) return;
+        e.working = vdjsettings::SetValueInTags(e.working, u"broadcastVideoQuality", *answer);
     } else {
         return;
     }
@@ -137,7 +142,7 @@ bool HasServerNamed(const BroadcastState& state, std::u16string_view name) {
 }
 
 void ChooseServer(Editor& e, const std::u16string& shownName) {
-    const std::u16string answer = Ask(e, u"ServerConfig", u"");
+    const std::optional<std::u16string> answer = Ask(e, u"ServerConfig", u"");
     if (answer == localization::LangNewServerConfig()) {
         const std::u16string typed =
             platform::InputBox(u"", localization::LangEnterNameForNewServerConfig(), u"");
@@ -150,9 +155,9 @@ void ChooseServer(Editor& e, const std::u16string& shownName) {
         Refresh(e);
         return;
     }
-    if (!answer.empty() && answer != shownName) {
-        if (!HasServerNamed(e.state, answer)) return;
-        e.working = vdjsettings::SetValueInTags(e.working, u"broadcastServer", answer);
+    if (answer && !answer->empty() && *answer != shownName) {
+        if (!HasServerNamed(e.state, *answer)) return;
+        e.working = vdjsettings::SetValueInTags(e.working, u"broadcastServer", *answer);
         Refresh(e);
         return;
     }
@@ -189,29 +194,29 @@ void EditServerRow(Editor& e, int row, std::u16string_view name, std::u16string_
         };
         bool changed = false;
         if (name == localization::LangBroadcastRadioServerProtocol()) {
-            const std::u16string answer = Ask(e, u"Protocol", u"");
-            if (!answer.empty() && answer != shown) {
-                server->Protocol = answer == u"shoutcast" ? u"1" : u"";
+            const std::optional<std::u16string> answer = Ask(e, u"Protocol", u"");
+            if (answer && !answer->empty() && *answer != shown) {
+                server->Protocol = *answer == u"shoutcast" ? u"1" : u"";
                 changed = true;
             }
         } else if (name == localization::LangBroadcastRadioServerFormat()) {
-            const std::u16string answer = Ask(e, u"format", shown);
-            if (!answer.empty() && answer != shown) {
-                server->Format = answer == u"mp3" ? u"1" : u"";
+            const std::optional<std::u16string> answer = Ask(e, u"format", shown);
+            if (answer && !answer->empty() && *answer != shown) {
+                server->Format = *answer == u"mp3" ? u"1" : u"";
                 changed = true;
             }
         } else if (name == localization::LangBroadcastRadioServerPassword()) {
-            const std::u16string answer = Ask(e, u"password", u"");
-            if (!answer.empty() && answer != server->Password) {
-                server->Password = Trimmed(answer);
+            const std::optional<std::u16string> answer = Ask(e, u"password", u"");
+            if (answer && !answer->empty() && *answer != server->Password) {
+                server->Password = Trimmed(*answer);
                 changed = true;
             }
         } else {
             for (const Field& f : fields) {
                 if (name != f.label) continue;
-                const std::u16string answer = Ask(e, f.field, shown);
-                if (!answer.empty() && Differs(answer, shown)) {
-                    *f.value = Trimmed(answer);
+                const std::optional<std::u16string> answer = Ask(e, f.field, shown);
+                if (answer && !answer->empty() && Differs(*answer, shown)) {
+                    *f.value = Trimmed(*answer);
                     changed = true;
                 }
                 break;
@@ -228,9 +233,12 @@ void Edit(Editor& e) {
     const std::u16string name = platform::GetItemText(kBroadcastSettingsList, row, 0);
     const std::u16string shown = platform::GetItemText(kBroadcastSettingsList, row, 1);
     if (e.mode == u"direct" || e.mode == u"podcast") {
-        const std::u16string answer = Ask(e, name, shown);
-        if (answer.empty() || !Differs(answer, shown)) return;
-        e.working = vdjsettings::SetValueInTags(e.working, name, answer);
+        // The shown value is never empty ("Not Set" stands for an empty
+        // option), so an empty answer writes the option as an empty element,
+        // VirtualDJ's default.
+        const std::optional<std::u16string> answer = Ask(e, name, shown);
+        if (!answer || !Differs(*answer, shown)) return;
+        e.working = vdjsettings::SetValueInTags(e.working, name, *answer);
         Refresh(e, e.mode == u"direct" ? row : -1);
     } else if (e.mode == u"video") {
         EditVideoRow(e, row, name, shown);

@@ -1,7 +1,8 @@
 // The accessible editor of VirtualDJ's broadcast options: a drop-down list of
 // the four broadcast modes and a two-column list of the chosen mode's
-// settings. Return on a row asks for its new value; Shift+B saves (after a
-// question) and backs up the broadcast block, Shift+R restores it.
+// settings. Return on a row asks for its new value (a cancelled question
+// changes nothing); Shift+B saves (after a question) and backs up the
+// broadcast block, Shift+R restores it.
 //
 // The editor works on its own copy of settings.xml and writes it, through
 // the atomic settings writer, only after the user agrees at closing or

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +105,31 @@ protected:
             if (platform::GetItemText(kBroadcastValueList, i) == item) host::SelectItem(kBroadcastValueList, i);
         }
         host::PressKey(platform::kKeyReturn);
+    }
+    // Opens the editor on `file`, runs `steps` (an edit), then closes it,
+    // answering Yes when asked to save; returns the edited row's value as the
+    // list shows it after the edit.
+    std::u16string EditAndClose(const std::string& file, std::u16string_view row,
+                                std::vector<std::function<void()>> steps) {
+        Write(file);
+        host::SetStandingAnswer([](const host::ShownDialog& d) -> std::optional<int> {
+            if (d.text == localization::LangBroadcastSettingsChanged()) return platform::kAnswerYes;
+            return std::nullopt;
+        });
+        std::u16string shown = u"(no row)";
+        steps.push_back([&shown, name = std::u16string(row)] {
+            if (const int at = RowOf(name); at >= 0) shown = platform::GetItemText(kBroadcastSettingsList, at, 1);
+            host::PressKey(platform::kKeyEscape);
+        });
+        Script(std::move(steps));
+        OpenBroadcastSetting();
+        host::SetStandingAnswer(nullptr);
+        return shown;
+    }
+    // The broadcast block of a settings text, to show when a check fails.
+    static std::string Block(const std::string& text) {
+        const std::size_t start = text.find("<broadcast>");
+        return start == std::string::npos ? text : text.substr(start, text.find("</broadcast>") - start);
     }
     static std::vector<std::u16string> Questions() {
         std::vector<std::u16string> texts;
@@ -270,6 +296,119 @@ TEST_F(BroadcastEditor, VideoValuesWithACommaAreRefused) {
     const std::u16string saved = vdjsettings::StoreFromFileBytes(Read());
     EXPECT_EQ(vdjsettings::GetValueFromTags(saved, u"broadcastVideoURL"), u", , , rtmp://twitch.example/app");
     EXPECT_EQ(vdjsettings::GetValueFromTags(saved, u"broadcastVideoKey"), u", , , new_key");
+}
+
+// Cancel in the input box changes nothing, on every row. An empty answer given
+// with OK empties a typed option (an empty element, shown as "Not Set"), turns
+// the video address back to the provider's default address, keeps the stream
+// key (only blanks clear it), and leaves a server field as it was.
+TEST_F(BroadcastEditor, CancelChangesNothingAndAnEmptyAnswerEmptiesTheOption) {
+    std::string file = fixture_;
+    const std::string maxClients = "<broadcastDirectMaxClients>64</broadcastDirectMaxClients>";
+    file.replace(file.find(maxClients), maxClients.size(),
+                 maxClients + "\n\t\t<broadcastDirectName>My Stream</broadcastDirectName>");
+    file.replace(file.find("<broadcastDirectPort />"), 23, "<broadcastDirectPort>8010</broadcastDirectPort>");
+    const auto inMode = [&file](const char* mode) {
+        return vdjsettings::FileBytesFromStore(
+            vdjsettings::SetValueInTags(vdjsettings::StoreFromFileBytes(file), u"broadcastMode", core::FromUtf8(mode)));
+    };
+    const std::optional<std::u16string> cancel;
+    const struct {
+        const char* what;
+        const char* mode;
+        std::u16string row;
+        std::optional<std::u16string> answer;  // nothing: Cancel
+        std::string written;                   // found in settings.xml after closing
+        std::u16string shown;                  // the row's value after the edit
+    } cases[] = {
+        {"direct name, Cancel", "direct", u"broadcastDirectName", cancel,
+         "<broadcastDirectName>My Stream</broadcastDirectName>", u"My Stream"},
+        {"direct name, empty", "direct", u"broadcastDirectName", u"", "<broadcastDirectName />", u"Not Set"},
+        {"direct port, Cancel", "direct", u"broadcastDirectPort", cancel,
+         "<broadcastDirectPort>8010</broadcastDirectPort>", u"8010"},
+        {"direct port, empty: the default", "direct", u"broadcastDirectPort", u"",
+         "<broadcastDirectPort modified=\"yes\">8000</broadcastDirectPort>", u"8000"},
+        {"podcast name, Cancel", "podcast", u"podcastName", cancel,
+         "<podcastName>Zo\xc3\xab&apos;s &amp; Friends Mix</podcastName>", u"Zoë's & Friends Mix"},
+        {"podcast name, empty", "podcast", u"podcastName", u"", "<podcastName />", u"Not Set"},
+        {"video address, Cancel", "video", localization::LangVideoURL(), cancel,
+         "<broadcastVideoURL>, , , rtmp://twitch.example/app</broadcastVideoURL>", u"rtmp://twitch.example/app"},
+        {"video address, empty: the default address", "video", localization::LangVideoURL(), u"",
+         "<broadcastVideoURL />", u"rtmp://ingest.global-contribute.live-video.net/app"},
+        {"stream key, Cancel", "video", localization::LangVideoAPI(), cancel,
+         "<broadcastVideoKey>, , , live_key_123</broadcastVideoKey>", u"************"},
+        {"stream key, empty: kept", "video", localization::LangVideoAPI(), u"",
+         "<broadcastVideoKey>, , , live_key_123</broadcastVideoKey>", u"************"},
+        {"stream key, blanks: cleared", "video", localization::LangVideoAPI(), u"   ", "<broadcastVideoKey />", u""},
+        {"server session, Cancel", "server", localization::LangBroadcastRadioServerSession(), cancel,
+         "session=\"Friday\"", u"Friday"},
+        {"server session, empty", "server", localization::LangBroadcastRadioServerSession(), u"",
+         "session=\"Friday\"", u"Friday"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string shown = EditAndClose(inMode(c.mode), c.row, {[&c] {
+            if (c.answer) {
+                host::QueueAnswer(*c.answer);
+            } else {
+                host::QueueAnswer(platform::kAnswerCancel);
+            }
+            EditRow(c.row);
+        }});
+        EXPECT_FALSE(host::AnswerQueued());
+        EXPECT_EQ(shown, c.shown);
+        const std::string written = Read();
+        EXPECT_NE(written.find(c.written), std::string::npos) << Block(written);
+        // Cancel leaves the file as it was (server mode saves the bit rate it lowered on opening).
+        if (!c.answer && std::string_view(c.mode) != "server") {
+            EXPECT_TRUE(written == inMode(c.mode)) << Block(written);
+        }
+    }
+}
+
+// A list whose option VirtualDJ can hold empty offers that default first, as
+// the row shows it; choosing it writes an empty element, and Escape on the
+// list changes nothing.
+TEST_F(BroadcastEditor, AListOffersNotSetFirstAndEscapeKeepsTheValue) {
+    const struct {
+        const char* what;
+        const char* mode;
+        std::u16string row;
+        bool chooseNotSet;  // else Escape
+        std::string written;
+        std::u16string shown;
+    } cases[] = {
+        {"video quality, Not Set", "video", localization::LangVideoQuality(), true, "<broadcastVideoQuality />",
+         u"Not Set"},
+        {"video quality, Escape", "video", localization::LangVideoQuality(), false,
+         "<broadcastVideoQuality>mid</broadcastVideoQuality>", u"mid"},
+        {"direct quality, Not Set", "direct", u"broadcastDirectQuality", true, "<broadcastDirectQuality />",
+         u"Not Set"},
+        {"direct quality, Escape", "direct", u"broadcastDirectQuality", false,
+         "<broadcastDirectQuality>low</broadcastDirectQuality>", u"low"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::u16string first;
+        const std::u16string shown = EditAndClose(WithOption("broadcastMode", c.mode), c.row,
+                                                  {[&c] { EditRow(c.row); },
+                                                   [&] {
+                                                       first = platform::GetItemText(kBroadcastValueList, 0);
+                                                       if (c.chooseNotSet) {
+                                                           Choose(u"Not Set");
+                                                       } else {
+                                                           host::SelectItem(kBroadcastValueList, 0);
+                                                           host::PressKey(platform::kKeyEscape);
+                                                       }
+                                                   }});
+        EXPECT_EQ(first, u"Not Set");
+        EXPECT_EQ(shown, c.shown);
+        const std::string written = Read();
+        EXPECT_NE(written.find(c.written), std::string::npos) << Block(written);
+        if (!c.chooseNotSet) {
+            EXPECT_TRUE(written == WithOption("broadcastMode", c.mode)) << Block(written);
+        }
+    }
 }
 
 TEST_F(BroadcastEditor, BackupRestoreAndTheMenuEntry) {
@@ -466,7 +605,10 @@ TEST(BroadcastChooser, OffersTheValuesOfEachField) {
     state.servers[1].Format = u"1";
     state.currentServer = 0;
     EXPECT_EQ(BroadcastChoiceItems(state, u"direct", u"broadcastDirectQuality"),
-              (std::vector<std::u16string>{u"low", u"medium", u"high"}));
+              (std::vector<std::u16string>{u"Not Set", u"low", u"medium", u"high"}));
+    EXPECT_EQ(BroadcastChoiceItems(state, u"video", u"videoquality"),
+              (std::vector<std::u16string>{u"Not Set", u"low", u"mid", u"high"}));
+    EXPECT_EQ(BroadcastChoiceItems(state, u"server", u"format"), (std::vector<std::u16string>{u"mp3", u"ogg"}));
     EXPECT_EQ(BroadcastChoiceItems(state, u"server", u"bitrate").size(), 5u);
     state.currentServer = 1;
     EXPECT_EQ(BroadcastChoiceItems(state, u"server", u"bitrate").back(), u"320");
