@@ -49,7 +49,7 @@ TEST_F(TokenTest, HelpIsReadThroughMuteAndHolds) {
 
 // A keyboard-help token followed by values ("|" between two) speaks its key's
 // text in the language in force with the values in the text's markers; the
-// same key without values speaks its text as it stands.
+// same key without values speaks nothing in place of a marker.
 TEST_F(TokenTest, HelpWithValuesNamesThemInTheLanguageInForce) {
     const auto said = [this](std::u16string_view token) {
         Forget();
@@ -70,8 +70,8 @@ TEST_F(TokenTest, HelpWithValuesNamesThemInTheLanguageInForce) {
     EXPECT_EQ(said(u"%%KBHCASqspad_1%%FAMOUS"),
               Lines({u"speak Sampler-Bank FAMOUS gewählt, Ziffernblock auf Sampler eingestellt."}));
     localization::LoadLanguage(u"en");
-    // Without values, as before: the text word for word.
-    EXPECT_EQ(said(u"%%KBHCASqsrow_1%%"), Lines({u"speak Sampler bank @1@ selected, number row set to sampler mode."}));
+    // Without values (a bank name that was empty): no marker is read out.
+    EXPECT_EQ(said(u"%%KBHCASqsrow_1%%"), Lines({u"speak Sampler bank  selected, number row set to sampler mode."}));
     // An unknown key says nothing, values or not.
     EXPECT_TRUE(said(u"%%NoSuchKey%%loop|FAMOUS").empty());
     EXPECT_EQ(Engine().LastMidiHeader, announce::NOSPEECHREQUIRED);
