@@ -2,8 +2,13 @@
 // scenarios cannot see.
 #ifndef _WIN32
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "engine_fixture.h"
 #include "localization/language_load.h"
+#include "support/vdj_script.h"
 
 namespace enginetest {
 namespace {
@@ -75,6 +80,35 @@ TEST_F(TokenTest, HelpWithValuesNamesThemInTheLanguageInForce) {
     // An unknown key says nothing, values or not.
     EXPECT_TRUE(said(u"%%NoSuchKey%%loop|FAMOUS").empty());
     EXPECT_EQ(Engine().LastMidiHeader, announce::NOSPEECHREQUIRED);
+}
+
+// The keyboard-help texts that the built-in maps no longer send are spoken for
+// a map that still sends them (a user's own keyboard map, or one fetched by
+// the keymap update) in help mode, in the language in force.
+TEST_F(TokenTest, HelpOfKeysThatOnlyOtherMapsSendIsSpokenInTheLanguageInForce) {
+    const auto said = [this](const std::string& key) {
+        Forget();
+        clock.Advance(1000);
+        Send(vdjlink::SPEECHOUT, u"%%" + core::FromUtf8(key) + u"%%");
+        return Record();
+    };
+    std::map<std::string, std::vector<std::u16string>> english;
+    for (const std::string& key : testsupport::vdjscript::kHelpKeysForOtherMaps) {
+        english[key] = said(key);
+        ASSERT_EQ(english[key].size(), 1u) << key;
+        EXPECT_GT(english[key][0].size(), std::u16string(u"speak ").size()) << key;
+    }
+    EXPECT_EQ(english["KBHCAplus_1"], Lines({u"speak Zooms the browser text in."}));
+    EXPECT_EQ(english["KBHSdelete_2"], Lines({u"speak Hot cue deleted."}));
+    localization::LoadLanguage(u"de");
+    for (const std::string& key : testsupport::vdjscript::kHelpKeysForOtherMaps) {
+        const std::vector<std::u16string> german = said(key);
+        ASSERT_EQ(german.size(), 1u) << key;
+        EXPECT_NE(german, english[key]) << key;
+    }
+    EXPECT_EQ(said("KBHCAplus_1"), Lines({u"speak Vergr\u00F6\u00DFert die Schrift im Browser."}));
+    EXPECT_EQ(said("KBHw_h"), Lines({u"speak Sagt die Pad-Seite des ausgew\u00E4hlten Decks an."}));
+    localization::LoadLanguage(u"en");
 }
 
 TEST_F(TokenTest, DeckInformationForgetsTheRepeatMemory) {
