@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "content/keymap_tags.h"
+#include "content/mapper_macros.h"
+#include "embedded/Data.h"
 #include "engine_fixture.h"
 #include "localization/language_load.h"
 #include "support/vdj_script.h"
+#include "vdjlink/vdj_files.h"
 
 namespace enginetest {
 namespace {
@@ -108,6 +112,51 @@ TEST_F(TokenTest, HelpOfKeysThatOnlyOtherMapsSendIsSpokenInTheLanguageInForce) {
     }
     EXPECT_EQ(said("KBHCAplus_1"), Lines({u"speak Vergr\u00F6\u00DFert die Schrift im Browser."}));
     EXPECT_EQ(said("KBHw_h"), Lines({u"speak Sagt die Pad-Seite des ausgew\u00E4hlten Decks an."}));
+    localization::LoadLanguage(u"en");
+}
+
+// Ctrl+Alt+A of the program's own map, written with the title of the custom
+// keymap (the performance keymap's, or one with quotes, "&" and "|"), is
+// pressed while the announcements are muted: the confirmation of the switch
+// is heard like every other key confirmation, with the title, in the words
+// of the language in force.
+TEST_F(TokenTest, TheSwitchToANamedCustomKeymapIsConfirmedWhileMuted) {
+    const std::u16string performanceTitle =
+        content::KeymapTitleOf(core::FromUtf8(embedded::DataText("content/performance_keymap.xml")));
+    ASSERT_EQ(performanceTitle, u" Tarnhal Performance V7.0");
+    struct Case {
+        std::u16string title;
+        std::u16string english, french;
+    };
+    const Case cases[] = {
+        {performanceTitle, u"speak Switching to  Tarnhal Performance V7.0 Keyboard Layout.",
+         u"speak Passage \u00E0 la disposition clavier  Tarnhal Performance V7.0."},
+        {u"Rock \"&\" Roll|Live", u"speak Switching to Rock & Roll Live Keyboard Layout.",
+         u"speak Passage \u00E0 la disposition clavier Rock & Roll Live."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(core::ToUtf8(c.title));
+        content::MapperMacroInputs in;
+        in.VDJSettingsText = u"<settings><skin>Default:Pro</skin></settings>";
+        in.KeymapTitle = c.title;
+        const std::vector<testsupport::vdjscript::MapEntry> written = testsupport::vdjscript::MapEntries(
+            core::ToUtf8(content::ExpandMapperMacros(core::FromUtf8(vdjlink::AccessKeysTemplate()), in)));
+        const auto press = [&] {
+            testsupport::vdjscript::StandIn vdj;
+            vdj.map = &written;
+            const std::vector<std::string> shown = vdj.Press("CTRL+ALT+A");
+            EXPECT_EQ(vdj.verbs, std::vector<std::string>{"controller_mapping \"KEYBOARD\" \"CustomAccessKeys\""});
+            Forget();
+            clock.Advance(1000);
+            announce::SpeechMute = 1;
+            for (const std::string& text : shown) Send(vdjlink::SPEECHOUT, core::FromUtf8(text));
+            return Record();
+        };
+        localization::LoadLanguage(u"en");
+        EXPECT_EQ(press(), Lines({c.english}));
+        localization::LoadLanguage(u"fr");
+        EXPECT_EQ(press(), Lines({c.french}));
+    }
     localization::LoadLanguage(u"en");
 }
 

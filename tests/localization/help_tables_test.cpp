@@ -29,7 +29,7 @@ struct TableFacts {
 };
 
 const TableFacts kTables[] = {
-    {HelpTable::AccessKeys, "keyboard help", 1280, 1280, {}, 0},
+    {HelpTable::AccessKeys, "keyboard help", 1281, 1281, {}, 0},
     {HelpTable::DeviceMapper, "device mapper", 63, 62, {u"DevTotalLength"}, 0},
     {HelpTable::OptionsHelp, "option help", 430, 428, {u"!skinWaveformType!", u"!coloredWaveforms!"}, 14},
 };
