@@ -57,6 +57,12 @@ std::u16string PlainNumberOr(std::u16string_view value, std::u16string_view fall
 
 std::u16string MapSafeText(std::u16string_view value) { return vdjlink::QuotedScriptText(value); }
 
+std::u16string KeymapSwitchToken(std::u16string_view title) {
+    // The bars go after the title is made safe, which decodes an entity such
+    // as "&#124;" into a bar.
+    return u"%%CustomKeymapTitleSelected%%" + core::ReplaceAll(MapSafeText(title), u"|", u" ");
+}
+
 MapperMacroInputs CurrentMapperMacroInputs() {
     MapperMacroInputs in;
     core::WithSettings([&](const core::Settings& s) {
@@ -177,8 +183,7 @@ std::vector<MacroStep> MacroSteps(const MapperMacroInputs& in, std::u16string_vi
     // entry in list order (the first of two entries of one name wins).
     MacroStep names;
     if (in.KeymapTitle != kDefaultKeymapTitle) {
-        names.rules.emplace_back(u"%%CustomAccessKeysMapperSelected%%",
-                                 u"#Switching to " + MapSafeText(in.KeymapTitle) + u" Keyboard Layout.");
+        names.rules.emplace_back(u"%%CustomAccessKeysMapperSelected%%", KeymapSwitchToken(in.KeymapTitle));
     }
     for (const auto* list : {&in.QuickSelectPadPageList, &in.QuickSelectSamplerBankList}) {
         for (const core::QuickSelectEntry& entry : *list) {

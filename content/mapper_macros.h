@@ -80,5 +80,12 @@ std::u16string PlainNumberOr(std::u16string_view value, std::u16string_view fall
 // entities decoded, then double and back quotes removed, then every
 // character escaped for the attribute (vdjlink::QuotedScriptText).
 std::u16string MapSafeText(std::u16string_view value);
+// What the switch to the custom keymap called `title` shows for the program
+// to say: the keyboard-help token of CustomKeymapTitleSelected with the title
+// as its value, made safe for the map, each "|" written as a blank (a "|"
+// would part the value in two). Being a keyboard-help token, it is heard
+// like every other key confirmation, also while the announcements are muted,
+// and in the language in force.
+std::u16string KeymapSwitchToken(std::u16string_view title);
 
 }  // namespace content

@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string keymapRead = vdjlink::DecodeAttributeEntities(keymap);
     const std::u16string mapperRead = vdjlink::DecodeAttributeEntities(mapper);
     if (Plain(title) && !title.empty() && title != u"Custom Access Keys" &&
-        !core::Contains(keymapRead, u"#Switching to " + title + u" Keyboard")) {
+        !core::Contains(keymapRead, u"%%CustomKeymapTitleSelected%%" + title + u"\"")) {
         std::abort();
     }
     if (Plain(page) && !core::Contains(keymapRead, u"pad_pages \"" + page + u"\"")) std::abort();

@@ -34,7 +34,6 @@ std::u16string WithHelpValues(std::u16string_view text, const std::vector<std::u
 }
 
 std::u16string SpokenHelp(std::u16string_view text, const KeyboardHelpToken& token) {
-    if (token.Values.empty()) return std::u16string(text);
     return WithHelpValues(text, token.Values);
 }
 

@@ -30,8 +30,9 @@ std::optional<KeyboardHelpToken> ReadKeyboardHelpToken(std::u16string_view token
 // value is missing is dropped.
 std::u16string WithHelpValues(std::u16string_view text, const std::vector<std::u16string_view>& values);
 
-// What a token speaks, given its key's text: the text as it stands for a
-// token without values, else the text with the values in place.
+// What a token speaks, given its key's text: the text with the token's values
+// in place. A token without values (its name empty, or no name that the map
+// could carry) speaks each marker as nothing, as it does a missing value.
 std::u16string SpokenHelp(std::u16string_view text, const KeyboardHelpToken& token);
 
 }  // namespace localization

@@ -2,8 +2,17 @@
 // scenarios cannot see.
 #ifndef _WIN32
 
+#include <map>
+#include <string>
+#include <vector>
+
+#include "content/keymap_tags.h"
+#include "content/mapper_macros.h"
+#include "embedded/Data.h"
 #include "engine_fixture.h"
 #include "localization/language_load.h"
+#include "support/vdj_script.h"
+#include "vdjlink/vdj_files.h"
 
 namespace enginetest {
 namespace {
@@ -49,7 +58,7 @@ TEST_F(TokenTest, HelpIsReadThroughMuteAndHolds) {
 
 // A keyboard-help token followed by values ("|" between two) speaks its key's
 // text in the language in force with the values in the text's markers; the
-// same key without values speaks its text as it stands.
+// same key without values speaks nothing in place of a marker.
 TEST_F(TokenTest, HelpWithValuesNamesThemInTheLanguageInForce) {
     const auto said = [this](std::u16string_view token) {
         Forget();
@@ -70,11 +79,85 @@ TEST_F(TokenTest, HelpWithValuesNamesThemInTheLanguageInForce) {
     EXPECT_EQ(said(u"%%KBHCASqspad_1%%FAMOUS"),
               Lines({u"speak Sampler-Bank FAMOUS gewählt, Ziffernblock auf Sampler eingestellt."}));
     localization::LoadLanguage(u"en");
-    // Without values, as before: the text word for word.
-    EXPECT_EQ(said(u"%%KBHCASqsrow_1%%"), Lines({u"speak Sampler bank @1@ selected, number row set to sampler mode."}));
+    // Without values (a bank name that was empty): no marker is read out.
+    EXPECT_EQ(said(u"%%KBHCASqsrow_1%%"), Lines({u"speak Sampler bank  selected, number row set to sampler mode."}));
     // An unknown key says nothing, values or not.
     EXPECT_TRUE(said(u"%%NoSuchKey%%loop|FAMOUS").empty());
     EXPECT_EQ(Engine().LastMidiHeader, announce::NOSPEECHREQUIRED);
+}
+
+// The keyboard-help texts that the built-in maps no longer send are spoken for
+// a map that still sends them (a user's own keyboard map, or one fetched by
+// the keymap update) in help mode, in the language in force.
+TEST_F(TokenTest, HelpOfKeysThatOnlyOtherMapsSendIsSpokenInTheLanguageInForce) {
+    const auto said = [this](const std::string& key) {
+        Forget();
+        clock.Advance(1000);
+        Send(vdjlink::SPEECHOUT, u"%%" + core::FromUtf8(key) + u"%%");
+        return Record();
+    };
+    std::map<std::string, std::vector<std::u16string>> english;
+    for (const std::string& key : testsupport::vdjscript::kHelpKeysForOtherMaps) {
+        english[key] = said(key);
+        ASSERT_EQ(english[key].size(), 1u) << key;
+        EXPECT_GT(english[key][0].size(), std::u16string(u"speak ").size()) << key;
+    }
+    EXPECT_EQ(english["KBHCAplus_1"], Lines({u"speak Zooms the browser text in."}));
+    EXPECT_EQ(english["KBHSdelete_2"], Lines({u"speak Hot cue deleted."}));
+    localization::LoadLanguage(u"de");
+    for (const std::string& key : testsupport::vdjscript::kHelpKeysForOtherMaps) {
+        const std::vector<std::u16string> german = said(key);
+        ASSERT_EQ(german.size(), 1u) << key;
+        EXPECT_NE(german, english[key]) << key;
+    }
+    EXPECT_EQ(said("KBHCAplus_1"), Lines({u"speak Vergr\u00F6\u00DFert die Schrift im Browser."}));
+    EXPECT_EQ(said("KBHw_h"), Lines({u"speak Sagt die Pad-Seite des ausgew\u00E4hlten Decks an."}));
+    localization::LoadLanguage(u"en");
+}
+
+// Ctrl+Alt+A of the program's own map, written with the title of the custom
+// keymap (the performance keymap's, or one with quotes, "&" and "|"), is
+// pressed while the announcements are muted: the confirmation of the switch
+// is heard like every other key confirmation, with the title, in the words
+// of the language in force.
+TEST_F(TokenTest, TheSwitchToANamedCustomKeymapIsConfirmedWhileMuted) {
+    const std::u16string performanceTitle =
+        content::KeymapTitleOf(core::FromUtf8(embedded::DataText("content/performance_keymap.xml")));
+    ASSERT_EQ(performanceTitle, u" Tarnhal Performance V7.0");
+    struct Case {
+        std::u16string title;
+        std::u16string english, french;
+    };
+    const Case cases[] = {
+        {performanceTitle, u"speak Switching to  Tarnhal Performance V7.0 Keyboard Layout.",
+         u"speak Passage \u00E0 la disposition clavier  Tarnhal Performance V7.0."},
+        {u"Rock \"&\" Roll|Live", u"speak Switching to Rock & Roll Live Keyboard Layout.",
+         u"speak Passage \u00E0 la disposition clavier Rock & Roll Live."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(core::ToUtf8(c.title));
+        content::MapperMacroInputs in;
+        in.VDJSettingsText = u"<settings><skin>Default:Pro</skin></settings>";
+        in.KeymapTitle = c.title;
+        const std::vector<testsupport::vdjscript::MapEntry> written = testsupport::vdjscript::MapEntries(
+            core::ToUtf8(content::ExpandMapperMacros(core::FromUtf8(vdjlink::AccessKeysTemplate()), in)));
+        const auto press = [&] {
+            testsupport::vdjscript::StandIn vdj;
+            vdj.map = &written;
+            const std::vector<std::string> shown = vdj.Press("CTRL+ALT+A");
+            EXPECT_EQ(vdj.verbs, std::vector<std::string>{"controller_mapping \"KEYBOARD\" \"CustomAccessKeys\""});
+            Forget();
+            clock.Advance(1000);
+            announce::SpeechMute = 1;
+            for (const std::string& text : shown) Send(vdjlink::SPEECHOUT, core::FromUtf8(text));
+            return Record();
+        };
+        localization::LoadLanguage(u"en");
+        EXPECT_EQ(press(), Lines({c.english}));
+        localization::LoadLanguage(u"fr");
+        EXPECT_EQ(press(), Lines({c.french}));
+    }
+    localization::LoadLanguage(u"en");
 }
 
 TEST_F(TokenTest, DeckInformationForgetsTheRepeatMemory) {

@@ -141,7 +141,7 @@ TEST_F(CustomKeymapTest, SourceBytesSurviveAndTheTitleReachesTheMap) {
     // The title is read from the deployed copy, so the next deployment shows it.
     content::CheckCustomKeyMapFile();
     const std::string second = folders.Read(Deployed());
-    EXPECT_NE(second.find("#Switching to Caf map Keyboard Layout."), std::string::npos) << second;
+    EXPECT_NE(second.find("%%CustomKeymapTitleSelected%%Caf map&quot;"), std::string::npos) << second;
 }
 
 }  // namespace

@@ -130,18 +130,21 @@ TEST(MapperMacros, OrderOfTheSteps) {
     in.KeymapTitle = u"%%PadPageQS1%% %%SamplerBankQS3%%";
     EXPECT_EQ(Expand("%%PadPageQS1%%|%%PadPageQS3%%|%%SamplerBankQS2%%|%%CustomAccessKeysMapperSelected%%", in),
               "%%PadPageQS3%%|%%PadPageQS1%%|%%PadPageQS1%%|"
-              "#Switching to %%PadPageQS1%% %%SamplerBankQS3%% Keyboard Layout.");
+              "%%CustomKeymapTitleSelected%%%%PadPageQS1%% %%SamplerBankQS3%%");
 
     // The title keeps its blanks.
     in = Inputs();
     in.KeymapTitle = u" My Map";
-    EXPECT_EQ(Expand("%%CustomAccessKeysMapperSelected%%", in), "#Switching to  My Map Keyboard Layout.");
+    EXPECT_EQ(Expand("%%CustomAccessKeysMapperSelected%%", in), "%%CustomKeymapTitleSelected%% My Map");
 }
 
 TEST(MapperMacros, ValuesFromOutsideCannotBreakTheMap) {
     auto in = Inputs();
     in.KeymapTitle = u"A \"B\" `C` & <D>";
-    EXPECT_EQ(Expand("%%CustomAccessKeysMapperSelected%%", in), "#Switching to A B C &amp; &lt;D&gt; Keyboard Layout.");
+    EXPECT_EQ(Expand("%%CustomAccessKeysMapperSelected%%", in), "%%CustomKeymapTitleSelected%%A B C &amp; &lt;D&gt;");
+    // A bar would part the token's value in two, also one written as an entity.
+    in.KeymapTitle = u"Live|Club &#124;Set";
+    EXPECT_EQ(Expand("%%CustomAccessKeysMapperSelected%%", in), "%%CustomKeymapTitleSelected%%Live Club  Set");
     in.QuickSelectPadPageList[0].Value = u"x\" action=\"deck 1 play";
     EXPECT_EQ(Expand("pad_pages &quot;%%PadPageQS1%%&quot;", in), "pad_pages &quot;x action=deck 1 play&quot;");
 
@@ -165,7 +168,7 @@ TEST(MapperMacros, ValuesFromOutsideCannotBreakTheMap) {
         in.KeymapTitle = c.value;
         EXPECT_EQ(Expand("sampler_bank &quot;%%SamplerBankQS1%%&quot;", in), "sampler_bank &quot;" + c.written + "&quot;")
             << ToUtf8(c.value);
-        EXPECT_EQ(Expand("%%CustomAccessKeysMapperSelected%%", in), "#Switching to " + c.written + " Keyboard Layout.")
+        EXPECT_EQ(Expand("%%CustomAccessKeysMapperSelected%%", in), "%%CustomKeymapTitleSelected%%" + c.written)
             << ToUtf8(c.value);
     }
     in = Inputs();
@@ -229,8 +232,7 @@ std::u16string StepByStep(std::u16string text, const content::MapperMacroInputs&
     // placeholder starts there.
     std::vector<std::pair<std::u16string, std::u16string>> names;
     if (in.KeymapTitle != content::kDefaultKeymapTitle) {
-        names.emplace_back(u"%%CustomAccessKeysMapperSelected%%",
-                           u"#Switching to " + content::MapSafeText(in.KeymapTitle) + u" Keyboard Layout.");
+        names.emplace_back(u"%%CustomAccessKeysMapperSelected%%", content::KeymapSwitchToken(in.KeymapTitle));
     }
     for (const auto* list : {&in.QuickSelectPadPageList, &in.QuickSelectSamplerBankList}) {
         for (const core::QuickSelectEntry& entry : *list) {
@@ -345,7 +347,7 @@ TEST(MapperMacros, ReadsTheCurrentSettingsAndFiles) {
     EXPECT_EQ(ToUtf8(content::ProcessMapperPlaceholders(u"%%VARIBLES%%|%%SamplerBankQS1%%|%%CustomAccessKeysMapperSelected%%")),
               "set $rkeymode 6 & set $swdeckselect 0 & set $numrowmode 0 & set $pagekeymode 0 & set $numpadmode 0 & "
               "set $micmode 3 & set $metronome 0 & set $altnavmode 0 & set $harmonickeymode 0 & set $prelistenswitch 1"
-              "|drums|#Switching to Mine Keyboard Layout.");
+              "|drums|%%CustomKeymapTitleSelected%%Mine");
     core::ResetSettings();
     core::Identity().VDJDocsPath.clear();
 }

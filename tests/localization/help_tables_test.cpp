@@ -29,7 +29,7 @@ struct TableFacts {
 };
 
 const TableFacts kTables[] = {
-    {HelpTable::AccessKeys, "keyboard help", 1269, 1269, {}, 0},
+    {HelpTable::AccessKeys, "keyboard help", 1281, 1281, {}, 0},
     {HelpTable::DeviceMapper, "device mapper", 63, 62, {u"DevTotalLength"}, 0},
     {HelpTable::OptionsHelp, "option help", 430, 428, {u"!skinWaveformType!", u"!coloredWaveforms!"}, 14},
 };
@@ -129,7 +129,8 @@ TEST(HelpTables, KeyboardHelpKeysNameKeysOfTheKeyboard) {
     int kbhKeys = 0;
     for (const HelpTableRow& row : localization::ReadHelpTable(HelpTable::AccessKeys)) {
         const std::u16string& key = row.Key;
-        if (key.rfind(u"KBH", 0) != 0 || notKeys.count(key)) continue;
+        // The pads mode help that other keyboard maps send names a mode too.
+        if (key.rfind(u"KBH", 0) != 0 || notKeys.count(key) || key == u"KBHpadsenable_h") continue;
         ++kbhKeys;
         std::u16string_view rest = std::u16string_view(key).substr(3);
         for (char16_t modifier : {u'C', u'A', u'S'}) {

@@ -66,11 +66,30 @@ TEST(HelpTokens, PutsEachValueInItsMarkersOnce) {
     }
 }
 
-TEST(HelpTokens, ATokenWithoutValuesSpeaksItsTextAsItStands) {
-    const KeyboardHelpToken bare{u"K", {}};
-    EXPECT_EQ(localization::SpokenHelp(u"Page @1@.", bare), u"Page @1@.");
-    const KeyboardHelpToken withValue{u"K", {u"loop"}};
-    EXPECT_EQ(localization::SpokenHelp(u"Page @1@.", withValue), u"Page loop.");
+// What a token speaks: its key's text with the token's values in place. A
+// marker without a value is spoken as nothing, also where the token carries
+// no value at all (a quick-select name that was empty, or made only of
+// characters that the map cannot carry).
+TEST(HelpTokens, ATokenSpeaksItsTextWithItsValuesAndNothingForAMarkerWithout) {
+    struct Case {
+        std::u16string token;
+        std::u16string text;
+        std::u16string spoken;
+    };
+    const Case cases[] = {
+        {u"%%K%%loop", u"Page @1@.", u"Page loop."},
+        {u"%%K%%", u"Sampler bank @1@ selected.", u"Sampler bank  selected."},
+        {u"%%K%%", u"Page @1@, bank @2@.", u"Page , bank ."},
+        {u"%%K%%|FAMOUS", u"Page @1@, bank @2@.", u"Page , bank FAMOUS."},
+        {u"%%K%%", u"No markers.", u"No markers."},
+        {u"%%K%%", u"@@ @0@ @1 a@b", u"@@ @0@ @1 a@b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(core::ToUtf8(c.token + u" " + c.text));
+        const std::optional<KeyboardHelpToken> read = localization::ReadKeyboardHelpToken(c.token);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(localization::SpokenHelp(c.text, *read), c.spoken);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "localization/named_texts.h"
 #include "localization/test_language.h"
 #include "localization_fixture.h"
+#include "support/vdj_script.h"
 
 namespace {
 
@@ -86,6 +87,22 @@ TEST_F(LoadLanguageTest, ALanguageFillsWhatItHasAndEnglishTheRest) {
     EXPECT_EQ(Entry(localization::AccessKeys, u"SavingPreparedStems")->Text, english);
     EXPECT_TRUE(localization::Languagefiledata.Empty());
     EXPECT_TRUE(MessagesShown().empty());
+}
+
+// A translator's language text that carries the keyboard-help texts which only
+// maps other than the built-in ones send has every one of them taken.
+TEST_F(LoadLanguageTest, ATranslatorsHelpTextsForKeysThatOnlyOtherMapsSendAreTaken) {
+    std::string entries = "[AccessKeys]\r\n";
+    for (const std::string& key : testsupport::vdjscript::kHelpKeysForOtherMaps) {
+        entries += key + " = \"Test " + key + "\"\r\n";
+    }
+    WriteTestLanguage(entries);
+    ASSERT_TRUE(LoadLanguage(u"TEST"));
+    for (const std::string& key : testsupport::vdjscript::kHelpKeysForOtherMaps) {
+        const auto entry = Entry(localization::AccessKeys, core::FromUtf8(key));
+        ASSERT_TRUE(entry.has_value()) << key;
+        EXPECT_EQ(entry->Text, core::FromUtf8("Test " + key));
+    }
 }
 
 TEST_F(LoadLanguageTest, ABuiltInLanguageLoadsFromTheProgramItself) {

@@ -165,6 +165,13 @@ public:
 using HelpTexts = std::map<std::string, std::string>;
 const HelpTexts& EnglishHelp();
 
+// The keyboard-help texts that no built-in map sends any more, kept in every
+// language for the maps that still may: a user's own keyboard map, or an
+// alternative map fetched by the keymap update.
+inline const std::vector<std::string> kHelpKeysForOtherMaps = {
+    "KBHCAplus_1", "KBHCAminus_1", "KBHCf5_1", "KBHAf5_1", "KBHSdelete_2", "KBHpadsenable_h",
+    "KBHw_h",      "KBHCw_h",      "KBHAw_h",  "KBHCSw_1", "KBHASw_1"};
+
 // The name of the keyboard-help text a shown token speaks: "KBHa_1" of
 // "%%KBHa_1%%", and of a token with values ("%%KBHCASqsrow_h%%loop|FAMOUS")
 // the name before them; nothing for any other text.

@@ -265,15 +265,18 @@ TEST(AccessKeysNamedKeys, AKeyThatScrollsTheBrowserSaysByHowManyLines) {
 }
 
 // A keyboard-help text named after a key ("KBH" + modifiers + key) belongs to
-// a key of the AccessKeys map or of the performance map.
+// a key of the AccessKeys map or of the performance map, unless it is one of
+// the texts kept for the maps of others, which every language still has.
 TEST(AccessKeysNamedKeys, AKeyboardHelpTextNamedAfterAKeyBelongsToAKeyOfABuiltInMap) {
     std::set<std::string> keys = KeySet(vdjscript::BuiltInMap());
     for (const std::string& key : KeySet(vdjscript::MapEntries(embedded::DataText("content/performance_keymap.xml"))))
         keys.insert(key);
+    const std::set<std::string> kept(vdjscript::kHelpKeysForOtherMaps.begin(), vdjscript::kHelpKeysForOtherMaps.end());
+    for (const std::string& name : kept) EXPECT_TRUE(vdjscript::EnglishHelp().count(name)) << name;
     int checked = 0;
     for (const auto& [name, text] : vdjscript::EnglishHelp()) {
         const std::string key = KeyOfTextName(name);
-        if (key.empty()) continue;
+        if (key.empty() || kept.count(name)) continue;
         ++checked;
         EXPECT_TRUE(keys.count(key)) << name << " (\"" << text << "\") is named after " << key
                                      << ", which no built-in keyboard map holds";

@@ -165,10 +165,11 @@ TEST(VdjScriptModel, SaysWhatATokenSpeaks) {
     EXPECT_EQ(vdjscript::English("#Loop off."), "Loop off.");
     EXPECT_EQ(vdjscript::English("@MasterVolume@"), "@MasterVolume@");
     EXPECT_EQ(vdjscript::English("%%KBHfixture_1%%"), "<no text for %%KBHfixture_1%%>");
-    // A help token with values after it: the text with the values in its markers.
+    // A help token with values after it: the text with the values in its
+    // markers; without values, a marker says nothing.
     const vdjscript::HelpTexts named = {{"KBHfixture_3", "Page @1@, bank @2@."}};
     EXPECT_EQ(vdjscript::Said("%%KBHfixture_3%%loop|VIDEO & SCRATCH", named), "Page loop, bank VIDEO & SCRATCH.");
-    EXPECT_EQ(vdjscript::Said("%%KBHfixture_3%%", named), "Page @1@, bank @2@.");
+    EXPECT_EQ(vdjscript::Said("%%KBHfixture_3%%", named), "Page , bank .");
     EXPECT_EQ(vdjscript::HelpName("%%KBHfixture_3%%loop|FAMOUS"), "KBHfixture_3");
     EXPECT_EQ(vdjscript::HelpName("%%KBHfixture_1%%"), "KBHfixture_1");
     EXPECT_FALSE(vdjscript::HelpName("#Loop off.").has_value());
