@@ -25,6 +25,14 @@ protected:
         Connect();
         clock.Advance(10'000);
     }
+
+    // What one display text says, a second after the last.
+    std::vector<std::u16string> said(std::u16string_view token) {
+        Forget();
+        clock.Advance(1000);
+        Send(vdjlink::SPEECHOUT, token);
+        return Record();
+    }
 };
 
 TEST_F(TokenTest, DirectSpeechAloneKeepsItsHold) {
@@ -60,12 +68,6 @@ TEST_F(TokenTest, HelpIsReadThroughMuteAndHolds) {
 // text in the language in force with the values in the text's markers; the
 // same key without values speaks nothing in place of a marker.
 TEST_F(TokenTest, HelpWithValuesNamesThemInTheLanguageInForce) {
-    const auto said = [this](std::u16string_view token) {
-        Forget();
-        clock.Advance(1000);
-        Send(vdjlink::SPEECHOUT, token);
-        return Record();
-    };
     EXPECT_EQ(said(u"%%KBHCASqsrow_1%%VIDEO & SCRATCH"),
               Lines({u"speak Sampler bank VIDEO & SCRATCH selected, number row set to sampler mode."}));
     EXPECT_EQ(Engine().DontSpeakYet, clock.Now() + 200);
@@ -90,15 +92,10 @@ TEST_F(TokenTest, HelpWithValuesNamesThemInTheLanguageInForce) {
 // a map that still sends them (a user's own keyboard map, or one fetched by
 // the keymap update) in help mode, in the language in force.
 TEST_F(TokenTest, HelpOfKeysThatOnlyOtherMapsSendIsSpokenInTheLanguageInForce) {
-    const auto said = [this](const std::string& key) {
-        Forget();
-        clock.Advance(1000);
-        Send(vdjlink::SPEECHOUT, u"%%" + core::FromUtf8(key) + u"%%");
-        return Record();
-    };
+    const auto saidFor = [this](const std::string& key) { return said(u"%%" + core::FromUtf8(key) + u"%%"); };
     std::map<std::string, std::vector<std::u16string>> english;
     for (const std::string& key : testsupport::vdjscript::kHelpKeysForOtherMaps) {
-        english[key] = said(key);
+        english[key] = saidFor(key);
         ASSERT_EQ(english[key].size(), 1u) << key;
         EXPECT_GT(english[key][0].size(), std::u16string(u"speak ").size()) << key;
     }
@@ -106,12 +103,12 @@ TEST_F(TokenTest, HelpOfKeysThatOnlyOtherMapsSendIsSpokenInTheLanguageInForce) {
     EXPECT_EQ(english["KBHSdelete_2"], Lines({u"speak Hot cue deleted."}));
     localization::LoadLanguage(u"de");
     for (const std::string& key : testsupport::vdjscript::kHelpKeysForOtherMaps) {
-        const std::vector<std::u16string> german = said(key);
+        const std::vector<std::u16string> german = saidFor(key);
         ASSERT_EQ(german.size(), 1u) << key;
         EXPECT_NE(german, english[key]) << key;
     }
-    EXPECT_EQ(said("KBHCAplus_1"), Lines({u"speak Vergr\u00F6\u00DFert die Schrift im Browser."}));
-    EXPECT_EQ(said("KBHw_h"), Lines({u"speak Sagt die Pad-Seite des ausgew\u00E4hlten Decks an."}));
+    EXPECT_EQ(saidFor("KBHCAplus_1"), Lines({u"speak Vergr\u00F6\u00DFert die Schrift im Browser."}));
+    EXPECT_EQ(saidFor("KBHw_h"), Lines({u"speak Sagt die Pad-Seite des ausgew\u00E4hlten Decks an."}));
     localization::LoadLanguage(u"en");
 }
 
@@ -158,6 +155,54 @@ TEST_F(TokenTest, TheSwitchToANamedCustomKeymapIsConfirmedWhileMuted) {
         EXPECT_EQ(press(), Lines({c.french}));
     }
     localization::LoadLanguage(u"en");
+}
+
+// The quick-select bank's confirmation carries, after the bank asked for,
+// the bank that VirtualDJ's sampler holds after the switch: the bank is said
+// to be selected only when the two name one bank, and otherwise not found,
+// with the bank the sampler keeps where VirtualDJ names one. A confirmation
+// with one value speaks as it always has.
+TEST_F(TokenTest, BankConfirmationSaysSelectedOnlyWhenTheSamplerHoldsTheBank) {
+    struct Case {
+        const char16_t* token;
+        const char16_t* speaks;
+    };
+    const Case cases[] = {
+        {u"%%KBHCASqsrow_1%%Kit|Kit", u"Sampler bank Kit selected, number row set to sampler mode."},
+        {u"%%KBHCASqsrow_1%%VIDEO & SCRATCH|video & scratch",
+         u"Sampler bank VIDEO & SCRATCH selected, number row set to sampler mode."},
+        {u"%%KBHCASqsrow_1%%Kit|Kit.bank", u"Sampler bank Kit selected, number row set to sampler mode."},
+        {u"%%KBHCASqspad_1%%Kit.bank|KIT", u"Sampler bank Kit.bank selected, number pad set to sampler mode."},
+        {u"%%KBHCASqspad_1%%Kit|Old Kit",
+         u"Sampler bank Kit not found, the sampler keeps its bank Old Kit, number pad set to sampler mode."},
+        {u"%%KBHCASqsrow_1%%Kit|Kit 2",
+         u"Sampler bank Kit not found, the sampler keeps its bank Kit 2, number row set to sampler mode."},
+        // Nothing read back: no bank is named for the sampler.
+        {u"%%KBHCASqsrow_1%%Kit|", u"Sampler bank Kit not found, number row set to sampler mode."},
+        {u"%%KBHCASqspad_1%%|", u"Sampler bank  not found, number pad set to sampler mode."},
+        // A name holding "|", which no bank's file can: all before the last
+        // one is the name asked for.
+        {u"%%KBHCASqsrow_1%%A|B|Old Kit",
+         u"Sampler bank A|B not found, the sampler keeps its bank Old Kit, number row set to sampler mode."},
+        // One value, as a map without the read-back writes it.
+        {u"%%KBHCASqsrow_1%%Kit", u"Sampler bank Kit selected, number row set to sampler mode."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(said(c.token), Lines({std::u16string(u"speak ") + c.speaks})) << core::ToUtf8(c.token);
+        EXPECT_EQ(Engine().DontSpeakYet, clock.Now() + 200) << core::ToUtf8(c.token);
+    }
+    // Heard while muted, as every key confirmation is; in the language in force.
+    announce::SpeechMute = 1;
+    localization::LoadLanguage(u"de");
+    EXPECT_EQ(said(u"%%KBHCASqspad_1%%FAMOUS|AUDIO FX.bank"),
+              Lines({u"speak Sampler-Bank FAMOUS nicht gefunden, der Sampler behält seine Bank AUDIO FX.bank, "
+                     u"Ziffernblock auf Sampler eingestellt."}));
+    localization::LoadLanguage(u"en");
+    // Other keys with two values are not compared.
+    const std::vector<std::u16string> help = said(u"%%KBHCASqsrow_h%%loop|FAMOUS");
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_NE(help[0].find(u"pad page loop; pressed twice quickly, also selects the sampler bank FAMOUS"),
+              std::u16string::npos);
 }
 
 TEST_F(TokenTest, DeckInformationForgetsTheRepeatMemory) {

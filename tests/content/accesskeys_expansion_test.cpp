@@ -91,14 +91,16 @@ TEST(AccessKeysExpansion, QuickSelectTokensCarryTheAssignedNames) {
     }
     // Help, confirmation of the double press, the single press's token.
     EXPECT_EQ(shown["CTRL+ALT+SHIFT+4"], (std::vector<std::string>{"%%KBHCASqsrow_h%%My best pads|VIDEO & SCRATCH",
-                                                                    "%%KBHCASqsrow_1%%VIDEO & SCRATCH",
+                                                                    "%%KBHCASqsrow_1%%VIDEO & SCRATCH|`get_sampler_bank`",
                                                                     "@AllPadPages@"}));
     EXPECT_EQ(shown["CTRL+ALT+SHIFT+NUM0"], (std::vector<std::string>{"%%KBHCASqspad_h%%corvalen|Rock & Roll",
-                                                                       "%%KBHCASqspad_1%%Rock & Roll",
+                                                                       "%%KBHCASqspad_1%%Rock & Roll|`get_sampler_bank`",
                                                                        "@AllPadPages@"}));
-    EXPECT_NE(map.find("show_text &quot;%%KBHCASqspad_1%%Rock &amp; Roll&quot;"), std::string::npos);
-    EXPECT_EQ(vdjscript::English(shown["CTRL+ALT+SHIFT+NUM0"][1]),
-              "Sampler bank Rock & Roll selected, number pad set to sampler mode.");
+    EXPECT_NE(map.find("show_text &quot;%%KBHCASqspad_1%%Rock &amp; Roll|`get_sampler_bank`&quot;"), std::string::npos);
+    // As VirtualDJ shows it once its sampler holds the bank.
+    std::string confirmation = shown["CTRL+ALT+SHIFT+NUM0"][1];
+    confirmation.replace(confirmation.find("`get_sampler_bank`"), 18, "Rock & Roll");
+    EXPECT_EQ(vdjscript::English(confirmation), "Sampler bank Rock & Roll selected, number pad set to sampler mode.");
 
     core::ResetSettings();
     core::Identity().VDJDocsPath.clear();

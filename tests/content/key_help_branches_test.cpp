@@ -1,13 +1,15 @@
 // What the AccessKeys keyboard map and the built-in pad pages say, held to
 // what they do by the map's own structure, branch by branch: a switch that is
-// thrown and then reported is read, a key's help follows the modes the key
-// follows, and a key's help speaks only that key's texts. Each check works on
-// the shape of the scripts (their tests, their verbs, the variables they set),
-// not on lists of words that the texts may use.
+// thrown and then reported is read, a pad that reports a switch has thrown it
+// (unless its name says that it only announces), a key's help follows the
+// modes the key follows, and a key's help speaks only that key's texts. Each
+// check works on the shape of the scripts (their tests, their verbs, the
+// variables they set), not on lists of words that the texts may use.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -163,6 +165,7 @@ const std::vector<KeyScript>& PerformanceKeys() {
 struct PadScript {
     std::string where;  // page, slot and name
     Chain action;
+    std::string name;  // as VirtualDJ shows it, or the script that gives it
 };
 
 const std::vector<PadScript>& BuiltInPads() {
@@ -173,7 +176,7 @@ const std::vector<PadScript>& BuiltInPads() {
                  content::ParsePadPageFile(content::BuiltInPadPageBytes(page)).Pads) {
                 all.push_back({"pad page \"" + core::ToUtf8(page) + "\" " + core::ToUtf8(pad.Slot) + " (\"" +
                                    core::ToUtf8(pad.Name) + "\")",
-                               Parse(vdjscript::Decoded(core::ToUtf8(pad.Action)))});
+                               Parse(vdjscript::Decoded(core::ToUtf8(pad.Action))), core::ToUtf8(pad.Name)});
             }
         }
         return all;
@@ -225,15 +228,9 @@ bool Reads(const std::string& test, const std::string& toggle) {
     return Normalized(test) == Normalized(toggle);
 }
 
-// The word by which a text says that something is in one state ("Loop on.",
-// "Automix stopped.", "Recording and broadcasting together."), or none.
-// "On" before an article, a deck or a side says where, not which state ("on
-// the left deck").
-std::optional<std::string> StateWord(std::string_view text) {
-    static const std::set<std::string> states = {"on",      "off",    "started", "stopped",  "together", "muted",
-                                                 "unmuted", "paused", "enabled", "disabled", "running",  "restored"};
-    static const std::set<std::string> where = {"the", "a",    "an",    "both", "all",   "every", "each",  "this",
-                                                "its", "your", "their", "deck", "decks", "left",  "right", "selected"};
+// The lower-case words of a text or a command, letters only: a verb's parts
+// ("auto_bpm_transition") and its quoted names ("'mic'") come apart as words.
+std::vector<std::string> LetterWords(std::string_view text) {
     std::vector<std::string> words;
     std::string word;
     for (const char c : std::string(text) + " ") {
@@ -244,12 +241,42 @@ std::optional<std::string> StateWord(std::string_view text) {
             word.clear();
         }
     }
+    return words;
+}
+
+// The word by which a text says that something is in one state ("Loop on.",
+// "Automix stopped.", "Recording and broadcasting together."), or none.
+// "On" before an article, a deck or a side says where, not which state ("on
+// the left deck").
+std::optional<std::string> StateWord(std::string_view text) {
+    static const std::set<std::string> states = {"on",      "off",    "started", "stopped",  "together", "muted",
+                                                 "unmuted", "paused", "enabled", "disabled", "running",  "restored"};
+    static const std::set<std::string> where = {"the", "a",    "an",    "both", "all",   "every", "each",  "this",
+                                                "its", "your", "their", "deck", "decks", "left",  "right", "selected"};
+    const std::vector<std::string> words = LetterWords(text);
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (!states.count(words[i])) continue;
         if (words[i] == "on" && i + 1 < words.size() && where.count(words[i + 1])) continue;
         return words[i];
     }
     return std::nullopt;
+}
+
+// Calls `visit` with every text of a script that says a definite state (the
+// words it says, the word that says the state) and the way that leads to it;
+// counts those texts in `statesSeen`.
+void EachStateText(const Chain& script, const HelpTexts& help, int* statesSeen,
+                   const std::function<void(const std::string&, const std::string&, const Way&)>& visit) {
+    EachStep(script, [&](const Node& node, const Way& way) {
+        const std::optional<std::string> shown = Shown(node.command);
+        if (node.test || !shown) return;
+        const std::optional<std::string> said = Said(*shown, help);
+        if (!said) return;
+        const std::optional<std::string> state = StateWord(*said);
+        if (!state) return;
+        if (statesSeen) ++*statesSeen;
+        visit(*said, *state, way);
+    });
 }
 
 // Every text that says a definite state after a switch was thrown on its way
@@ -262,14 +289,7 @@ std::vector<std::string> UnreadToggleFaults(const std::string& where, const Chai
                                             const std::set<std::string>& asked, const HelpTexts& help,
                                             int* statesSeen = nullptr) {
     std::vector<std::string> faults;
-    EachStep(script, [&](const Node& node, const Way& way) {
-        const std::optional<std::string> shown = Shown(node.command);
-        if (node.test || !shown) return;
-        const std::optional<std::string> said = Said(*shown, help);
-        if (!said) return;
-        const std::optional<std::string> state = StateWord(*said);
-        if (!state) return;
-        if (statesSeen) ++*statesSeen;
+    EachStateText(script, help, statesSeen, [&](const std::string& said, const std::string& state, const Way& way) {
         for (std::size_t at = 0; at < way.size(); ++at) {
             const std::string& toggle = way[at].command;
             if (way[at].test || !IsToggle(toggle, asked)) continue;
@@ -277,9 +297,87 @@ std::vector<std::string> UnreadToggleFaults(const std::string& where, const Chai
                                           [&](const Step& step) { return step.test && Reads(step.command, toggle); });
             if (read) continue;
             faults.push_back(where + ", " + BranchName(way) + ": runs \"" + toggle +
-                             "\", which switches over, then says \"" + *said + "\" (\"" + *state +
+                             "\", which switches over, then says \"" + said + "\" (\"" + state +
                              "\") without reading it after: read it after the switch (\"" + toggle + " & " + toggle +
                              " ? ... : ...\") or send it with \"on\" or \"off\" after testing it");
+        }
+    });
+    return faults;
+}
+
+// ---- A switch reported, not thrown ----------------------------------------------
+
+// Whether one of `words` names `word`: the same word, or one begins the other
+// by three letters or more ("effect" and "effects", "mute" and "muted").
+bool Named(const std::string& word, const std::vector<std::string>& words) {
+    return std::any_of(words.begin(), words.end(), [&word](const std::string& other) {
+        const std::string& shorter = other.size() < word.size() ? other : word;
+        const std::string& longer = other.size() < word.size() ? word : other;
+        return shorter == longer || (shorter.size() >= 3 && longer.starts_with(shorter));
+    });
+}
+
+// Whether a pad's name says that it only announces the switch a test reads:
+// the name speaks of something besides that switch, which neither the test
+// nor any text of the pad names ("Transition Status" of a pad that reads
+// "auto_bpm_transition" and says "Auto BPM transition is on."). A switch pad
+// is named by its switch alone, as its texts name it ("Reverse" saying
+// "Reverse on.", "Master Tempo" saying "Master tempo on."), and a name that
+// is a script says nothing of its own.
+bool NameOnlyAnnounces(const std::string& name, const std::string& test, const std::vector<std::string>& texts) {
+    if (name.find('`') != std::string::npos) return false;
+    std::vector<std::string> switchWords = LetterWords(test);
+    for (const std::string& text : texts) {
+        for (std::string& word : LetterWords(text)) switchWords.push_back(std::move(word));
+    }
+    const std::vector<std::string> nameWords = LetterWords(name);
+    return std::any_of(nameWords.begin(), nameWords.end(), [&](const std::string& word) {
+        return word.size() >= 3 && !Named(word, switchWords);
+    });
+}
+
+// Whether a command throws the switch that a test reads: the very command
+// sent bare, or with "on" or "off" after it.
+bool Throws(const std::string& command, const std::string& test) {
+    const std::string sent = Normalized(command);
+    const std::string read = Normalized(test);
+    return sent == read || sent == read + " on" || sent == read + " off";
+}
+
+// Every text of a pad that says a definite state as a test of a switch finds
+// it (a test of VirtualDJ's state, not of a script variable, that stands
+// after the last thing the pad does on the text's way) has that switch thrown
+// on its way first: "reverse & reverse ? ... : ...". A pad that only reads
+// the switch and says "on" or "off" changes nothing, though the DJ pressed it
+// to switch; only a pad whose name says that it only announces may do so.
+// Gives the faults, one line each, the pad named by `where`; counts in
+// `statesSeen` the texts that say a state.
+std::vector<std::string> UnthrownSwitchFaults(const std::string& where, const std::string& name, const Chain& script,
+                                              const HelpTexts& help, int* statesSeen = nullptr) {
+    std::vector<std::string> texts;  // every text the pad speaks
+    EachStep(script, [&](const Node& node, const Way&) {
+        const std::optional<std::string> shown = Shown(node.command);
+        if (node.test || !shown) return;
+        if (const std::optional<std::string> said = Said(*shown, help)) texts.push_back(*said);
+    });
+    std::vector<std::string> faults;
+    EachStateText(script, help, statesSeen, [&](const std::string& said, const std::string& state, const Way& way) {
+        std::size_t afterActions = 0;
+        for (std::size_t at = 0; at < way.size(); ++at) {
+            if (!way[at].test && !Shown(way[at].command)) afterActions = at + 1;
+        }
+        for (std::size_t at = afterActions; at < way.size(); ++at) {
+            const std::string& test = way[at].command;
+            if (!way[at].test || !TestedVariable(test).empty()) continue;
+            const auto before = way.begin() + static_cast<std::ptrdiff_t>(at);
+            const bool thrown = std::any_of(way.begin(), before, [&](const Step& step) {
+                return !step.test && Throws(step.command, test);
+            });
+            if (thrown || NameOnlyAnnounces(name, test, texts)) continue;
+            faults.push_back(where + ", " + BranchName(way) + ": says \"" + said + "\" (\"" + state + "\") as \"" +
+                             test + "\" finds it, and nothing on its way sets or switches \"" + test +
+                             "\" first, so the press changes nothing: switch it before reading it (\"" + test + " & " +
+                             test + " ? ... : ...\"), or name the pad for what it announces");
         }
     });
     return faults;
@@ -590,6 +688,18 @@ TEST(KeyHelpBranches, AKeyOrPadThatThrowsASwitchReadsItBeforeSayingItsState) {
     EXPECT_GT(states, 30);
 }
 
+// Pads that say the state of a switch have thrown it, on every built-in page,
+// unless their name says that they only announce it.
+TEST(KeyHelpBranches, APadThatSaysASwitchsStateHasThrownIt) {
+    int states = 0;
+    for (const PadScript& pad : BuiltInPads()) {
+        for (const std::string& fault : UnthrownSwitchFaults(pad.where, pad.name, pad.action, EnglishHelp(), &states)) {
+            ADD_FAILURE() << fault;
+        }
+    }
+    EXPECT_GT(states, 30);
+}
+
 TEST(KeyHelpBranches, AKeysHelpFollowsTheModesTheKeyFollows) {
     const std::set<std::string> modes = ModeVariables(AccessKeys());
     for (const char* variable : {"$numrowmode", "$numpadmode", "$pagekeymode", "$speechsettingmode", "$micmode",
@@ -730,6 +840,54 @@ TEST(KeyHelpBranchChecks, TellAnUnreadSwitchFromAReadOne) {
         int states = 0;
         const std::vector<std::string> faults = UnreadToggleFaults(c.shape, scripts[i], asked, help, &states);
         EXPECT_EQ(states > 0, c.saysAState) << c.shape;
+        ExpectFaults(c.shape, faults, c.fault);
+    }
+}
+
+TEST(KeyHelpBranchChecks, TellAPadThatSaysASwitchItLeftAloneFromOneThatThrewIt) {
+    struct Case {
+        const char* shape;
+        const char* name;    // the pad's name
+        const char* action;  // the pad's script
+        const char* fault;   // a part of the fault it has, or nullptr where it has none
+    };
+    const Case cases[] = {
+        {"a switch pad whose toggle was taken out", "Reverse",
+         "reverse ? show_text \"#Reverse on.\" : show_text \"#Reverse off.\"",
+         "nothing on its way sets or switches \"reverse\" first"},
+        {"the switch pad as built", "Reverse",
+         "reverse & reverse ? show_text \"#Reverse on.\" : show_text \"#Reverse off.\"", nullptr},
+        {"a switch named otherwise in the texts, its toggle taken out", "Master Tempo",
+         "key_lock ? show_text \"#Master tempo on.\" : show_text \"#Master tempo off.\"", "\"key_lock\" first"},
+        {"a switch sent on, then read", "Echo On",
+         "effect_active 'echo' on & effect_active 'echo' ? show_text \"#Echo on.\" : show_text \"#Echo off.\"",
+         nullptr},
+        {"another thing done, the switch it reads not thrown", "Vocal Loop",
+         "only_stem 'vocal' on & loop 4 ? show_text \"#Loop on, only vocals on.\" : "
+         "show_text \"#Loop off, only vocals on.\"",
+         "\"loop 4\" first"},
+        {"a status pad named for what it announces", "Transition Status",
+         "auto_bpm_transition ? show_text \"#Auto BPM transition is on.\" : show_text \"#Auto BPM transition is off.\"",
+         nullptr},
+        {"a report named as the switch it reads", "Effect Active",
+         "var '$slot' 2 ? effect_active 2 ? show_text \"#Effect is on.\" : show_text \"#Effect is off.\" : "
+         "effect_active 1 ? show_text \"#Effect is on.\" : show_text \"#Effect is off.\"",
+         "nothing on its way sets or switches \"effect_active 1\" first"},
+        {"a report whose name is a script", "`get_effect_name 1`",
+         "effect_active 1 ? show_text \"#Effect on.\" : show_text \"#Effect off.\"", "\"effect_active 1\" first"},
+        {"a test that guards what the pad then does", "Advanced Analysis",
+         "loaded ? analyze_advanced & show_text \"#Advanced analysis started.\" : show_text \"#No track loaded.\"",
+         nullptr},
+        {"a switch read before it is sent on or off", "Record",
+         "record ? record off & show_text \"#Recording stopped.\" : record on & show_text \"#Recording started.\"",
+         nullptr},
+        {"a variable that chooses, not a switch", "Pad Names",
+         "var $padnames 1 ? show_text \"#Pad names on.\" : show_text \"#Pad names off.\"", nullptr},
+    };
+    for (const Case& c : cases) {
+        int states = 0;
+        const std::vector<std::string> faults = UnthrownSwitchFaults(c.shape, c.name, Parse(c.action), {}, &states);
+        EXPECT_GT(states, 0) << c.shape << ": no text that says a state";
         ExpectFaults(c.shape, faults, c.fault);
     }
 }

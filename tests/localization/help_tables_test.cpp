@@ -29,7 +29,7 @@ struct TableFacts {
 };
 
 const TableFacts kTables[] = {
-    {HelpTable::AccessKeys, "keyboard help", 1281, 1281, {}, 0},
+    {HelpTable::AccessKeys, "keyboard help", 1285, 1285, {}, 0},
     {HelpTable::DeviceMapper, "device mapper", 63, 62, {u"DevTotalLength"}, 0},
     {HelpTable::OptionsHelp, "option help", 430, 428, {u"!skinWaveformType!", u"!coloredWaveforms!"}, 14},
 };
@@ -116,10 +116,11 @@ TEST(HelpTables, KeyboardHelpKeysNameKeysOfTheKeyboard) {
     // help of Ctrl+Alt+S, whose modifiers are written in lower case, and the
     // quick-select texts that the ten digits of the number row, or of the
     // number pad, share with Ctrl+Alt+Shift (each key gives its own names as
-    // the token's values).
-    const std::set<std::u16string> notKeys = {u"KBHNoBrowserCommand", u"KBHmicmode",    u"KBHtalkovermode",
-                                              u"KBHmictalkoverLatch", u"KBHcas_1",      u"KBHCASqsrow_h",
-                                              u"KBHCASqsrow_1",       u"KBHCASqspad_h", u"KBHCASqspad_1"};
+    // the token's values), the bank's confirmation spoken as not found among them.
+    const std::set<std::u16string> notKeys = {u"KBHNoBrowserCommand", u"KBHmicmode",     u"KBHtalkovermode",
+                                              u"KBHmictalkoverLatch", u"KBHcas_1",       u"KBHCASqsrow_h",
+                                              u"KBHCASqsrow_1",       u"KBHCASqsrow_nf", u"KBHCASqspad_h",
+                                              u"KBHCASqspad_1",       u"KBHCASqspad_nf", u"KBHCASqsrow_nb", u"KBHCASqspad_nb"};
     auto isKeyName = [&](std::u16string_view name) {
         if (keyNames.count(std::u16string(name))) return true;
         if (name.size() != 1) return false;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "announce/tokens.h"
 #include "core/text.h"
 #include "localization/help_tables.h"
 #include "localization/help_tokens.h"
@@ -230,7 +231,11 @@ bool StandIn::Ask(const std::string& test) {
 
 void StandIn::Do(const std::string& command) {
     if (command.empty()) return;
-    if (const std::optional<std::string> text = Shown(command)) {
+    if (std::optional<std::string> text = Shown(command)) {
+        // VirtualDJ puts the answer of a back-quoted query in the text as it
+        // shows it.
+        constexpr std::string_view kBank = "`get_sampler_bank`";
+        for (std::size_t at; (at = text->find(kBank)) != std::string::npos;) text->replace(at, kBank.size(), samplerBank);
         shown.push_back(*text);
         return;
     }
@@ -246,6 +251,15 @@ void StandIn::Do(const std::string& command) {
         }
     }
     verbs.push_back(command);
+    if (words[0] == "sampler_bank" && words.size() >= 2) {
+        // A bank asked for by its name, with or without the ".bank" of its
+        // file; a name that no bank has leaves the sampler as it was.
+        const std::string asked = Lower(Unquoted(Trim(command.substr(command.find(' ')))));
+        for (const std::string& bank : samplerBanks) {
+            if (Lower(bank) == asked || Lower(bank) == asked + ".bank") samplerBank = bank;
+        }
+        return;
+    }
     // A switch thrown bare goes over; given "on" or "off", it goes so.
     std::string name = command;
     std::optional<bool> given;
@@ -324,10 +338,16 @@ std::optional<std::string> SpokenHelpOf(std::string_view shown, const HelpTexts&
     const std::u16string token = core::FromUtf8(shown);
     const std::optional<localization::KeyboardHelpToken> read = localization::ReadKeyboardHelpToken(token);
     if (!read) return std::nullopt;
-    const auto text = help.find(core::ToUtf8(read->Key));
-    if (found) *found = text != help.end();
-    if (text == help.end()) return std::string();
-    return core::ToUtf8(localization::SpokenHelp(core::FromUtf8(text->second), *read));
+    // Spoken as the engine speaks it, the key's text (or the text it speaks
+    // in its place) taken from `help`.
+    const std::optional<std::u16string> said =
+        announce::SpokenHelpToken(token, [&help](std::u16string_view key) -> std::optional<std::u16string> {
+            const auto text = help.find(core::ToUtf8(key));
+            if (text == help.end()) return std::nullopt;
+            return core::FromUtf8(text->second);
+        });
+    if (found) *found = said.has_value();
+    return said ? core::ToUtf8(*said) : std::string();
 }
 
 }  // namespace

@@ -131,6 +131,12 @@ public:
     // such a test is false.
     bool unknownTestsFail = true;
     bool doubleclick = false;
+    // The sampler's banks, by the names VirtualDJ reports ("Kit" or
+    // "Kit.bank"), and the one it holds: `sampler_bank "Kit"` takes a bank
+    // named so, with or without ".bank", and "`get_sampler_bank`" in a shown
+    // text reads the bank held.
+    std::set<std::string> samplerBanks;
+    std::string samplerBank;
 
     // The map whose keys Press presses: the built-in one, or a written one.
     const std::vector<MapEntry>* map = &BuiltInMap();

@@ -431,12 +431,19 @@ TEST(AccessKeysMap, EveryHelpKeyHasATextInTheKeyboardHelpList) {
                 const std::optional<std::string> name = vdjscript::HelpName(shown);
                 ASSERT_TRUE(name.has_value());
                 helpKeys.insert(*name);
-                // Values after the help key are names that the map writer fills in.
+                // Values after the help key are names that the map writer fills
+                // in; a sampler bank's confirmation ends with the bank that
+                // VirtualDJ's sampler holds when it shows the text.
                 const std::string values = shown.substr(name->size() + 4);
+                const bool readsBankBack = *name == "KBHCASqsrow_1" || *name == "KBHCASqspad_1";
                 for (std::size_t from = 0; !values.empty() && from <= values.size();) {
                     const std::size_t bar = std::min(values.find('|', from), values.size());
                     const std::string value = values.substr(from, bar - from);
                     from = bar + 1;
+                    if (readsBankBack && bar == values.size()) {
+                        EXPECT_EQ(value, "`get_sampler_bank`");
+                        continue;
+                    }
                     EXPECT_TRUE(value.size() > 4 && value.starts_with("%%") && value.ends_with("%%") &&
                                 placeholders.count(value.substr(2, value.size() - 4)))
                         << value << " is no placeholder that the map writer fills in";
@@ -942,7 +949,9 @@ TEST(AccessKeysMap, PlaceholdersStandInTheFormsTheMapWriterExpands) {
     // in the map and its sampler bank six, all in that digit's two keys: four
     // pad pages and the help's page on each key; on each key the bank, the
     // help's bank and the bank of the double press's confirmation. The help
-    // and the confirmation name the values after the group's help key.
+    // and the confirmation name the values after the group's help key; the
+    // confirmation's second value is the bank VirtualDJ's sampler holds when
+    // the text is shown, after the switch.
     for (int i = 0; i <= 9; ++i) {
         const std::string digit = std::to_string(i);
         const std::string page = "%%PadPageQS" + digit + "%%";
@@ -968,7 +977,7 @@ TEST(AccessKeysMap, PlaceholdersStandInTheFormsTheMapWriterExpands) {
                                    0),
                       0u);
             EXPECT_NE(action.find("sampler_bank &quot;" + bank + "&quot; &amp; set " + group.variable +
-                                  " 2 &amp; show_text &quot;" + help + "_1%%" + bank + "&quot; 40ms : "),
+                                  " 2 &amp; show_text &quot;" + help + "_1%%" + bank + "|`get_sampler_bank`&quot; 40ms : "),
                       std::string::npos);
         }
     }

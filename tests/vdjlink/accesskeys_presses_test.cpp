@@ -14,6 +14,8 @@
 
 #include "content/mapper_macros.h"
 #include "core/text.h"
+#include "embedded/Data.h"
+#include "localization/help_tables.h"
 #include "support/vdj_script.h"
 #include "vdjlink/builtin_commands.h"
 #include "vdjlink/vdj_files.h"
@@ -40,6 +42,18 @@ std::optional<bool> SaidState(const std::string& text, const std::string& thing)
         }
     }
     return std::nullopt;
+}
+
+// The keyboard-help texts of a built-in translation by name, from its
+// language file.
+vdjscript::HelpTexts BuiltInHelp(const std::string& language) {
+    const auto data = embedded::Data("lang/" + language + ".lang");
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    vdjscript::HelpTexts texts;
+    for (const auto& row : localization::ParseHelpTableText(text)) {
+        if (row.Key.starts_with(u"KBH")) texts.emplace(core::ToUtf8(row.Key), core::ToUtf8(row.Text));
+    }
+    return texts;
 }
 
 }  // namespace keypresses
@@ -233,9 +247,12 @@ TEST(AccessKeysPresses, RecordingModeTextsNameTheKeyThatFollowsTheMode) {
 // Control plus Alt plus Shift with a digit, on the number row and on the
 // number pad, in the map as written with the user's quick-select names:
 // pressed once, every deck takes the digit's pad page; pressed twice, the
-// first press does that, the second selects the digit's sampler bank and sets
-// the key's own group of number keys to sampler mode, and says so with the
-// bank's name. In help mode the key does nothing and names both.
+// first press does that, the second asks for the digit's sampler bank and
+// sets the key's own group of number keys to sampler mode, and says so with
+// the bank's name, but that the bank is selected only when VirtualDJ's
+// sampler holds it afterwards (by its name or by its file's); otherwise that
+// it was not found and which bank the sampler keeps. In help mode the key
+// does nothing and names both.
 TEST(AccessKeysPresses, QuickSelectKeysSetPadPagesOnceAndTheBankAndModeTwice) {
     content::MapperMacroInputs names;
     names.VDJSettingsText = u"<settings><skin>Default:Pro</skin></settings>";
@@ -250,16 +267,18 @@ TEST(AccessKeysPresses, QuickSelectKeysSetPadPagesOnceAndTheBankAndModeTwice) {
     names.QuickSelectSamplerBankList[9].Value = u"FAMOUS";
     const std::vector<keypresses::vdjscript::MapEntry> written = keypresses::vdjscript::MapEntries(
         core::ToUtf8(content::ExpandMapperMacros(core::FromUtf8(vdjlink::AccessKeysTemplate()), names)));
+    const keypresses::vdjscript::HelpTexts german = keypresses::BuiltInHelp("de");
 
     struct Case {
         const char* key;
         std::string page, bank;
-        std::string group;  // the number keys the key belongs to, as the texts name them
-        const char* mode;   // the mode variable of that group
+        std::string group;        // the number keys the key belongs to, as the texts name them
+        std::string germanGroup;  // and as the German texts name them
+        const char* mode;         // the mode variable of that group
     };
     const Case cases[] = {
-        {"CTRL+ALT+SHIFT+7", "equalizer", "VIDEO & SCRATCH", "number row", "$numrowmode"},
-        {"CTRL+ALT+SHIFT+NUM0", "Corvalen Effects", "FAMOUS", "number pad", "$numpadmode"},
+        {"CTRL+ALT+SHIFT+7", "equalizer", "VIDEO & SCRATCH", "number row", "Ziffernreihe", "$numrowmode"},
+        {"CTRL+ALT+SHIFT+NUM0", "Corvalen Effects", "FAMOUS", "number pad", "Ziffernblock", "$numpadmode"},
     };
     const std::map<std::string, int> before = {{"$numrowmode", 1}, {"$numpadmode", 3}};
     for (const Case& c : cases) {
@@ -272,6 +291,8 @@ TEST(AccessKeysPresses, QuickSelectKeysSetPadPagesOnceAndTheBankAndModeTwice) {
             StandIn vdj;
             vdj.map = &written;
             vdj.variables = before;
+            vdj.samplerBanks = {"Old Kit", c.bank, c.bank + " 2"};
+            vdj.samplerBank = "Old Kit";
             return vdj;
         };
 
@@ -279,22 +300,49 @@ TEST(AccessKeysPresses, QuickSelectKeysSetPadPagesOnceAndTheBankAndModeTwice) {
         EXPECT_EQ(once.Press(c.key), std::vector<std::string>{"@AllPadPages@"});
         EXPECT_EQ(once.verbs, pages);
         EXPECT_EQ(once.variables, before);
+        EXPECT_EQ(once.samplerBank, "Old Kit");
 
-        StandIn twice = desk();
-        const std::vector<std::string> second = twice.Press(c.key, true);
-        std::vector<std::string> both = pages;
-        both.push_back("sampler_bank \"" + c.bank + "\"");
-        EXPECT_EQ(twice.verbs, both);
-        std::map<std::string, int> sampler = before;
-        sampler[c.mode] = 2;
-        EXPECT_EQ(twice.variables, sampler) << "only the key's own group goes to sampler mode";
-        ASSERT_EQ(second.size(), 1u);
-        EXPECT_EQ(English(second[0]), "Sampler bank " + c.bank + " selected, " + c.group + " set to sampler mode.");
+        // The sampler's banks as VirtualDJ names them: the one asked for by
+        // its own name or by its file's, or missing.
+        struct Sampler {
+            const char* shape;
+            std::set<std::string> banks;
+            std::string held;  // the bank the sampler holds after the double press
+        };
+        const Sampler samplers[] = {
+            {"the bank named as asked", {"Old Kit", c.bank}, c.bank},
+            {"the bank named by its file", {"Old Kit", c.bank + ".bank"}, c.bank + ".bank"},
+            {"the bank deleted", {"Old Kit", c.bank + " 2"}, "Old Kit"},
+        };
+        for (const Sampler& sampler : samplers) {
+            SCOPED_TRACE(sampler.shape);
+            StandIn twice = desk();
+            twice.samplerBanks = sampler.banks;
+            const std::vector<std::string> second = twice.Press(c.key, true);
+            std::vector<std::string> both = pages;
+            both.push_back("sampler_bank \"" + c.bank + "\"");
+            EXPECT_EQ(twice.verbs, both);
+            EXPECT_EQ(twice.samplerBank, sampler.held);
+            std::map<std::string, int> sampled = before;
+            sampled[c.mode] = 2;
+            EXPECT_EQ(twice.variables, sampled) << "only the key's own group goes to sampler mode";
+            ASSERT_EQ(second.size(), 1u);
+            const bool selected = sampler.held != "Old Kit";
+            EXPECT_EQ(English(second[0]),
+                      selected ? "Sampler bank " + c.bank + " selected, " + c.group + " set to sampler mode."
+                               : "Sampler bank " + c.bank + " not found, the sampler keeps its bank Old Kit, " + c.group +
+                                     " set to sampler mode.");
+            EXPECT_EQ(keypresses::vdjscript::Said(second[0], german),
+                      selected ? "Sampler-Bank " + c.bank + " gewählt, " + c.germanGroup + " auf Sampler eingestellt."
+                               : "Sampler-Bank " + c.bank + " nicht gefunden, der Sampler behält seine Bank Old Kit, " +
+                                     c.germanGroup + " auf Sampler eingestellt.");
+        }
 
         StandIn help = desk();
         help.variables["$helpmode"] = 1;
         const std::vector<std::string> shown = help.Press(c.key);
         EXPECT_TRUE(help.verbs.empty()) << testing::PrintToString(help.verbs);
+        EXPECT_EQ(help.samplerBank, "Old Kit");
         help.variables.erase("$helpmode");
         EXPECT_EQ(help.variables, before);
         ASSERT_EQ(shown.size(), 1u);
@@ -306,5 +354,11 @@ TEST(AccessKeysPresses, QuickSelectKeysSetPadPagesOnceAndTheBankAndModeTwice) {
         }
         const std::string otherGroup = c.group == "number row" ? "number pad" : "number row";
         EXPECT_EQ(said.find(otherGroup), std::string::npos) << said;
+        EXPECT_EQ(keypresses::vdjscript::Said(shown[0], german),
+                  "Schnellwahl: einmal gedrückt, stellt alle Decks auf die Pad-Seite " + c.page +
+                      "; zweimal schnell gedrückt, wählt zusätzlich die Sampler-Bank " + c.bank + " und stellt " +
+                      (c.group == "number row" ? "die Ziffernreihe" : "den Ziffernblock") +
+                      " auf Sampler ein: die Tasten 1 bis 8 spielen dann Samples dieser Bank ab oder sagen, solange "
+                      "die Ansage der Pad-Namen eingeschaltet ist, deren Namen an.");
     }
 }
