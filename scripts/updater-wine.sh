@@ -214,13 +214,18 @@ echo "updater-wine: restart mode: the program started again"
 # every box are refused. The updater downloads nothing, says so with exit
 # code 1 (no window) and starts the program again. A signed update of the
 # same publisher is offered, so that a download made regardless would show
-# as a replaced program. It runs outside any desktop, started by wine itself,
-# whose exit code is the updater's.
+# as a replaced program. It runs in a Wine desktop of its own, through
+# exit_keeper.exe, which keeps the updater's exit code: a program started
+# without a desktop would take the session's default desktop, and a default
+# desktop first made by a program without a display has no driver for the
+# whole session, so that the windows of every other test run beside this one
+# would fail.
 prepare
 update=$(publish "$fixture/files/signed-update.exe")
 size=$(stat -c %s "$fixture/files/signed-update.exe")
 rm -f "$work/code.txt"
-(cd "$app" && exec env -u DISPLAY WINEDEBUG=$vdj_program_debug wine qlupdater.exe \
+(cd "$app" && exec env -u DISPLAY WINEDEBUG=$vdj_program_debug wine explorer /desktop=vdjvlt-updater-nodisplay,1024x768 \
+  "$(windows_path "$exit_keeper")" "$(windows_path "$work/code.txt")" "$(windows_path "$app/qlupdater.exe")" \
   "https://127.0.0.1:$port/files/" "VDJvlt.exe" "$update" "$size" "EN" "no" "prompt") >"$work/wine.log" 2>&1 &
 program=$!
 started_at=$(date +%s)
@@ -229,9 +234,8 @@ while kill -0 "$program" 2>/dev/null; do
   sleep 0.2
 done
 wait "$program"
-code=$?
-echo "ended $code" > "$work/code.txt"
-[ "$code" = 1 ] || fail "the updater without a display ended with code $code, not 1"
+code=$(sed -n 's/^ended \([0-9]*\)$/\1/p' "$work/code.txt" 2>/dev/null)
+[ "$code" = 1 ] || fail "the updater without a display ended with code ${code:-unknown}, not 1"
 program=
 wait_started
 cmp -s "$app/VDJvlt.exe" "$fixture/files/signed.exe" || fail "an updater without its window changed the program"

@@ -34,11 +34,17 @@ TEST(ApartmentSignal, NotifyEndsTheWaitAndIsKeptForAWaitStillToCome) {
 // window callback sees the title arrive there).
 TEST(ApartmentSignal, AWaitingThreadDispatchesWhatIsPostedToIt) {
     ApartmentSignal signal;
-    std::promise<void> opened, titled;
+    std::promise<bool> opened;
+    std::promise<void> titled;
     std::thread waiter([&] {
         ComApartment com;
-        ASSERT_TRUE(OpenWindow({.number = 731, .title = u"Apartment", .width = 200, .height = 100,
-                                .flags = kWindowInvisible}));
+        // The test goes on only once it knows whether the window stands: a
+        // window that could not open ends the thread, and the test with it.
+        if (!OpenWindow({.number = 731, .title = u"Apartment", .width = 200, .height = 100,
+                         .flags = kWindowInvisible})) {
+            opened.set_value(false);
+            return;
+        }
         bool seen = false;
         SetWindowCallback([&](const WindowMessage& m) {
             if (m.message == 0x000C /* WM_SETTEXT */ && !seen) {
@@ -46,12 +52,15 @@ TEST(ApartmentSignal, AWaitingThreadDispatchesWhatIsPostedToIt) {
                 titled.set_value();
             }
         });
-        opened.set_value();
+        opened.set_value(true);
         signal.Wait();
         SetWindowCallback(nullptr);
         CloseWindow(731);
     });
-    opened.get_future().wait();
+    if (!opened.get_future().get()) {
+        waiter.join();
+        FAIL() << "the waiting thread's window did not open";
+    }
     SetWindowTitle(731, u"Changed");
     EXPECT_EQ(titled.get_future().wait_for(60s), std::future_status::ready);
     signal.Notify();
