@@ -269,6 +269,8 @@ TEST(CrashProcess, LeavesTheReportAndEndsAtOnceWithAFailure) {
         testsupport::TestFolders folders;
         const std::u16string docs = folders.Documents();
         const std::filesystem::path box = folders.Native(docs) / "box.txt";
+        // What the child said, kept for a failure to show.
+        const std::filesystem::path said = folders.Native(docs) / "child.txt";
         testsupport::SetEnvironment("VDJVLT_CRASH_KIND", c.kind);
         testsupport::SetEnvironment("VDJVLT_CRASH_DOCS", ToUtf8(docs));
         testsupport::SetEnvironment("VDJVLT_CRASH_BOX", box.string());
@@ -277,13 +279,17 @@ TEST(CrashProcess, LeavesTheReportAndEndsAtOnceWithAFailure) {
         testsupport::SetEnvironment("ASAN_OPTIONS", "allow_user_segv_handler=1:detect_leaks=0");
         const std::string command = "'" + self.string() +
                                     "' --gtest_also_run_disabled_tests --gtest_filter=CrashChild.DISABLED_Run"
-                                    " >/dev/null 2>&1";
+                                    " >'" + said.string() + "' 2>&1";
 #else
         const std::string command = "\"\"" + self.string() +
                                     "\" --gtest_also_run_disabled_tests --gtest_filter=CrashChild.DISABLED_Run"
-                                    " >NUL 2>&1\"";
+                                    " >\"" + said.string() + "\" 2>&1\"";
 #endif
         const int status = std::system(command.c_str());
+        std::ifstream saidIn(said);
+        const std::string childSaid((std::istreambuf_iterator<char>(saidIn)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(std::string(c.kind) + ": the child ended with status " + std::to_string(status) + " and said:\n" +
+                     childSaid);
 #ifndef _WIN32
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << c.kind << ": status " << status;
 #else
